@@ -1,0 +1,58 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QStringList>
+
+struct st_mysql;
+
+namespace platform {
+
+struct MysqlLogin {
+    QString host;
+    int port = 3306;
+    QString user;
+    QString password;
+    QString database;
+    QString unixSocket; // used when set and the host is "localhost"
+};
+
+// MySQL and MariaDB servers through MariaDB Connector/C. Text is exchanged as utf8mb4.
+class MysqlDatabase : public Database
+{
+public:
+    MysqlDatabase();
+    ~MysqlDatabase() override;
+    MysqlDatabase(const MysqlDatabase &) = delete;
+    MysqlDatabase &operator=(const MysqlDatabase &) = delete;
+
+    void setLogin(const MysqlLogin &login) { m_login = login; }
+    const MysqlLogin &login() const { return m_login; }
+    void setDatabaseName(const QString &name) { m_login.database = name; }
+
+    // Connects with the current login; a connection already open is closed first.
+    bool connect();
+    // Switches the open connection to another database.
+    bool selectDatabase(const QString &name);
+    // The names of the server's databases, as the server lists them.
+    QStringList databaseNames();
+
+    Dialect dialect() const override { return Dialect::MySql; }
+    bool isConnected() const override { return m_db != nullptr; }
+    void close() override;
+    bool exec(const QString &sql, const BlobParams &params = {}) override;
+    std::unique_ptr<ResultSet> query(const QString &sql, const BlobParams &params = {}) override;
+    qint64 lastInsertId() override;
+    QString errorText() const override { return m_error; }
+
+private:
+    bool execPrepared(const QString &sql, const BlobParams &params);
+    void takeError();
+
+    st_mysql *m_db = nullptr;
+    MysqlLogin m_login;
+    QString m_error;
+    qint64 m_lastInsertId = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,243 @@
+#include "db/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+ValueClass classOfDeclaredType(const char *declared)
+{
+    if (!declared)
+        return ValueClass::Null;
+    const QByteArray t = QByteArray(declared).toUpper();
+    if (t.contains("INT"))
+        return ValueClass::Integer;
+    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"))
+        return ValueClass::Text;
+    if (t.contains("BLOB"))
+        return ValueClass::Blob;
+    if (t.contains("DATE") || t.contains("TIME"))
+        return ValueClass::DateTime;
+    if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB") || t.contains("NUM") ||
+        t.contains("DEC") || t.contains("CURRENCY"))
+        return ValueClass::Float;
+    return ValueClass::Text;
+}
+
+ValueClass classOfStorage(int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        return ValueClass::Integer;
+    case SQLITE_FLOAT:
+        return ValueClass::Float;
+    case SQLITE_TEXT:
+        return ValueClass::Text;
+    case SQLITE_BLOB:
+        return ValueClass::Blob;
+    default:
+        return ValueClass::Null;
+    }
+}
+
+QString lastError(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+// Binds every named parameter of a prepared statement; unknown names stay NULL.
+bool bindParams(sqlite3_stmt *stmt, const BlobParams &params, QString &error)
+{
+    for (const BlobParam &p : params) {
+        const QByteArray key = ':' + p.name.toUtf8();
+        const int index = sqlite3_bind_parameter_index(stmt, key.constData());
+        if (index == 0)
+            continue;
+        int rc;
+        if (p.isNull)
+            rc = sqlite3_bind_null(stmt, index);
+        else
+            rc = sqlite3_bind_blob64(stmt, index, p.data.constData(), quint64(p.data.size()),
+                                     SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) {
+            error = lastError(sqlite3_db_handle(stmt));
+            return false;
+        }
+    }
+    return true;
+}
+
+class SqliteResultSet : public ResultSet
+{
+public:
+    SqliteResultSet(sqlite3 *db, sqlite3_stmt *stmt, std::shared_ptr<void> keep)
+        : m_db(db), m_stmt(stmt), m_keep(std::move(keep))
+    {
+        const int n = sqlite3_column_count(stmt);
+        for (int i = 0; i < n; ++i) {
+            m_names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+            m_classes << classOfDeclaredType(sqlite3_column_decltype(stmt, i));
+        }
+    }
+    ~SqliteResultSet() override { sqlite3_finalize(m_stmt); }
+
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnName(int c) const override { return m_names.value(c); }
+    ValueClass columnClass(int c) const override { return m_classes.value(c); }
+
+    bool next() override
+    {
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            m_error = lastError(m_db);
+        return false;
+    }
+
+    ValueClass valueClass(int c) const override
+    {
+        return inRange(c) ? classOfStorage(sqlite3_column_type(m_stmt, c)) : ValueClass::Null;
+    }
+    qint64 integer(int c) const override
+    {
+        return inRange(c) ? sqlite3_column_int64(m_stmt, c) : 0;
+    }
+    double real(int c) const override { return inRange(c) ? sqlite3_column_double(m_stmt, c) : 0; }
+    QString text(int c) const override
+    {
+        if (!inRange(c))
+            return QString();
+        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, c));
+        if (!p)
+            return QString();
+        return QString::fromUtf16(p, sqlite3_column_bytes16(m_stmt, c) / 2);
+    }
+    QByteArray blob(int c) const override
+    {
+        if (!inRange(c))
+            return QByteArray();
+        const void *p = sqlite3_column_blob(m_stmt, c);
+        return QByteArray(static_cast<const char *>(p), p ? sqlite3_column_bytes(m_stmt, c) : 0);
+    }
+    QString errorText() const override { return m_error; }
+
+private:
+    bool inRange(int c) const { return c >= 0 && c < m_names.size(); }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt;
+    std::shared_ptr<void> m_keep;
+    QStringList m_names;
+    QList<ValueClass> m_classes;
+    bool m_done = false;
+    QString m_error;
+};
+
+} // namespace
+
+SqliteDatabase::~SqliteDatabase()
+{
+    close();
+}
+
+bool SqliteDatabase::open()
+{
+    return ensureOpen();
+}
+
+bool SqliteDatabase::ensureOpen()
+{
+    if (m_db)
+        return true;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (m_createIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        m_error = lastError(db);
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    m_db = db;
+    return true;
+}
+
+void SqliteDatabase::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool SqliteDatabase::exec(const QString &sql, const BlobParams &params)
+{
+    m_error.clear();
+    if (!ensureOpen())
+        return false;
+    const QByteArray text = sql.toUtf8();
+    const char *tail = text.constData();
+    const char *end = tail + text.size();
+    while (tail < end) {
+        sqlite3_stmt *stmt = nullptr;
+        const char *next = nullptr;
+        if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &next) != SQLITE_OK) {
+            m_error = lastError(m_db);
+            return false;
+        }
+        tail = next;
+        if (!stmt) // only blanks or a comment were left
+            continue;
+        if (!bindParams(stmt, params, m_error)) {
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            m_error = lastError(m_db);
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        sqlite3_finalize(stmt);
+    }
+    return true;
+}
+
+std::unique_ptr<ResultSet> SqliteDatabase::query(const QString &sql, const BlobParams &params)
+{
+    m_error.clear();
+    if (!ensureOpen())
+        return nullptr;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) !=
+        SQLITE_OK) {
+        m_error = lastError(m_db);
+        return nullptr;
+    }
+    if (!stmt) {
+        m_error = QStringLiteral("not an SQL statement");
+        return nullptr;
+    }
+    if (!bindParams(stmt, params, m_error)) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return std::make_unique<SqliteResultSet>(m_db, stmt, nullptr);
+}
+
+qint64 SqliteDatabase::lastInsertId()
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : -1;
+}
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "db/Database.h"
+
+struct sqlite3;
+
+namespace platform {
+
+// SQLite through its C API. The file is opened by the first statement, so that a
+// connection can be configured before anything touches the disk.
+class SqliteDatabase : public Database
+{
+public:
+    SqliteDatabase() = default;
+    ~SqliteDatabase() override;
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    void setDatabaseFile(const QString &path) { m_path = path; }
+    QString databaseFile() const { return m_path; }
+    // When false, a missing file is an error instead of being created.
+    void setCreateIfMissing(bool create) { m_createIfMissing = create; }
+
+    bool open();
+
+    Dialect dialect() const override { return Dialect::Sqlite; }
+    bool isConnected() const override { return m_db != nullptr; }
+    void close() override;
+    bool exec(const QString &sql, const BlobParams &params = {}) override;
+    std::unique_ptr<ResultSet> query(const QString &sql, const BlobParams &params = {}) override;
+    qint64 lastInsertId() override;
+    QString errorText() const override { return m_error; }
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    bool ensureOpen();
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    bool m_createIfMissing = true;
+    QString m_error;
+};
+
+} // namespace platform

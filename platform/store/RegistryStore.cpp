@@ -1,0 +1,125 @@
+#include "store/RegistryStore.h"
+
+#include "store/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform {
+
+RegistryStore::RegistryStore(const QString &file) : m_file(file.isEmpty() ? defaultFile() : file) {}
+
+QString RegistryStore::defaultFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Quorlin/registry.ini");
+}
+
+QString RegistryStore::sectionOf(const QString &keyPath)
+{
+    QString s = keyPath;
+    while (s.endsWith(u'\\'))
+        s.chop(1);
+    return s;
+}
+
+bool RegistryStore::keyExists(const QString &keyPath) const
+{
+    return IniFile(m_file).hasSection(sectionOf(keyPath));
+}
+
+std::optional<QString> RegistryStore::readString(const QString &keyPath, const QString &name) const
+{
+    const IniFile ini(m_file);
+    const QString section = sectionOf(keyPath);
+    if (!ini.contains(section, name))
+        return std::nullopt;
+    return unescape(ini.value(section, name));
+}
+
+std::optional<bool> RegistryStore::readBool(const QString &keyPath, const QString &name) const
+{
+    const auto text = readString(keyPath, name);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int v = text->toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v != 0;
+}
+
+bool RegistryStore::writeString(const QString &keyPath, const QString &name, const QString &value)
+{
+    return write(keyPath, name, escape(value));
+}
+
+bool RegistryStore::writeBool(const QString &keyPath, const QString &name, bool value)
+{
+    return write(keyPath, name, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool RegistryStore::write(const QString &keyPath, const QString &name, const QString &raw)
+{
+    const QFileInfo info(m_file);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    IniFile ini(m_file);
+    ini.setValue(sectionOf(keyPath), name, raw);
+    if (!ini.save())
+        return false;
+    // The store may hold a saved password: readable by its owner only.
+    QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+QString RegistryStore::escape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (u < 0x20 || u == 0x7F || c.isSurrogate() || u == u';' || u == u'[' ||
+                 u == u'=' || (out.isEmpty() && u == u' '))
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    if (out.endsWith(u' ')) {
+        out.chop(1);
+        out += QStringLiteral("\\u0020");
+    }
+    return out;
+}
+
+QString RegistryStore::unescape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()) {
+            if (text[i + 1] == u'\\') {
+                out += u'\\';
+                ++i;
+                continue;
+            }
+            if (text[i + 1] == u'u' && i + 5 < text.size()) {
+                bool ok = false;
+                const uint u = text.mid(i + 2, 4).toUInt(&ok, 16);
+                if (ok) {
+                    out += QChar(char16_t(u));
+                    i += 5;
+                    continue;
+                }
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// Per-user values stored under key paths such as "Software\QuorlinConfigs\crm\", kept in
+// one INI file in the user's configuration folder. Texts keep every UTF-16 code unit,
+// including 0 and lone surrogates.
+class RegistryStore
+{
+public:
+    // `file` empty means the default location in the user's configuration folder.
+    explicit RegistryStore(const QString &file = QString());
+
+    static QString defaultFile();
+    QString file() const { return m_file; }
+
+    bool keyExists(const QString &keyPath) const;
+    std::optional<QString> readString(const QString &keyPath, const QString &name) const;
+    // Absent or not a number: nothing.
+    std::optional<bool> readBool(const QString &keyPath, const QString &name) const;
+
+    // Creates the key when missing. False when the store cannot be written.
+    bool writeString(const QString &keyPath, const QString &name, const QString &value);
+    bool writeBool(const QString &keyPath, const QString &name, bool value);
+
+    static QString escape(const QString &text);
+    static QString unescape(const QString &text);
+
+private:
+    static QString sectionOf(const QString &keyPath);
+    bool write(const QString &keyPath, const QString &name, const QString &raw);
+
+    QString m_file;
+};
+
+} // namespace platform

@@ -1,0 +1,140 @@
+#include "ui/UiServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+
+namespace platform {
+
+int UiServices::firstButton(int buttons)
+{
+    for (int b = Ok; b <= Ignore; b <<= 1)
+        if (buttons & b)
+            return b;
+    return Ok;
+}
+
+namespace {
+
+struct ButtonMap {
+    int ours;
+    QMessageBox::StandardButton qt;
+};
+constexpr ButtonMap Buttons[] = {
+    {Ok, QMessageBox::Ok},       {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes},
+    {No, QMessageBox::No},       {Abort, QMessageBox::Abort},   {Retry, QMessageBox::Retry},
+    {Ignore, QMessageBox::Ignore},
+};
+
+QMessageBox::Icon qtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+int QtUiServices::messageBox(QWidget *parent, const QString &text, const QString &caption,
+                             MessageIcon icon, int buttons, int defaultButton)
+{
+    QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, parent);
+    for (const ButtonMap &m : Buttons)
+        if (buttons & m.ours)
+            box.addButton(m.qt);
+    const int def = defaultButton ? defaultButton : firstButton(buttons);
+    for (const ButtonMap &m : Buttons)
+        if (m.ours == def)
+            box.setDefaultButton(m.qt);
+    const int pressed = box.exec();
+    for (const ButtonMap &m : Buttons)
+        if (m.qt == pressed)
+            return m.ours;
+    // Closed by the window's close box: the Cancel or No answer where there is one.
+    if (buttons & Cancel)
+        return Cancel;
+    if (buttons & No)
+        return No;
+    return def;
+}
+
+void QtUiServices::showMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+bool QtUiServices::inputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
+                                               QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = text;
+    return ok;
+}
+
+QString QtUiServices::openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                   const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString QtUiServices::saveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                   const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+}
+
+bool QtUiServices::shellOpen(const QString &target)
+{
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target)
+                                               : QUrl::fromUserInput(target);
+    return QDesktopServices::openUrl(url);
+}
+
+QString QtUiServices::clipboardText()
+{
+    return QApplication::clipboard()->text();
+}
+
+void QtUiServices::setClipboardText(const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+}
+
+void QtUiServices::beep()
+{
+    QApplication::beep();
+}
+
+void QtUiServices::balloonHint(QWidget *control, const QString &title, const QString &text)
+{
+    if (!control)
+        return;
+    const QString html = QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(),
+                                                                 text.toHtmlEscaped());
+    const QPoint at = control->mapToGlobal(QPoint(control->width() / 2, control->height()));
+    QToolTip::showText(at, title.isEmpty() ? text : html, control, QRect(), 2000);
+}
+
+} // namespace platform

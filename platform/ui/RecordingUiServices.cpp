@@ -1,0 +1,66 @@
+#include "ui/UiServices.h"
+
+#include <cstdio>
+
+namespace platform {
+
+int RecordingUiServices::messageBox(QWidget *parent, const QString &text, const QString &caption,
+                                    MessageIcon icon, int buttons, int defaultButton)
+{
+    messages.append(Message{text, caption, icon, buttons, parent});
+    if (m_echo)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    return defaultButton ? defaultButton : firstButton(buttons);
+}
+
+void RecordingUiServices::showMessage(const QString &text)
+{
+    messageBox(nullptr, text, applicationTitle, MessageIcon::None, Ok, Ok);
+}
+
+bool RecordingUiServices::inputQuery(const QString &caption, const QString &prompt,
+                                     QString &value)
+{
+    inputs << caption + u'|' + prompt;
+    if (m_echo)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(prompt));
+    if (inputAnswers.isEmpty())
+        return false;
+    value = inputAnswers.takeFirst();
+    return true;
+}
+
+QString RecordingUiServices::openFileName(QWidget *, const QString &, const QString &,
+                                          const QString &)
+{
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString RecordingUiServices::saveFileName(QWidget *, const QString &, const QString &,
+                                          const QString &)
+{
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+bool RecordingUiServices::shellOpen(const QString &target)
+{
+    openedFiles << target;
+    return true;
+}
+
+void RecordingUiServices::balloonHint(QWidget *, const QString &title, const QString &text)
+{
+    hints << title + u'|' + text;
+}
+
+QStringList RecordingUiServices::texts() const
+{
+    QStringList list;
+    for (const Message &m : messages)
+        list << m.text;
+    return list;
+}
+
+} // namespace platform

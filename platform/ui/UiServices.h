@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace platform {
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+
+// Buttons of a message box; combined as flags, answered as one of them.
+enum MessageButton : int {
+    NoButton = 0,
+    Ok = 0x1,
+    Cancel = 0x2,
+    Yes = 0x4,
+    No = 0x8,
+    Abort = 0x10,
+    Retry = 0x20,
+    Ignore = 0x40,
+};
+
+// Every dialog, sound, clipboard access and shell action of the program goes through this
+// interface, so that a test can stand in for the user.
+class UiServices
+{
+public:
+    virtual ~UiServices() = default;
+
+    // Shows a message box and returns the button pressed (`defaultButton` when no one is
+    // there to press one). `defaultButton` 0 means the first of `buttons`.
+    virtual int messageBox(QWidget *parent, const QString &text, const QString &caption,
+                           MessageIcon icon, int buttons = Ok, int defaultButton = 0) = 0;
+    // The plain message with the application's title as caption.
+    virtual void showMessage(const QString &text) = 0;
+    // Asks for a line of text; false when cancelled (`value` is then unchanged).
+    virtual bool inputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
+    // A file-open or file-save dialog; the empty text when cancelled.
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter) = 0;
+    // Opens a file, folder or address with the desktop's program for it.
+    virtual bool shellOpen(const QString &target) = 0;
+    virtual QString clipboardText() = 0;
+    virtual void setClipboardText(const QString &text) = 0;
+    virtual void beep() = 0;
+    // A short-lived hint pointing at a control.
+    virtual void balloonHint(QWidget *control, const QString &title, const QString &text) = 0;
+
+    static int firstButton(int buttons);
+};
+
+// The desktop implementation.
+class QtUiServices : public UiServices
+{
+public:
+    int messageBox(QWidget *parent, const QString &text, const QString &caption, MessageIcon icon,
+                   int buttons = Ok, int defaultButton = 0) override;
+    void showMessage(const QString &text) override;
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    bool shellOpen(const QString &target) override;
+    QString clipboardText() override;
+    void setClipboardText(const QString &text) override;
+    void beep() override;
+    void balloonHint(QWidget *control, const QString &title, const QString &text) override;
+};
+
+// Stands in for the user: records every request and answers from a queue of scripted
+// answers, or with the default button. With `echo` on, each message is also printed to
+// standard error as "caption: text" (used when a project is checked without a user).
+class RecordingUiServices : public UiServices
+{
+public:
+    struct Message {
+        QString text;
+        QString caption;
+        MessageIcon icon = MessageIcon::None;
+        int buttons = Ok;
+        QWidget *parent = nullptr;
+    };
+
+    explicit RecordingUiServices(bool echo = false) : m_echo(echo) {}
+
+    QList<Message> messages;
+    QStringList inputs;      // "caption|prompt" of each input query
+    QStringList openedFiles; // targets of shellOpen
+    QStringList hints;       // "title|text" of each balloon hint
+    int beeps = 0;
+    QString clipboard;
+
+    // Answers used in order; when empty, the default button is pressed.
+    QList<int> answers;
+    // Texts typed into input queries; when empty, input queries are cancelled.
+    QStringList inputAnswers;
+    QStringList fileAnswers;
+    QString applicationTitle = QStringLiteral("Orvane");
+
+    int messageBox(QWidget *parent, const QString &text, const QString &caption, MessageIcon icon,
+                   int buttons = Ok, int defaultButton = 0) override;
+    void showMessage(const QString &text) override;
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    bool shellOpen(const QString &target) override;
+    QString clipboardText() override { return clipboard; }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+    void beep() override { ++beeps; }
+    void balloonHint(QWidget *control, const QString &title, const QString &text) override;
+
+    // Texts of all messages shown, in order.
+    QStringList texts() const;
+
+private:
+    bool m_echo;
+};
+
+} // namespace platform
