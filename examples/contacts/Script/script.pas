@@ -1,0 +1,3 @@
+// The contacts application needs no script of its own yet.
+begin
+end.

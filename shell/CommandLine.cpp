@@ -1,0 +1,48 @@
+#include "CommandLine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtGlobal>
+
+namespace shell {
+
+QString ProgramFileOnPath(const QString &invoked)
+{
+    if (invoked.contains(u'/'))
+        return invoked;
+    // Started through the search path: the first folder on it that holds the program.
+    const QStringList folders = qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
+    for (const QString &folder : folders) {
+        const QFileInfo candidate(QDir(folder), invoked);
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.filePath();
+    }
+    return invoked;
+}
+
+CommandLine ParseCommandLine(const QStringList &argv)
+{
+    CommandLine cl;
+    cl.programPath = argv.value(0);
+    for (qsizetype i = 1; i < argv.size(); ++i) {
+        const QString &a = argv[i];
+        if (a == u"--check") {
+            cl.check = true;
+        } else if (a == u"--project" || a == u"--screenshot") {
+            if (i + 1 >= argv.size()) {
+                cl.error = a + QStringLiteral(" needs a folder");
+                break;
+            }
+            (a == u"--project" ? cl.projectFolder : cl.screenshotFolder) = argv[++i];
+        } else {
+            cl.arguments << a;
+        }
+    }
+    // Symbolic links are not followed: a link to the program placed in a project folder
+    // runs that project.
+    if (cl.projectFolder.isEmpty())
+        cl.projectFolder = QFileInfo(ProgramFileOnPath(cl.programPath)).absolutePath();
+    return cl;
+}
+
+} // namespace shell

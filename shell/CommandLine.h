@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+// The program's own options, taken out of the argument list before anything else sees it.
+struct CommandLine {
+    QString programPath;      // as invoked
+    QString projectFolder;    // --project DIR, or the folder of the program file
+    bool check = false;       // --check: start up without a user and report each step
+    QString screenshotFolder; // --screenshot DIR: save pictures of the shown forms and exit
+    QStringList arguments;    // everything else, in order (argument 0 excluded)
+    QString error;            // an option without its value
+};
+
+CommandLine ParseCommandLine(const QStringList &argv);
+
+// The program file as invoked; a bare name is looked up on the search path.
+QString ProgramFileOnPath(const QString &invoked);
+
+} // namespace shell

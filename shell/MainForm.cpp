@@ -1,0 +1,166 @@
+#include "MainForm.h"
+
+#include "Bootstrap.h"
+#include "FormsLoader.h"
+#include "Lang.h"
+#include "MySqlLoginDialog.h"
+#include "OptionsDialog.h"
+#include "Settings.h"
+#include "SmallWindows.h"
+#include "db/MysqlDatabase.h"
+#include "runtime/Runtime.h"
+#include "ui/UiServices.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+
+namespace shell {
+
+using platform::Runtime;
+
+namespace {
+void logConnected(const Runtime &rt)
+{
+    rt.log(QStringLiteral("DbConnected: ") +
+           (rt.DbConnected ? QStringLiteral("true") : QStringLiteral("false")));
+}
+} // namespace
+
+TfrmMainOrvane::TfrmMainOrvane(Runtime &runtime) : project::TAForm(runtime)
+{
+    setObjectName(QStringLiteral("frmMainOrvane"));
+    runtime.addForm(this);
+    buildMenu();
+    // Only an exact "/debug" in first place starts the link to the designer.
+    m_designerLink = !runtime.Arguments.isEmpty() && runtime.Arguments.first() == u"/debug";
+}
+
+TfrmMainOrvane::~TfrmMainOrvane() = default;
+
+void TfrmMainOrvane::buildMenu()
+{
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    m_close = m_fileMenu->addAction(QStringLiteral("Close"));
+    m_optionsMenuWidget = menuBar()->addMenu(QStringLiteral("Options"));
+    m_optionsMenu = m_optionsMenuWidget->menuAction();
+    m_settings = m_optionsMenuWidget->addAction(QStringLiteral("Settings"));
+    m_reportDesigner = m_optionsMenuWidget->addAction(QStringLiteral("Report designer"));
+    m_about = menuBar()->addAction(QStringLiteral("About"));
+
+    connect(m_close, &QAction::triggered, this, &QWidget::close);
+    connect(m_settings, &QAction::triggered, this, [this] {
+        if (m_options)
+            m_options->exec();
+    });
+    connect(m_reportDesigner, &QAction::triggered, this, &TfrmMainOrvane::OpenReportDesigner);
+    connect(m_about, &QAction::triggered, this, [this] {
+        if (m_aboutBox)
+            m_aboutBox->exec();
+    });
+}
+
+void TfrmMainOrvane::useRussianCaptions()
+{
+    m_fileMenu->setTitle(QStringLiteral("Файл"));
+    m_close->setText(QStringLiteral("Закрыть"));
+    m_optionsMenuWidget->setTitle(QStringLiteral("Инструменты"));
+    m_settings->setText(QStringLiteral("Настройка"));
+    m_reportDesigner->setText(QStringLiteral("Открыть дизайнер отчетов"));
+    m_about->setText(QStringLiteral("О программе"));
+}
+
+void TfrmMainOrvane::setWindows(TfrmOrvaneImageViewer *viewer, TfrmOptionsOrvane *options,
+                                TfrmOrvaneAbout *about, TfrmMySQLLogin *login)
+{
+    m_viewer = viewer;
+    m_options = options;
+    m_aboutBox = about;
+    m_login = login;
+}
+
+StartupResult TfrmMainOrvane::Init()
+{
+    Runtime &rt = runtime();
+    StartupResult result;
+
+    // Project folder, with its separator at the end.
+    QString folder = QDir::cleanPath(QFileInfo(rt.ProjectFolder).absoluteFilePath());
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    rt.ProjectFolder = folder;
+    rt.log(QStringLiteral("project folder: ") + rt.ProjectFolder);
+
+    LoadMessageDefaults(rt);
+    if (UsesRussianTexts()) {
+        useRussianCaptions();
+        if (m_options)
+            m_options->useRussianCaptions();
+    }
+
+    rt.SettingsFolder = ChooseSettingsFolder(rt, rt.ProjectFolder, this);
+    rt.log(QStringLiteral("settings folder: ") + rt.SettingsFolder);
+
+    QString error;
+    if (!project::LoadForms(rt, *this, rt.ProjectFolder + QStringLiteral("forms.xml"), &error)) {
+        rt.ui().messageBox(nullptr, error, rt.Lang.Error, platform::MessageIcon::Error);
+        result.fatal = true;
+        result.error = error;
+        return result;
+    }
+
+    LoadGridLayout(rt);
+
+    // Pictures packed in graphics.dll are assigned to their image controls here.
+
+    MySqlLoginFields login;
+    ReadDatabaseSettings(rt, login);
+    if (m_login && rt.IsMySQL)
+        m_login->setFields(login);
+
+    rt.QuoteChar = rt.IsMySQL ? QChar(u'`') : QChar(u'"');
+
+    switch (DatabaseBootstrap(rt, *this, result.statementFailed, error)) {
+    case BootstrapResult::Completed:
+        break;
+    case BootstrapResult::EndStartup:
+        logConnected(rt);
+        return result;
+    case BootstrapResult::Fatal:
+        result.fatal = true;
+        result.error = error;
+        return result;
+    }
+    logConnected(rt);
+
+    // The run-time table definitions and the report functions are set up here.
+
+    if (rt.DbConnected)
+        FillDictionaries(rt, QString());
+    if (rt.ScriptEnabled)
+        dbAction = QStringLiteral("Start");
+    result.completed = true;
+    return result;
+}
+
+void TfrmMainOrvane::LoadPicture(const QByteArray &, const QString &entryName)
+{
+    // Names are word.form.control.format; anything else is skipped.
+    if (entryName.split(u'.').size() != 4)
+        return;
+}
+
+void TfrmMainOrvane::OpenReportDesigner()
+{
+    // The report designer opens here on the main form's report.
+}
+
+void TfrmMainOrvane::closeEvent(QCloseEvent *event)
+{
+    SaveGridLayout(runtime());
+    runtime().mysql().close();
+    event->accept();
+}
+
+} // namespace shell

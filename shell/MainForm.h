@@ -1,0 +1,81 @@
+#pragma once
+
+#include "AForm.h"
+
+#include <QByteArray>
+
+class QAction;
+class QMenu;
+
+namespace shell {
+
+class TfrmMySQLLogin;
+class TfrmOptionsOrvane;
+class TfrmOrvaneAbout;
+class TfrmOrvaneImageViewer;
+
+// How start-up went.
+struct StartupResult {
+    bool completed = false;       // every step ran
+    bool statementFailed = false; // a schema statement failed
+    bool fatal = false;           // the program cannot go on (no usable project or database)
+    QString error;                // what made it fatal
+};
+
+// The main window: the first form of the project, and the owner of the program's services.
+class TfrmMainOrvane : public project::TAForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmMainOrvane(platform::Runtime &runtime);
+    ~TfrmMainOrvane() override;
+
+    // The other windows that exist from the start.
+    void setWindows(TfrmOrvaneImageViewer *viewer, TfrmOptionsOrvane *options,
+                    TfrmOrvaneAbout *about, TfrmMySQLLogin *login);
+    TfrmOptionsOrvane *optionsDialog() const { return m_options; }
+    TfrmMySQLLogin *loginDialog() const { return m_login; }
+
+    // The whole start-up, in its fixed order.
+    StartupResult Init();
+
+    // Assigns one packed picture to the image control its name points at.
+    void LoadPicture(const QByteArray &data, const QString &entryName);
+
+    // True when the first argument asked for the link to the designer.
+    bool designerLinkRequested() const { return m_designerLink; }
+
+    QAction *mniClose() const { return m_close; }
+    QAction *mniOptions() const { return m_optionsMenu; }
+    QAction *mniSettings() const { return m_settings; }
+    QAction *mniReportDesigner() const { return m_reportDesigner; }
+    QAction *mniAbout() const { return m_about; }
+    QMenu *fileMenu() const { return m_fileMenu; }
+
+    // Replaces the menu captions with the Russian ones.
+    void useRussianCaptions();
+
+    void OpenReportDesigner();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenu();
+
+    TfrmOrvaneImageViewer *m_viewer = nullptr;
+    TfrmOptionsOrvane *m_options = nullptr;
+    TfrmOrvaneAbout *m_aboutBox = nullptr;
+    TfrmMySQLLogin *m_login = nullptr;
+    bool m_designerLink = false;
+
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_optionsMenuWidget = nullptr;
+    QAction *m_close = nullptr;
+    QAction *m_optionsMenu = nullptr;
+    QAction *m_settings = nullptr;
+    QAction *m_reportDesigner = nullptr;
+    QAction *m_about = nullptr;
+};
+
+} // namespace shell

@@ -1,0 +1,190 @@
+#include "Settings.h"
+
+#include "MainForm.h"
+#include "runtime/Runtime.h"
+#include "store/IniFile.h"
+#include "ui/UiServices.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace shell {
+
+using platform::IniFile;
+using platform::MessageIcon;
+using platform::Runtime;
+
+namespace {
+
+const QString Options = QStringLiteral("Options");
+const QString MySql = QStringLiteral("mysql");
+
+// The default scrambling key for the saved password; a project may set its own.
+const QString DefaultPasswordKey = QStringLiteral("Qv7Lr2Xm9Tz4Kb8Np3Wd6Hs1J");
+
+bool saveIni(Runtime &runtime, const IniFile &ini)
+{
+    QString error;
+    if (ini.save(&error))
+        return true;
+    runtime.ui().messageBox(runtime.mainForm(), ini.path() + u'\n' + error, runtime.Lang.Error,
+                            MessageIcon::Error);
+    return false;
+}
+
+} // namespace
+
+QString PerUserSettingsFolder(const Runtime &runtime)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Quorlin/Configs/") + runtime.ProgramFileName + u'/';
+}
+
+bool SettingsInAppData(Runtime &runtime)
+{
+    return runtime.registry()
+        .readBool(runtime.registryKey(), QStringLiteral("SettingsInAppData"))
+        .value_or(false);
+}
+
+QString ChooseSettingsFolder(Runtime &runtime, const QString &fallback, QWidget *parent)
+{
+    if (!SettingsInAppData(runtime))
+        return fallback;
+    const QString folder = PerUserSettingsFolder(runtime);
+    if (QDir().mkpath(folder))
+        return folder;
+    runtime.ui().messageBox(parent, QStringLiteral("Can't create directory for settings.ini"),
+                            QStringLiteral("Error"), MessageIcon::None, platform::Ok);
+    return fallback;
+}
+
+void ReadDatabaseSettings(Runtime &runtime, MySqlLoginFields &fields)
+{
+    const IniFile ini(runtime.settingsFile());
+    runtime.IsMySQL = ini.value(Options, QStringLiteral("DBMS"), QStringLiteral("sqlite")) ==
+                      QLatin1String("mysql");
+    if (!runtime.IsMySQL)
+        return;
+    fields.server = ini.value(MySql, QStringLiteral("host"));
+    fields.port = QString::number(ini.intValue(MySql, QStringLiteral("port"), 3306));
+    fields.user = ini.value(MySql, QStringLiteral("username"));
+    fields.database = ini.value(MySql, QStringLiteral("database"));
+    fields.savePassword = ini.boolValue(MySql, QStringLiteral("savepassword"), false);
+    if (fields.savePassword)
+        fields.password = SavedPassword(runtime, PasswordMode::Read);
+}
+
+bool SaveMySQLSettings(Runtime &runtime, const MySqlLoginFields &fields)
+{
+    IniFile ini(runtime.settingsFile());
+    if (runtime.IsMySQL)
+        ini.setValue(Options, QStringLiteral("DBMS"), QStringLiteral("mysql"));
+    bool ok = false;
+    int port = fields.port.trimmed().toInt(&ok);
+    if (!ok)
+        port = 3306;
+    ini.setValue(MySql, QStringLiteral("host"), fields.server);
+    ini.setValue(MySql, QStringLiteral("port"), QString::number(port));
+    ini.setValue(MySql, QStringLiteral("username"), fields.user);
+    ini.setValue(MySql, QStringLiteral("database"), fields.database);
+    ini.setValue(MySql, QStringLiteral("savepassword"),
+                 fields.savePassword ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!saveIni(runtime, ini))
+        return false;
+    if (fields.savePassword)
+        SavedPassword(runtime, PasswordMode::Write, fields.password);
+    return true;
+}
+
+QString ReadDatabaseLocation(Runtime &runtime, TfrmMainOrvane *mainForm)
+{
+    const IniFile ini(runtime.settingsFile());
+    const QString location = ini.value(Options, QStringLiteral("server"));
+    if (mainForm) {
+        const struct {
+            const char *key;
+            QAction *item;
+        } menus[] = {{"VisibleOptions", mainForm->mniOptions()},
+                     {"VisibleReport", mainForm->mniReportDesigner()},
+                     {"VisibleDBLocation", mainForm->mniSettings()}};
+        for (const auto &m : menus)
+            if (ini.contains(Options, QLatin1String(m.key)))
+                m.item->setVisible(ini.boolValue(Options, QLatin1String(m.key), false));
+    }
+    return location;
+}
+
+bool SaveDatabaseLocation(Runtime &runtime, bool inAppFolder, const QString &fileName,
+                          QWidget *parent)
+{
+    IniFile ini(runtime.settingsFile());
+    bool changed = false;
+    if (inAppFolder) {
+        ini.removeKey(Options, QStringLiteral("server"));
+        changed = true;
+    } else if (!fileName.isEmpty()) {
+        ini.setValue(Options, QStringLiteral("server"), fileName);
+        changed = true;
+    }
+    if (changed && !saveIni(runtime, ini))
+        return false;
+    runtime.ui().messageBox(parent, runtime.Lang.Restart_the_program_to_apply_the_settings,
+                            runtime.Lang.Info, MessageIcon::Information);
+    return true;
+}
+
+QString PasswordKey(const Runtime &runtime)
+{
+    const IniFile ini(runtime.settingsFile());
+    return ini.contains(Options, QStringLiteral("PasswordKey"))
+               ? ini.value(Options, QStringLiteral("PasswordKey"))
+               : DefaultPasswordKey;
+}
+
+QString ScramblePassword(const QString &text, const QString &key, PasswordMode mode)
+{
+    if (key.isEmpty() || text.isEmpty())
+        return text;
+    QString s = text;
+    const qsizetype n = key.size();
+    for (qsizetype p = 0; p < s.size(); ++p) {
+        const char16_t k = key[(p + 1) % n].unicode();
+        const char16_t c = s[p].unicode();
+        s[p] = QChar(char16_t(mode == PasswordMode::Write ? c + k : c - k));
+    }
+    return s;
+}
+
+QString SavedPassword(Runtime &runtime, PasswordMode mode, const QString &password)
+{
+    const QString value = QStringLiteral("fordata");
+    QString s = password;
+    if (mode == PasswordMode::Read)
+        s = runtime.registry().readString(runtime.registryKey(), value).value_or(QString());
+    s = ScramblePassword(s, PasswordKey(runtime), mode);
+    if (mode == PasswordMode::Write)
+        runtime.registry().writeString(runtime.registryKey(), value, s);
+    return s;
+}
+
+void LoadGridLayout(Runtime &)
+{
+    // The record grids take their saved columns from here once they exist on the forms.
+}
+
+bool SaveGridLayout(Runtime &runtime)
+{
+    IniFile ini(runtime.settingsFile());
+    ini.setValue(QStringLiteral("check"), QStringLiteral("check"), QStringLiteral("check"));
+    ini.removeSection(QStringLiteral("check"));
+    QString error;
+    if (!ini.save(&error)) {
+        runtime.ui().messageBox(runtime.mainForm(), QStringLiteral("EWriteError\n") + error,
+                                QStringLiteral("Error"), MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace shell

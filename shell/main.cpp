@@ -1,0 +1,109 @@
+#include "CommandLine.h"
+#include "MainForm.h"
+#include "MySqlLoginDialog.h"
+#include "OptionsDialog.h"
+#include "SmallWindows.h"
+#include "runtime/Runtime.h"
+#include "ui/UiServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int takeScreenshots(shell::TfrmMainOrvane &mainForm, const QString &folder)
+{
+    QDir().mkpath(folder);
+    mainForm.show();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    const QString file = QDir(folder).filePath(mainForm.objectName() + QStringLiteral(".png"));
+    if (!mainForm.grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(QFileInfo(file).absoluteFilePath()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    const shell::CommandLine cl = shell::ParseCommandLine(raw);
+    if (!cl.error.isEmpty()) {
+        std::fprintf(stderr, "orvane: %s\n", qPrintable(cl.error));
+        return 2;
+    }
+    // A check shows no window at all.
+    if (cl.check)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // The application sees the arguments without the program's own options.
+    std::vector<QByteArray> kept;
+    kept.push_back(QByteArray(argv[0]));
+    for (const QString &a : cl.arguments)
+        kept.push_back(a.toLocal8Bit());
+    std::vector<char *> keptArgv;
+    for (QByteArray &a : kept)
+        keptArgv.push_back(a.data());
+    keptArgv.push_back(nullptr);
+    int keptArgc = int(kept.size());
+
+    QApplication app(keptArgc, keptArgv.data());
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+
+    platform::Runtime runtime;
+    runtime.ProgramFileName = QFileInfo(cl.programPath).fileName();
+    runtime.ProjectFolder = cl.projectFolder;
+    runtime.Arguments = QApplication::arguments().mid(1);
+
+    platform::RecordingUiServices unattendedUi(/*echo=*/true);
+    if (cl.check) {
+        runtime.Unattended = true;
+        runtime.setUi(&unattendedUi);
+        runtime.startupLog = [](const QString &line) {
+            std::printf("%s\n", qPrintable(line));
+            std::fflush(stdout);
+        };
+    }
+
+    // The windows that exist from the first moment, in this order.
+    auto mainForm = std::make_unique<shell::TfrmMainOrvane>(runtime);
+    auto viewer = std::make_unique<shell::TfrmOrvaneImageViewer>(mainForm.get());
+    auto login = std::make_unique<shell::TfrmMySQLLogin>(runtime, mainForm.get());
+    auto options = std::make_unique<shell::TfrmOptionsOrvane>(runtime, *login, mainForm.get());
+    auto about = std::make_unique<shell::TfrmOrvaneAbout>(mainForm.get());
+    mainForm->setWindows(viewer.get(), options.get(), about.get(), login.get());
+
+    const shell::StartupResult result = mainForm->Init();
+
+    int status = 0;
+    if (cl.check) {
+        std::printf("%s\n", result.completed ? "start-up completed" : "start-up ended early");
+        status = (result.completed && !result.statementFailed) ? 0 : 1;
+    } else if (result.fatal) {
+        status = 1;
+    } else if (!cl.screenshotFolder.isEmpty()) {
+        status = takeScreenshots(*mainForm, cl.screenshotFolder);
+    } else {
+        mainForm->show();
+        status = QApplication::exec();
+    }
+
+    // The forms built from the project belong to the application until the end.
+    for (const QPointer<QWidget> &form : runtime.forms)
+        if (form && form != mainForm.get())
+            delete form.data();
+    return status;
+}
