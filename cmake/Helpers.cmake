@@ -1,9 +1,14 @@
-# quorlin_add_test(NAME SOURCES... LIBS ... [LABELS ...])
+# quorlin_add_test(NAME [GUI] SOURCES... LIBS ... [LABELS ...])
 # A GoogleTest executable registered with ctest; GUI code runs on the offscreen platform.
+# With GUI the test's main creates a QApplication first (tests/support).
 function(quorlin_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    if(T_GUI)
+        target_link_libraries(${name} PRIVATE ${T_LIBS} test_support_gui_main GTest::gtest)
+    else()
+        target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
