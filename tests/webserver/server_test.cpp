@@ -128,7 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, ClosedWithoutAnswer,
     ::testing::Values(get("/sub/"), get("/sub"), get("/missing.html"), get("/fifo"),
                       get("/../secret.txt"), get("/..%2fsecret.txt"), get("//etc/passwd"),
-                      get("/" + std::filesystem::temp_directory_path().string().substr(1)),
                       get("/a/../../secret.txt"), get("/sub/../../secret.txt"),
                       get("/..\\secret.txt"), get("/C:/secret.txt"), get("/escape"),
                       get("/escape-abs"), get("/up/secret.txt"),

@@ -1,0 +1,91 @@
+#include "AForm.h"
+#include "FormsLoader.h"
+#include "TestSupport.h"
+#include "runtime/Runtime.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Loaded {
+    bool ok;
+    QString error;
+};
+
+Loaded load(platform::Runtime &rt, project::TAForm &main, const QByteArray &xml)
+{
+    QTemporaryDir dir;
+    testsupport::writeFile(dir.path(), "forms.xml", xml);
+    Loaded r;
+    r.ok = project::LoadForms(rt, main, dir.filePath("forms.xml"), &r.error);
+    return r;
+}
+
+} // namespace
+
+TEST(FormsLoader, StartupFlagsComeFromTheFirstForm)
+{
+    struct Case {
+        const char *xml;
+        bool script;
+        bool noDialog;
+    };
+    const Case cases[] = {
+        {"<main><F1 ScriptEnabled=\"True\" Directives=\"x{$MySQL disable_connectdialog}y\"/></main>",
+         true, true},
+        {"<main><F1 ScriptEnabled=\"false\" Directives=\"{$MySQL disable_connectdialog}\"/></main>",
+         false, false},
+        {"<main><F1 ScriptEnabled=\"1\"/><F2 ScriptEnabled=\"0\"/></main>", true, false},
+        {"<main><F1/><F2 ScriptEnabled=\"True\"/></main>", false, false},
+    };
+    for (const Case &c : cases) {
+        platform::Runtime rt;
+        project::TAForm main(rt);
+        rt.addForm(&main);
+        ASSERT_TRUE(load(rt, main, c.xml).ok) << c.xml;
+        EXPECT_EQ(rt.ScriptEnabled, c.script) << c.xml;
+        EXPECT_EQ(rt.ConnectDialogDisabled, c.noDialog) << c.xml;
+        EXPECT_EQ(main.objectName(), "F1");
+    }
+}
+
+TEST(FormsLoader, FurtherFormsAreHiddenAndNamed)
+{
+    platform::Runtime rt;
+    project::TAForm main(rt);
+    rt.addForm(&main);
+    ASSERT_TRUE(load(rt, main, "<main><Main Caption=\"Hello\" Width=\"$200\"/>"
+                               "<frmB Caption=\"B\" dbOnShow=\"BShow\"/></main>")
+                    .ok);
+    EXPECT_EQ(main.windowTitle(), "Hello");
+    ASSERT_EQ(rt.forms.size(), 2);
+    auto *b = qobject_cast<project::TAForm *>(rt.forms[1].data());
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->objectName(), "frmB");
+    EXPECT_EQ(b->dbOnShow, "BShow");
+    EXPECT_FALSE(b->isVisible());
+    delete b;
+}
+
+TEST(FormsLoader, BadFilesAreErrors)
+{
+    const char *bad[] = {
+        "<main><F1></main>",               // malformed
+        "<root><F1/></root>",              // wrong root
+        "<main><F1/><f1/></main>",         // duplicate name
+        "",                                // empty document
+    };
+    for (const char *xml : bad) {
+        platform::Runtime rt;
+        project::TAForm main(rt);
+        const Loaded r = load(rt, main, xml);
+        EXPECT_FALSE(r.ok) << xml;
+        EXPECT_FALSE(r.error.isEmpty()) << xml;
+    }
+    platform::Runtime rt;
+    project::TAForm main(rt);
+    QString error;
+    EXPECT_FALSE(project::LoadForms(rt, main, "/no/such/forms.xml", &error));
+}

@@ -1,0 +1,152 @@
+// The program itself, started the way another program would start it.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <random>
+#include <spawn.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Occupies a loopback-and-everything port, or just finds a free one.
+class Port
+{
+public:
+    explicit Port(bool keepListening)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        socklen_t length = sizeof addr;
+        ::bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(fd_, 1);
+        getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &length);
+        number_ = ntohs(addr.sin_port);
+        if (!keepListening) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~Port()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int number() const { return number_; }
+
+private:
+    int fd_ = -1;
+    int number_ = 0;
+};
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    StartupTest()
+    {
+        std::random_device random;
+        root = fs::temp_directory_path() / ("pellory-start-" + std::to_string(random()));
+        // A space in the path: a program started through a shell would not be found.
+        fs::create_directories(root / "report dir");
+        reporter = root / "report dir" / "reporter";
+        std::ofstream(reporter) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.tmp\"\n"
+                                   "mv \"$0.tmp\" \"$0.out\"\n";
+        fs::permissions(reporter, fs::perms::owner_all);
+    }
+    ~StartupTest() override
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(root);
+    }
+
+    void start(std::vector<std::string> parameters)
+    {
+        std::vector<char *> argv{const_cast<char *>(PELLORY_PROGRAM)};
+        for (auto &p : parameters)
+            argv.push_back(p.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
+        ASSERT_EQ(posix_spawn(&pid, PELLORY_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    // The reporter's arguments, one per line after their count; empty when it never ran.
+    std::string reported(int timeoutMs = 10000)
+    {
+        fs::path out = reporter.string() + ".out";
+        for (int waited = 0; waited < timeoutMs && !fs::exists(out); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    bool exitsWithin(int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 20) {
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    fs::path root;
+    fs::path reporter;
+    pid_t pid = -1;
+};
+
+} // namespace
+
+TEST_F(StartupTest, PortInUseReportsZeroWithoutAMessageBox)
+{
+    for (int count : {2, 3}) {
+        Port busy(true);
+        fs::remove(reporter.string() + ".out");
+        std::vector<std::string> parameters{std::to_string(busy.number()), reporter.string()};
+        if (count == 3)
+            parameters.push_back("extra");
+        start(parameters);
+        // A message box would wait for a click for ever.
+        EXPECT_TRUE(exitsWithin(10000)) << count << " parameters";
+        EXPECT_EQ(reported(), "1\n0\n") << count << " parameters";
+    }
+}
+
+TEST_F(StartupTest, SuccessfulStartReportsThePortTextAsTyped)
+{
+    Port free(false);
+    std::string typed = "+" + std::to_string(free.number());
+    start({typed, reporter.string()});
+    EXPECT_EQ(reported(), "1\n" + typed + "\n");
+    EXPECT_FALSE(exitsWithin(200));
+    // Really listening on that port.
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(free.number()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ::close(fd);
+}
