@@ -53,8 +53,9 @@ TEST_P(RequestLine, GivesMethodAndRequestedFile)
     Request r;
     Settings settings;
     EXPECT_EQ(parseRequest(GetParam().head, settings, r), GetParam().answered);
-    if (GetParam().answered)
+    if (GetParam().answered) {
         EXPECT_EQ(r.RequestedFile, GetParam().requestedFile);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

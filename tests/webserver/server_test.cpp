@@ -156,16 +156,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("get / HTTP/1.1\r\n\r\n", "HEAD / HTTP/1.1\r\n\r\n",
                       "POST /index.html HTTP/1.1\r\n\r\n", "\r\n\r\n",
                       // A body must never be taken for the next request.
-                      "POST / HTTP/1.1\r\nContent-Length: 31\r\n\r\nGET /index.html HTTP/1.1\r\n\r\n!!"));
+                      "POST / HTTP/1.1\r\nContent-Length: 30\r\n\r\nGET /index.html HTTP/1.1\r\n\r\n!!"));
 
 TEST_F(ServerTest, RequestArrivingInThreePiecesGetsOneAnswer)
 {
     RunningServer server(settings());
     HttpClient client(server.port());
-    for (const char *piece : {"GE", "T /img/logo.PNG HT", "TP/1.1\r\nHost: x\r\n\r\n"}) {
+    for (const char *piece : {"GE", "T /img/logo.PNG HT"}) {
         ASSERT_TRUE(client.send(piece));
         EXPECT_TRUE(client.staysSilent(150));
     }
+    ASSERT_TRUE(client.send("TP/1.1\r\nHost: x\r\n\r\n"));
     auto r = client.readResponse();
     ASSERT_TRUE(r.complete);
     EXPECT_EQ(r.body, "png bytes");
