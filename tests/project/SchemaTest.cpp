@@ -101,7 +101,7 @@ TEST(Schema, SectionsInFileOrderAndSkippedTable)
 namespace {
 
 // Inserts a person with a call and deletes the person: the call must go with it.
-void checkCascade(platform::Database &db)
+void checkCascade(platform::Database &db, bool textDefaults)
 {
     ASSERT_TRUE(db.exec("INSERT INTO countries (name) VALUES ('Norway')")) << db.errorText().toStdString();
     ASSERT_TRUE(db.exec("INSERT INTO people (lastname) VALUES ('Berg')")) << db.errorText().toStdString();
@@ -119,7 +119,12 @@ void checkCascade(platform::Database &db)
     rs = db.query("SELECT active, status FROM people");
     ASSERT_TRUE(rs && rs->next());
     EXPECT_EQ(rs->integer(0), 1);
-    EXPECT_EQ(rs->text(1), "new");
+    // MySQL keeps no defaults on TEXT columns.
+    if (textDefaults) {
+        EXPECT_EQ(rs->text(1), "new");
+    } else {
+        EXPECT_TRUE(rs->isNull(1));
+    }
 }
 
 const QString SampleTables()
@@ -139,7 +144,7 @@ TEST(Schema, SampleProjectStatementsRunOnSqlite)
     ASSERT_GE(statements.size(), 4);
     for (const QString &sql : statements)
         ASSERT_TRUE(db.exec(sql)) << sql.toStdString() << "\n" << db.errorText().toStdString();
-    checkCascade(db);
+    checkCascade(db, true);
 }
 
 TEST(Schema, SampleProjectStatementsRunOnMariaDb)
@@ -154,7 +159,7 @@ TEST(Schema, SampleProjectStatementsRunOnMariaDb)
     for (const QString &sql : statements)
         ASSERT_TRUE(db->exec(sql)) << sql.toStdString() << "\n" << db->errorText().toStdString();
     ASSERT_TRUE(db->exec("SET foreign_key_checks = 1;"));
-    checkCascade(*db);
+    checkCascade(*db, false);
     // A reference to a missing row is refused once the checks are on again.
     EXPECT_FALSE(db->exec("INSERT INTO companies (name, id_countries) VALUES ('X', 999)"));
 }

@@ -1,0 +1,122 @@
+#include "Settings.h"
+#include "StartupHarness.h"
+#include "TestSupport.h"
+
+#include "store/IniFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+TEST(Settings, DatabaseKindAndLoginFields)
+{
+    struct Case {
+        const char *ini;
+        bool mysql;
+        const char *port;
+    };
+    const Case cases[] = {
+        {"[Options]\nDBMS=mysql\n[mysql]\nport=3307\n", true, "3307"},
+        {"[options]\ndbms=mysql\n[MYSQL]\nPORT=abc\n", true, "3306"},
+        {"[Options]\nDBMS=MySQL\n", false, "3306"}, // only the exact text selects MySQL
+        {"", false, "3306"},
+    };
+    for (const Case &c : cases) {
+        StartupHarness h;
+        h.write("settings.ini", c.ini);
+        h.rt.SettingsFolder = h.folder();
+        MySqlLoginFields f;
+        ReadDatabaseSettings(h.rt, f);
+        EXPECT_EQ(h.rt.IsMySQL, c.mysql) << c.ini;
+        EXPECT_EQ(f.port, c.port) << c.ini;
+    }
+}
+
+TEST(Settings, SavedPasswordRoundTripAndKeyPositions)
+{
+    StartupHarness h;
+    h.rt.SettingsFolder = h.folder();
+    const QString password = "abcdefghijklmnopqrstuvwxyz0123"; // 30 characters
+    const QString scrambled = SavedPassword(h.rt, PasswordMode::Write, password);
+    EXPECT_NE(scrambled, password);
+    EXPECT_EQ(SavedPassword(h.rt, PasswordMode::Read), password);
+
+    // The first character pairs with the second key character, the 25th with the first,
+    // and the 26th with the second again.
+    const QString key = PasswordKey(h.rt);
+    ASSERT_EQ(key.size(), 25);
+    EXPECT_EQ(scrambled[0].unicode(), char16_t(password[0].unicode() + key[1].unicode()));
+    EXPECT_EQ(scrambled[24].unicode(), char16_t(password[24].unicode() + key[0].unicode()));
+    EXPECT_EQ(scrambled[25].unicode(), char16_t(password[25].unicode() + key[1].unicode()));
+
+    // Units wrap around 65536 and survive the store.
+    const QString wide = QString(QChar(char16_t(0xFFF0))) + QChar(char16_t(0xFFFF));
+    SavedPassword(h.rt, PasswordMode::Write, wide);
+    EXPECT_EQ(SavedPassword(h.rt, PasswordMode::Read), wide);
+    EXPECT_EQ(ScramblePassword("abc", "", PasswordMode::Write), "abc");
+}
+
+TEST(Settings, LoginIsSavedAndReadBack)
+{
+    StartupHarness h;
+    h.rt.SettingsFolder = h.folder();
+    h.rt.IsMySQL = true;
+    MySqlLoginFields f;
+    f.server = "db.example";
+    f.port = "x1";
+    f.user = "ann";
+    f.password = "secret";
+    f.database = "crm";
+    f.savePassword = true;
+    ASSERT_TRUE(SaveMySQLSettings(h.rt, f));
+    const platform::IniFile ini(h.folder() + "settings.ini");
+    EXPECT_EQ(ini.value("Options", "DBMS"), "mysql");
+    EXPECT_EQ(ini.value("mysql", "port"), "3306");
+    EXPECT_EQ(ini.value("mysql", "savepassword"), "1");
+    EXPECT_FALSE(testsupport::readFile(h.folder() + "settings.ini").contains("secret"));
+
+    MySqlLoginFields back;
+    ReadDatabaseSettings(h.rt, back);
+    EXPECT_EQ(back.server, "db.example");
+    EXPECT_EQ(back.password, "secret");
+    EXPECT_TRUE(back.savePassword);
+
+    // Unticking keeps the stored password but no longer reads it.
+    f.savePassword = false;
+    f.password = "other";
+    ASSERT_TRUE(SaveMySQLSettings(h.rt, f));
+    ReadDatabaseSettings(h.rt, back = MySqlLoginFields());
+    EXPECT_TRUE(back.password.isEmpty());
+    EXPECT_EQ(SavedPassword(h.rt, PasswordMode::Read), "secret");
+}
+
+TEST(Settings, DatabaseLocationChoices)
+{
+    StartupHarness h;
+    h.rt.SettingsFolder = h.folder();
+    h.write("settings.ini", "[Options]\nserver=/data/a.db\n");
+
+    ASSERT_TRUE(SaveDatabaseLocation(h.rt, false, "", nullptr)); // empty name: unchanged
+    EXPECT_EQ(ReadDatabaseLocation(h.rt, nullptr), "/data/a.db");
+    ASSERT_TRUE(SaveDatabaseLocation(h.rt, false, "/data/b.db", nullptr));
+    EXPECT_EQ(ReadDatabaseLocation(h.rt, nullptr), "/data/b.db");
+    ASSERT_TRUE(SaveDatabaseLocation(h.rt, true, "/data/ignored.db", nullptr));
+    EXPECT_TRUE(ReadDatabaseLocation(h.rt, nullptr).isEmpty());
+
+    ASSERT_EQ(h.ui.messages.size(), 3);
+    EXPECT_EQ(h.ui.messages[0].text, "Restart the program to apply the settings.");
+    EXPECT_EQ(h.ui.messages[0].caption, "Information");
+    EXPECT_EQ(h.ui.messages[0].icon, platform::MessageIcon::Information);
+}
+
+TEST(Settings, GridLayoutWriteTestReportsAnUnwritableFile)
+{
+    StartupHarness h;
+    h.rt.SettingsFolder = h.folder() + "missing/folder/";
+    EXPECT_FALSE(SaveGridLayout(h.rt));
+    ASSERT_EQ(h.ui.messages.size(), 1);
+    EXPECT_EQ(h.ui.messages[0].caption, "Error");
+    h.rt.SettingsFolder = h.folder();
+    EXPECT_TRUE(SaveGridLayout(h.rt));
+    EXPECT_FALSE(testsupport::readFile(h.folder() + "settings.ini").contains("check"));
+}
