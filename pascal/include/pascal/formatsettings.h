@@ -1,0 +1,34 @@
+// Process-wide settings used to format and parse numbers and dates, like Delphi's
+// FormatSettings. The default comes from the system locale; tests set fixed values.
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace pascal {
+
+struct FormatSettings {
+    QChar decimalSeparator = '.';
+    QChar thousandSeparator = ',';
+    QChar dateSeparator = '/';
+    QChar timeSeparator = ':';
+    QString shortDateFormat = QStringLiteral("m/d/yyyy");
+    QString longDateFormat = QStringLiteral("dddd, mmmm d, yyyy");
+    QString shortTimeFormat = QStringLiteral("h:nn");
+    QString longTimeFormat = QStringLiteral("h:nn:ss");
+    QString timeAMString = QStringLiteral("AM");
+    QString timePMString = QStringLiteral("PM");
+    QStringList shortMonthNames, longMonthNames; // 12 each
+    QStringList shortDayNames, longDayNames;     // 7 each, Sunday first
+
+    // Fixed English settings (US order of date parts), independent of the machine.
+    static FormatSettings invariant();
+    // Settings taken from the system locale.
+    static FormatSettings fromSystemLocale();
+};
+
+const FormatSettings &formatSettings();
+void setFormatSettings(const FormatSettings &settings);
+
+} // namespace pascal

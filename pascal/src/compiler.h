@@ -1,0 +1,144 @@
+// The one-pass compiler: parses, checks types and builds the typed node tree together,
+// as Pascal's declare-before-use rule allows.
+#pragma once
+
+#include "lexer.h"
+#include "program.h"
+
+#include <QSet>
+
+namespace pascal {
+
+enum class SymK : uint8_t { Var, Const, Type, Routine, Magic, Member };
+
+enum class Magic : uint8_t {
+    Write, WriteLn, Length, High, Low, SetLength, Inc, Dec, Ord, Chr, Succ, Pred, Exit, Break,
+    Continue, Abs, Sqr, Assigned, Include, Exclude, Random, Min, Max, FreeAndNil, SizeOf,
+};
+
+struct Symbol {
+    SymK kind = SymK::Var;
+    Type *type = nullptr;
+    int level = 0;
+    int slot = 0;
+    bool isRef = false; // a var/out parameter
+    bool readOnly = false;
+    Value value;        // constants
+    Routine *routine = nullptr;
+    Magic magic = Magic::Write;
+    const Member *member = nullptr; // a member reached through "with"
+};
+
+struct Scope {
+    Scope *parent = nullptr;
+    QHash<QString, Symbol> syms;
+    int level = 0;
+    Routine *routine = nullptr; // null at the global level
+    // A "with" scope: members of this class, reached through the object in withSlot.
+    ClassInfo *withClass = nullptr;
+    int withSlot = -1;
+    Type *withType = nullptr;
+};
+
+class Compiler
+{
+public:
+    Compiler(Program &prog, FileLoader loader);
+    ~Compiler();
+    // Throws CompileError.
+    void compileProgram(const QString &source, const QString &fileName);
+
+private:
+    friend struct ExprParser;
+    // declarations (compiler_decl.cpp)
+    void declareSystem();
+    void parseScript(bool isUnit);
+    void parseUses();
+    void parseDeclarations(Block *initInto);
+    void parseConstSection(Block *initInto);
+    void parseVarSection(Block *initInto);
+    void parseTypeSection();
+    void parseRoutine(bool isFunction);
+    Routine *parseHeader(bool isFunction, QString *name, Pos *namePos, bool *hasParams);
+    void parseParams(Routine *r);
+    Type *parseType();
+    Type *parseArrayType();
+    std::pair<int64_t, int64_t> parseIndexRange(Type **indexType);
+    Value constValue(Expr *e);
+    Expr *parseTypedConstInit(Type *t);
+    void declare(const QString &name, const Symbol &sym, Pos pos);
+    int allocSlot(Type *t);
+    void finishFrame(Routine *r);
+
+    // statements (compiler_stmt.cpp)
+    Stmt *parseStatement();
+    Block *parseCompound();
+    Stmt *parseStatementList(const char *end1, const char *end2 = nullptr);
+    Stmt *parseIf();
+    Stmt *parseCase();
+    Stmt *parseFor();
+    Stmt *parseWhile();
+    Stmt *parseRepeat();
+    Stmt *parseTry();
+    Stmt *parseRaise();
+    Stmt *parseWith();
+    Stmt *parseSimpleStatement();
+    Stmt *makeAssign(Expr *dst, Expr *src, Pos pos);
+    Stmt *parseMagicStatement(Magic m, Pos pos);
+
+    // expressions (compiler_expr.cpp, compiler_call.cpp)
+    Expr *parseExpr();
+    Expr *parseSimple();
+    Expr *parseTerm();
+    Expr *parseFactor();
+    Expr *parseDesignator(bool statementStart);
+    Expr *parseSuffixes(Expr *e);
+    Expr *parseMember(Expr *obj, ClassInfo *cls, bool isClassRef, Pos pos);
+    Expr *callMember(Expr *self, const Member *m, ClassInfo *ctorOf, Pos pos);
+    Expr *parseCall(Routine *r, Pos pos);
+    std::vector<Expr *> parseArgs(Routine *sig, Pos pos);
+    Expr *parseMagic(Magic m, Pos pos);
+    Expr *parseTypecast(Type *t, Pos pos);
+    Expr *parseSetCtor();
+    Expr *varNode(const Symbol &s, Pos pos);
+    Expr *binary(int op, Expr *a, Expr *b, Pos pos);
+    Expr *coerce(Expr *e, Type *to, Pos pos);
+    Expr *toStringExpr(Expr *e, Pos pos);
+    Expr *fold(Expr *e);
+    Expr *constant(Type *t, Value v, Pos pos);
+    Expr *requireBool(Expr *e);
+    Expr *requireOrdinal(Expr *e);
+    [[noreturn]] void incompatible(Type *to, Type *from, Pos pos);
+
+    // tokens and names
+    const Token &tok() { return lex_->peek(); }
+    Token next() { return lex_->next(); }
+    bool isSym(const char *s) { return tok().is(s); }
+    bool isKw(const char *w) { return tok().kw(w); }
+    bool acceptSym(const char *s);
+    bool acceptKw(const char *w);
+    void expectSym(const char *s);
+    void expectKw(const char *w);
+    QString expectIdent(Pos *pos = nullptr);
+    [[noreturn]] void fail(const QString &msg, Pos pos);
+    [[noreturn]] void failHere(const QString &msg) { fail(msg, tok().pos); }
+    Symbol *lookup(const QString &lower);
+    Type *findType(const QString &lower);
+    void enter();
+    void leave();
+    int level() const { return scope_->level; }
+
+    Program &prog_;
+    FileLoader loader_;
+    std::unique_ptr<Lexer> lexOwner_;
+    Lexer *lex_ = nullptr;
+    Scope *scope_ = nullptr;
+    Scope *system_ = nullptr;
+    std::vector<std::unique_ptr<Scope>> scopes_;
+    int nesting_ = 0;
+    int loopDepth_ = 0;
+    QSet<QString> usedFiles_;
+    Routine *sysRoutines_ = nullptr;
+};
+
+} // namespace pascal

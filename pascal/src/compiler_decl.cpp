@@ -1,0 +1,718 @@
+// Declarations: the program frame, constants, variables, types and routines.
+#include "compiler.h"
+#include "convert.h"
+#include "lib.h"
+
+namespace pascal {
+
+Compiler::Compiler(Program &prog, FileLoader loader) : prog_(prog), loader_(std::move(loader)) {}
+Compiler::~Compiler() = default;
+
+void Compiler::fail(const QString &msg, Pos pos) { throw CompileError{msg, pos}; }
+
+bool Compiler::acceptSym(const char *s)
+{
+    if (!isSym(s))
+        return false;
+    next();
+    return true;
+}
+bool Compiler::acceptKw(const char *w)
+{
+    if (!isKw(w))
+        return false;
+    next();
+    return true;
+}
+void Compiler::expectSym(const char *s)
+{
+    if (!acceptSym(s))
+        failHere(QStringLiteral("'%1' expected").arg(QLatin1String(s)));
+}
+void Compiler::expectKw(const char *w)
+{
+    if (!acceptKw(w))
+        failHere(QStringLiteral("'%1' expected").arg(QString::fromLatin1(w).toUpper()));
+}
+QString Compiler::expectIdent(Pos *pos)
+{
+    if (tok().type != TT::Ident || isReserved(tok().lower))
+        failHere(QStringLiteral("Identifier expected"));
+    if (pos)
+        *pos = tok().pos;
+    return next().text;
+}
+
+void Compiler::enter()
+{
+    auto s = std::make_unique<Scope>();
+    s->parent = scope_;
+    s->level = scope_ ? scope_->level : 0;
+    s->routine = scope_ ? scope_->routine : nullptr;
+    scope_ = s.get();
+    scopes_.push_back(std::move(s));
+}
+void Compiler::leave() { scope_ = scope_->parent; }
+
+Symbol *Compiler::lookup(const QString &lower)
+{
+    for (Scope *s = scope_; s; s = s->parent) {
+        if (s->withClass) {
+            if (const Member *m = s->withClass->find(lower)) {
+                // Kept in the scope so that the pointer stays valid.
+                Symbol sym;
+                sym.kind = SymK::Member;
+                sym.member = m;
+                sym.slot = s->withSlot;
+                sym.level = s->level;
+                sym.type = s->withType;
+                s->syms.insert(lower, sym);
+                return &s->syms[lower];
+            }
+            continue;
+        }
+        auto it = s->syms.find(lower);
+        if (it != s->syms.end())
+            return &it.value();
+    }
+    return nullptr;
+}
+
+Type *Compiler::findType(const QString &lower)
+{
+    Symbol *s = lookup(lower);
+    return s && s->kind == SymK::Type ? s->type : nullptr;
+}
+
+void Compiler::declare(const QString &name, const Symbol &sym, Pos pos)
+{
+    QString lower = name.toLower();
+    if (scope_->syms.contains(lower))
+        fail(QStringLiteral("Identifier redeclared: '%1'").arg(name), pos);
+    scope_->syms.insert(lower, sym);
+}
+
+int Compiler::allocSlot(Type *t)
+{
+    if (Routine *r = scope_->routine) {
+        r->slotTypes.push_back(t);
+        return r->frameSize++;
+    }
+    prog_.globalTypes.push_back(t);
+    return int(prog_.globalTypes.size()) - 1;
+}
+
+void Compiler::finishFrame(Routine *r)
+{
+    r->slotTags.clear();
+    r->staticSlots.clear();
+    for (size_t i = 0; i < r->slotTypes.size(); ++i) {
+        Type *t = r->slotTypes[i];
+        r->slotTags.push_back(t ? tagFor(t) : Tag::Unassigned);
+        if (t && t->kind == TK::SArray)
+            r->staticSlots.push_back(int(i));
+    }
+}
+
+void Compiler::declareSystem()
+{
+    const Builtins &b = builtins();
+    auto type = [&](const char *n, const Type *t) {
+        Symbol s;
+        s.kind = SymK::Type;
+        s.type = const_cast<Type *>(t);
+        scope_->syms.insert(QString::fromLatin1(n).toLower(), s);
+    };
+    type("Integer", &b.tInteger);
+    type("LongInt", &b.tInteger);
+    type("Int64", &b.tInt64);
+    type("Byte", &b.tByte);
+    type("Word", &b.tWord);
+    type("Cardinal", &b.tCardinal);
+    type("LongWord", &b.tCardinal);
+    type("ShortInt", &b.tShortInt);
+    type("SmallInt", &b.tSmallInt);
+    type("Boolean", &b.tBoolean);
+    type("Char", &b.tChar);
+    type("WideChar", &b.tChar);
+    type("AnsiChar", &b.tChar);
+    type("String", &b.tString);
+    type("WideString", &b.tString);
+    type("AnsiString", &b.tString);
+    type("UnicodeString", &b.tString);
+    type("ShortString", &b.tString);
+    type("Real", &b.tDouble);
+    type("Double", &b.tDouble);
+    type("Extended", &b.tDouble);
+    type("Single", &b.tSingle);
+    type("Currency", &b.tCurrency);
+    type("TDateTime", &b.tDateTime);
+    type("TDate", &b.tDateTime);
+    type("TTime", &b.tDateTime);
+    type("Variant", &b.tVariant);
+    type("OleVariant", &b.tVariant);
+    for (const auto &c : b.classes)
+        type(c->name.toLatin1().constData(), c->type);
+
+    auto cnst = [&](const char *n, const Type *t, Value v) {
+        Symbol s;
+        s.kind = SymK::Const;
+        s.type = const_cast<Type *>(t);
+        s.value = std::move(v);
+        scope_->syms.insert(QString::fromLatin1(n).toLower(), s);
+    };
+    cnst("True", &b.tBoolean, Value::boolean(true));
+    cnst("False", &b.tBoolean, Value::boolean(false));
+    cnst("MaxInt", &b.tInteger, Value::integer(INT32_MAX));
+    cnst("MaxLongInt", &b.tInteger, Value::integer(INT32_MAX));
+    cnst("Null", &b.tVariant, Value::null());
+    cnst("Unassigned", &b.tVariant, Value());
+    cnst("Pi", &b.tDouble, Value::real(3.14159265358979323846));
+    cnst("varEmpty", &b.tInteger, Value::integer(0));
+    cnst("varNull", &b.tInteger, Value::integer(1));
+    cnst("varSmallint", &b.tInteger, Value::integer(2));
+    cnst("varInteger", &b.tInteger, Value::integer(3));
+    cnst("varSingle", &b.tInteger, Value::integer(4));
+    cnst("varDouble", &b.tInteger, Value::integer(5));
+    cnst("varCurrency", &b.tInteger, Value::integer(6));
+    cnst("varDate", &b.tInteger, Value::integer(7));
+    cnst("varBoolean", &b.tInteger, Value::integer(11));
+    cnst("varInt64", &b.tInteger, Value::integer(20));
+    cnst("varString", &b.tInteger, Value::integer(0x100));
+    cnst("varUString", &b.tInteger, Value::integer(0x102));
+
+    // rfReplaceAll / rfIgnoreCase form a set for StringReplace.
+    Type *flags = prog_.newType(TK::Enum);
+    flags->name = "TReplaceFlag";
+    flags->enumNames = {"rfReplaceAll", "rfIgnoreCase"};
+    flags->lo = 0;
+    flags->hi = 1;
+    flags->ranged = true;
+    Type *flagSet = prog_.newType(TK::Set);
+    flagSet->name = "TReplaceFlags";
+    flagSet->elem = flags;
+    type("TReplaceFlag", flags);
+    type("TReplaceFlags", flagSet);
+    cnst("rfReplaceAll", flags, Value::integer(0));
+    cnst("rfIgnoreCase", flags, Value::integer(1));
+
+    static const std::pair<const char *, Magic> magics[] = {
+        {"write", Magic::Write},     {"writeln", Magic::WriteLn}, {"length", Magic::Length},
+        {"high", Magic::High},       {"low", Magic::Low},         {"setlength", Magic::SetLength},
+        {"inc", Magic::Inc},         {"dec", Magic::Dec},         {"ord", Magic::Ord},
+        {"chr", Magic::Chr},         {"succ", Magic::Succ},       {"pred", Magic::Pred},
+        {"exit", Magic::Exit},       {"break", Magic::Break},     {"continue", Magic::Continue},
+        {"abs", Magic::Abs},         {"sqr", Magic::Sqr},         {"assigned", Magic::Assigned},
+        {"include", Magic::Include}, {"exclude", Magic::Exclude}, {"random", Magic::Random},
+        {"min", Magic::Min},         {"max", Magic::Max},         {"freeandnil", Magic::FreeAndNil},
+        {"sizeof", Magic::SizeOf},
+    };
+    for (const auto &[n, m] : magics) {
+        Symbol s;
+        s.kind = SymK::Magic;
+        s.magic = m;
+        scope_->syms.insert(QString::fromLatin1(n), s);
+    }
+
+    // The library routines are declared by their Pascal headers.
+    for (const LibEntry &e : systemLibrary()) {
+        Lexer lx(&prog_.fileNames, nullptr);
+        lx.push(QString::fromLatin1(e.decl), QStringLiteral("<system>"));
+        Lexer *saved = lex_;
+        lex_ = &lx;
+        bool isFunc = tok().kw("function");
+        next();
+        QString name;
+        Pos np;
+        bool hasParams;
+        Routine *r = parseHeader(isFunc, &name, &np, &hasParams);
+        lex_ = saved;
+        r->native = e.fn;
+        r->defined = true;
+        Symbol s;
+        s.kind = SymK::Routine;
+        s.routine = r;
+        scope_->syms.insert(name.toLower(), s);
+    }
+    prog_.fileNames.removeAll(QStringLiteral("<system>"));
+}
+
+void Compiler::compileProgram(const QString &source, const QString &fileName)
+{
+    enter();
+    system_ = scope_;
+    declareSystem();
+    enter(); // the script's own global scope
+    lexOwner_ = std::make_unique<Lexer>(&prog_.fileNames, loader_);
+    lex_ = lexOwner_.get();
+    lex_->push(source, fileName);
+    usedFiles_.insert(fileName);
+    parseScript(false);
+    for (const auto &r : prog_.routines)
+        if (!r->native && !r->defined)
+            fail(QStringLiteral("Unsatisfied forward or external declaration: '%1'").arg(r->name),
+                 r->declPos);
+}
+
+void Compiler::parseScript(bool isUnit)
+{
+    if (acceptKw("program") || acceptKw("unit")) {
+        expectIdent();
+        expectSym(";");
+    }
+    if (acceptKw("uses"))
+        parseUses();
+    auto *init = prog_.make<Block>(tok().pos);
+    parseDeclarations(init);
+    prog_.init.push_back(init);
+    if (isKw("begin")) {
+        Block *main = parseCompound();
+        if (!isSym("."))
+            failHere(QStringLiteral("'.' expected"));
+        // Nothing after the final "end." is read.
+        if (isUnit)
+            prog_.init.push_back(main);
+        else
+            prog_.main = main;
+        return;
+    }
+    if (isKw("end")) { // a declarations-only script may still close with "end."
+        next();
+        if (!isSym("."))
+            failHere(QStringLiteral("'.' expected"));
+        return;
+    }
+    if (tok().type != TT::End)
+        failHere(QStringLiteral("'BEGIN' expected"));
+}
+
+void Compiler::parseUses()
+{
+    for (;;) {
+        if (tok().type != TT::Str) {
+            // Plain unit names (SysUtils, Classes) are accepted and ignored.
+            expectIdent();
+        } else {
+            Token t = next();
+            QString path, text;
+            if (!loader_ || !loader_(t.text, &path, &text))
+                fail(QStringLiteral("File not found: '%1'").arg(t.text), t.pos);
+            if (!usedFiles_.contains(path)) {
+                usedFiles_.insert(path);
+                if (usedFiles_.size() > 64)
+                    fail(QStringLiteral("Too many units"), t.pos);
+                Lexer unitLex(&prog_.fileNames, loader_);
+                unitLex.push(text, path);
+                Lexer *saved = lex_;
+                lex_ = &unitLex;
+                parseScript(true);
+                lex_ = saved;
+            }
+        }
+        if (!acceptSym(","))
+            break;
+    }
+    expectSym(";");
+}
+
+void Compiler::parseDeclarations(Block *initInto)
+{
+    for (;;) {
+        if (acceptKw("const"))
+            parseConstSection(initInto);
+        else if (acceptKw("var"))
+            parseVarSection(initInto);
+        else if (acceptKw("type"))
+            parseTypeSection();
+        else if (acceptKw("procedure"))
+            parseRoutine(false);
+        else if (acceptKw("function"))
+            parseRoutine(true);
+        else
+            return;
+    }
+}
+
+Value Compiler::constValue(Expr *e)
+{
+    if (!e->isConst)
+        fail(QStringLiteral("Constant expression expected"), e->pos);
+    return static_cast<ConstExpr *>(e)->v;
+}
+
+void Compiler::parseConstSection(Block *initInto)
+{
+    while (tok().type == TT::Ident && !isReserved(tok().lower)) {
+        Pos pos;
+        QString name = expectIdent(&pos);
+        if (acceptSym(":")) {
+            // A typed constant behaves as an initialised variable.
+            Type *t = parseType();
+            expectSym("=");
+            Expr *init = parseTypedConstInit(t);
+            expectSym(";");
+            Symbol s;
+            s.kind = SymK::Var;
+            s.type = t;
+            s.level = level();
+            s.slot = allocSlot(t);
+            initInto->list.push_back(makeAssign(varNode(s, pos), init, pos));
+            declare(name, s, pos);
+            continue;
+        }
+        expectSym("=");
+        Expr *e = parseExpr();
+        expectSym(";");
+        Symbol s;
+        s.kind = SymK::Const;
+        s.type = e->type;
+        s.value = constValue(e);
+        declare(name, s, pos);
+    }
+}
+
+Expr *Compiler::parseTypedConstInit(Type *t)
+{
+    if (t->kind == TK::SArray && isSym("(")) {
+        Pos pos = next().pos;
+        auto *ctor = prog_.make<ArrayCtor>(pos);
+        ctor->type = t;
+        for (int64_t i = t->lo; i <= t->hi; ++i) {
+            ctor->items.push_back(parseTypedConstInit(t->elem));
+            if (i < t->hi)
+                expectSym(",");
+        }
+        expectSym(")");
+        return ctor;
+    }
+    Pos pos = tok().pos;
+    return coerce(parseExpr(), t, pos);
+}
+
+void Compiler::parseVarSection(Block *initInto)
+{
+    while (tok().type == TT::Ident && !isReserved(tok().lower)) {
+        std::vector<std::pair<QString, Pos>> names;
+        do {
+            Pos p;
+            QString n = expectIdent(&p);
+            names.push_back({n, p});
+        } while (acceptSym(","));
+        expectSym(":");
+        Type *t = parseType();
+        Expr *init = nullptr;
+        if (acceptSym("="))
+            init = parseTypedConstInit(t);
+        expectSym(";");
+        for (const auto &[n, p] : names) {
+            Symbol s;
+            s.kind = SymK::Var;
+            s.type = t;
+            s.level = level();
+            s.slot = allocSlot(t);
+            if (init)
+                initInto->list.push_back(makeAssign(varNode(s, p), init, p));
+            declare(n, s, p);
+        }
+    }
+}
+
+void Compiler::parseTypeSection()
+{
+    while (tok().type == TT::Ident && !isReserved(tok().lower)) {
+        Pos pos;
+        QString name = expectIdent(&pos);
+        expectSym("=");
+        Type *t = parseType();
+        expectSym(";");
+        if (t->name.isEmpty() || t->kind == TK::Enum || t->kind == TK::SArray ||
+            t->kind == TK::DArray || t->kind == TK::Set) {
+            if (t->name.isEmpty())
+                t->name = name;
+        }
+        Symbol s;
+        s.kind = SymK::Type;
+        s.type = t;
+        declare(name, s, pos);
+    }
+}
+
+std::pair<int64_t, int64_t> Compiler::parseIndexRange(Type **indexType)
+{
+    if (tok().type == TT::Ident && (lex_->peek(1).is(",") || lex_->peek(1).is("]"))) {
+        if (Type *t = findType(tok().lower)) {
+            Pos p = next().pos;
+            if (!t->isOrdinal() || (t->kind == TK::Int && !t->ranged && t->ik != IntK::U8 &&
+                                    t->ik != IntK::S8 && t->ik != IntK::U16 && t->ik != IntK::S16))
+                fail(QStringLiteral("Ordinal type required"), p);
+            *indexType = t;
+            return {t->lo, t->hi};
+        }
+    }
+    Pos p = tok().pos;
+    Expr *lo = parseExpr();
+    expectSym("..");
+    Expr *hi = parseExpr();
+    Value a = constValue(lo), b = constValue(hi);
+    if (!lo->type->isOrdinal() || !hi->type->isOrdinal())
+        fail(QStringLiteral("Ordinal type required"), p);
+    if (a.i > b.i)
+        fail(QStringLiteral("Low bound exceeds high bound"), p);
+    *indexType = lo->type;
+    return {a.i, b.i};
+}
+
+Type *Compiler::parseArrayType()
+{
+    if (acceptSym("[")) {
+        std::vector<std::pair<int64_t, int64_t>> dims;
+        do {
+            Type *it = nullptr;
+            dims.push_back(parseIndexRange(&it));
+        } while (acceptSym(","));
+        expectSym("]");
+        expectKw("of");
+        Pos p = tok().pos;
+        Type *elem = parseType();
+        int64_t total = 1;
+        for (auto it = dims.rbegin(); it != dims.rend(); ++it) {
+            Type *a = prog_.newType(TK::SArray);
+            a->lo = it->first;
+            a->hi = it->second;
+            a->elem = elem;
+            uint64_t n = uint64_t(a->hi - a->lo) + 1;
+            if (n > (1u << 24) || (total *= int64_t(n)) > (1 << 24))
+                fail(QStringLiteral("Data type too large"), p);
+            elem = a;
+        }
+        return elem;
+    }
+    expectKw("of");
+    if (acceptKw("const"))
+        return const_cast<Type *>(&builtins().tConstArray);
+    Type *a = prog_.newType(TK::DArray);
+    a->elem = parseType();
+    return a;
+}
+
+Type *Compiler::parseType()
+{
+    Pos pos = tok().pos;
+    if (++nesting_ > 100)
+        fail(QStringLiteral("Type nested too deeply"), pos);
+    struct Unnest {
+        int &n;
+        ~Unnest() { --n; }
+    } un{nesting_};
+    if (acceptKw("array"))
+        return parseArrayType();
+    if (acceptKw("set")) {
+        expectKw("of");
+        Pos ep = tok().pos;
+        Type *base = parseType();
+        if (!base->isOrdinal() || base->lo < 0 || base->hi > 255)
+            fail(QStringLiteral("Sets may have at most 256 elements"), ep);
+        Type *s = prog_.newType(TK::Set);
+        s->elem = base;
+        return s;
+    }
+    if (acceptSym("(")) {
+        Type *e = prog_.newType(TK::Enum);
+        e->ranged = true;
+        int64_t n = 0;
+        do {
+            Pos p;
+            QString name = expectIdent(&p);
+            e->enumNames.push_back(name);
+            Symbol s;
+            s.kind = SymK::Const;
+            s.type = e;
+            s.value = Value::integer(n++);
+            declare(name, s, p);
+        } while (acceptSym(","));
+        expectSym(")");
+        e->lo = 0;
+        e->hi = n - 1;
+        return e;
+    }
+    if (isKw("record") || isKw("class") || isSym("^"))
+        failHere(QStringLiteral("This kind of type declaration is not supported"));
+    if (tok().type == TT::Ident && !isReserved(tok().lower) && !lex_->peek(1).is("..")) {
+        if (Type *t = findType(tok().lower)) {
+            next();
+            return t;
+        }
+        if (!lookup(tok().lower))
+            failHere(QStringLiteral("Undeclared identifier: '%1'").arg(tok().text));
+    }
+    // A subrange lo..hi of an ordinal type.
+    Expr *lo = parseExpr();
+    if (!isSym(".."))
+        fail(QStringLiteral("Type expected"), pos);
+    next();
+    Expr *hi = parseExpr();
+    Value a = constValue(lo), b = constValue(hi);
+    if (!lo->type->isOrdinal())
+        fail(QStringLiteral("Ordinal type required"), pos);
+    if (a.i > b.i)
+        fail(QStringLiteral("Low bound exceeds high bound"), pos);
+    Type *t = prog_.newType(lo->type->kind);
+    *t = *lo->type;
+    t->name.clear();
+    if (t->kind == TK::Int)
+        t->ik = IntK::S64;
+    t->lo = a.i;
+    t->hi = b.i;
+    t->ranged = true;
+    return t;
+}
+
+void Compiler::parseParams(Routine *r)
+{
+    if (acceptSym(")"))
+        return;
+    for (;;) {
+        ParamMode mode = ParamMode::Value;
+        if (acceptKw("var"))
+            mode = ParamMode::Var;
+        else if (acceptKw("const"))
+            mode = ParamMode::Const;
+        else if (tok().kw("out") && lex_->peek(1).type == TT::Ident) {
+            next();
+            mode = ParamMode::Out;
+        }
+        std::vector<QString> names;
+        do
+            names.push_back(expectIdent());
+        while (acceptSym(","));
+        Type *t = &const_cast<Builtins &>(builtins()).tVariant;
+        if (acceptSym(":")) {
+            if (acceptKw("array")) {
+                expectKw("of");
+                if (acceptKw("const")) {
+                    t = const_cast<Type *>(&builtins().tConstArray);
+                } else {
+                    t = prog_.newType(TK::OpenArray);
+                    t->elem = parseType();
+                }
+            } else {
+                t = parseType();
+            }
+        }
+        Value def;
+        bool hasDef = false;
+        if (acceptSym("=")) {
+            Pos p = tok().pos;
+            def = constValue(coerce(parseExpr(), t, p));
+            hasDef = true;
+        }
+        for (const QString &n : names) {
+            Param p;
+            p.name = n;
+            p.type = t;
+            p.mode = mode;
+            p.hasDefault = hasDef;
+            p.defaultValue = def;
+            r->params.push_back(p);
+        }
+        if (acceptSym(")"))
+            return;
+        expectSym(";");
+    }
+}
+
+Routine *Compiler::parseHeader(bool isFunction, QString *name, Pos *namePos, bool *hasParams)
+{
+    *name = expectIdent(namePos);
+    Routine *r = prog_.newRoutine();
+    r->name = *name;
+    r->declPos = *namePos;
+    *hasParams = false;
+    if (acceptSym("(")) {
+        *hasParams = true;
+        parseParams(r);
+    }
+    if (isFunction) {
+        expectSym(":");
+        r->ret = parseType();
+    }
+    expectSym(";");
+    return r;
+}
+
+void Compiler::parseRoutine(bool isFunction)
+{
+    QString name;
+    Pos pos;
+    bool hasParams;
+    Routine *r = parseHeader(isFunction, &name, &pos, &hasParams);
+    bool isForward = false;
+    for (;;) {
+        if (acceptKw("forward"))
+            isForward = true;
+        else if (!(acceptKw("overload") || acceptKw("register") || acceptKw("stdcall")))
+            break;
+        expectSym(";");
+    }
+    Symbol *existing = scope_->syms.contains(name.toLower()) ? &scope_->syms[name.toLower()]
+                                                             : nullptr;
+    if (existing && existing->kind == SymK::Routine && existing->routine->isForward &&
+        !existing->routine->defined && !isForward) {
+        Routine *f = existing->routine;
+        if (hasParams && f->params.size() != r->params.size())
+            fail(QStringLiteral("Declaration of '%1' differs from previous declaration").arg(name),
+                 pos);
+        r->defined = true; // the header copy is never called
+        r = f;
+    } else {
+        Symbol s;
+        s.kind = SymK::Routine;
+        s.routine = r;
+        declare(name, s, pos);
+    }
+    r->level = level() + 1;
+    if (isForward) {
+        r->isForward = true;
+        return;
+    }
+    enter();
+    scope_->level = r->level;
+    scope_->routine = r;
+    r->slotTypes.clear();
+    r->frameSize = 0;
+    if (r->ret) {
+        Symbol res;
+        res.kind = SymK::Var;
+        res.type = r->ret;
+        res.level = r->level;
+        res.slot = allocSlot(r->ret);
+        scope_->syms.insert("result", res);
+    }
+    for (const Param &p : r->params) {
+        Symbol s;
+        s.kind = SymK::Var;
+        s.type = p.type;
+        s.level = r->level;
+        s.isRef = p.byRef();
+        s.slot = allocSlot(p.byRef() ? nullptr : p.type);
+        s.readOnly = p.mode == ParamMode::Const;
+        declare(p.name, s, pos);
+    }
+    r->keepSlots.clear();
+    for (const Param &p : r->params)
+        r->keepSlots.push_back(p.byRef() ? allocSlot(nullptr) : -1);
+    auto *init = prog_.make<Block>(pos);
+    parseDeclarations(init);
+    if (!isKw("begin"))
+        failHere(QStringLiteral("'BEGIN' expected"));
+    Block *body = parseCompound();
+    expectSym(";");
+    if (!init->list.empty())
+        body->list.insert(body->list.begin(), init->list.begin(), init->list.end());
+    r->body = body;
+    r->defined = true;
+    finishFrame(r);
+    leave();
+}
+
+} // namespace pascal

@@ -1,0 +1,502 @@
+// Statements.
+#include "calls.h"
+#include "compiler.h"
+
+namespace pascal {
+
+static Type *T(const Type &t) { return const_cast<Type *>(&t); }
+
+namespace {
+struct Nest {
+    int &n;
+    ~Nest() { --n; }
+};
+struct LoopGuard {
+    int &n;
+    explicit LoopGuard(int &c) : n(c) { ++n; }
+    ~LoopGuard() { --n; }
+};
+
+template <class A> bool sameAcc(Expr *a, Expr *b)
+{
+    auto *x = dynamic_cast<VarExpr<A> *>(a);
+    auto *y = dynamic_cast<VarExpr<A> *>(b);
+    return x && y && x->acc.k == y->acc.k;
+}
+bool sameVar(Expr *a, Expr *b)
+{
+    return sameAcc<AccLocal>(a, b) || sameAcc<AccGlobal>(a, b) || sameAcc<AccLocalRef>(a, b);
+}
+
+template <template <Store> class N, class... A> Stmt *storeNode(Program &p, Store s, Pos pos, A... a)
+{
+    switch (s) {
+    case Store::Int: return p.make<N<Store::Int>>(pos, a...);
+    case Store::Ord: return p.make<N<Store::Ord>>(pos, a...);
+    case Store::Real: return p.make<N<Store::Real>>(pos, a...);
+    case Store::Str: return p.make<N<Store::Str>>(pos, a...);
+    case Store::Gen: return p.make<N<Store::Gen>>(pos, a...);
+    default: return p.make<N<Store::Static>>(pos, a...);
+    }
+}
+} // namespace
+
+Stmt *Compiler::makeAssign(Expr *dst, Expr *src, Pos pos)
+{
+    if (auto *p = dynamic_cast<PropExpr *>(dst)) {
+        if (!p->member->setter)
+            fail(QStringLiteral("Cannot assign to a read-only property"), pos);
+        auto *s = prog_.make<PropSet>(pos);
+        s->obj = p->self;
+        s->member = p->member;
+        s->value = coerce(src, p->type, src->pos);
+        return s;
+    }
+    if (auto *si = dynamic_cast<StrIndex *>(dst)) {
+        if (!si->s->isLValue())
+            fail(QStringLiteral("Left side cannot be assigned to"), pos);
+        auto *s = prog_.make<StrCharAssign>(pos);
+        s->dst = si->s;
+        s->idx = si->idx;
+        s->ch = coerce(src, T(builtins().tChar), src->pos);
+        return s;
+    }
+    if (!dst->isLValue())
+        fail(QStringLiteral("Left side cannot be assigned to"), pos);
+    Type *t = dst->type;
+    src = coerce(src, t, src->pos);
+    if (auto *c = dynamic_cast<ConcatExpr *>(src);
+        c && t->kind == TK::Str && sameVar(dst, c->parts[0])) {
+        auto *a = prog_.make<AppendStr>(pos);
+        a->dst = dst;
+        a->parts.assign(c->parts.begin() + 1, c->parts.end());
+        return a;
+    }
+    Store sk = storeKind(t);
+    if (auto *l = dynamic_cast<VarExpr<AccLocal> *>(dst))
+        return storeNode<AssignLocal>(prog_, sk, pos, l->acc.k, src, static_cast<const Type *>(t));
+    return storeNode<AssignRef>(prog_, sk, pos, dst, src, static_cast<const Type *>(t));
+}
+
+Stmt *Compiler::parseStatement()
+{
+    if (++nesting_ > 200)
+        failHere(QStringLiteral("Statements nested too deeply"));
+    Nest un{nesting_};
+    Pos pos = tok().pos;
+    Stmt *s = nullptr;
+    if (isKw("begin"))
+        s = parseCompound();
+    else if (acceptKw("if"))
+        s = parseIf();
+    else if (acceptKw("case"))
+        s = parseCase();
+    else if (acceptKw("for"))
+        s = parseFor();
+    else if (acceptKw("while"))
+        s = parseWhile();
+    else if (acceptKw("repeat"))
+        s = parseRepeat();
+    else if (acceptKw("try"))
+        s = parseTry();
+    else if (acceptKw("raise"))
+        s = parseRaise();
+    else if (acceptKw("with"))
+        s = parseWith();
+    else if (tok().type == TT::Ident && !isReserved(tok().lower))
+        s = parseSimpleStatement();
+    else if (tok().type != TT::Ident && !isSym(";"))
+        failHere(QStringLiteral("Statement expected"));
+    if (s)
+        s->pos = pos;
+    return s;
+}
+
+Stmt *Compiler::parseStatementList(const char *end1, const char *end2)
+{
+    auto *b = prog_.make<Block>(tok().pos);
+    for (;;) {
+        if (Stmt *s = parseStatement())
+            b->list.push_back(s);
+        if (acceptSym(";"))
+            continue;
+        if (isKw(end1) || (end2 && isKw(end2)))
+            return b;
+        failHere(QStringLiteral("';' expected"));
+    }
+}
+
+Block *Compiler::parseCompound()
+{
+    expectKw("begin");
+    auto *b = static_cast<Block *>(parseStatementList("end"));
+    expectKw("end");
+    return b;
+}
+
+Stmt *Compiler::parseIf()
+{
+    auto *s = prog_.make<IfStmt>(tok().pos);
+    s->cond = requireBool(parseExpr());
+    expectKw("then");
+    s->then = parseStatement();
+    if (acceptKw("else"))
+        s->other = parseStatement();
+    return s;
+}
+
+Stmt *Compiler::parseCase()
+{
+    auto *s = prog_.make<CaseStmt>(tok().pos);
+    Expr *sel = parseExpr();
+    if (sel->type->kind == TK::Variant)
+        sel = coerce(sel, T(builtins().tString), sel->pos);
+    s->isString = sel->type->kind == TK::Str;
+    if (!s->isString)
+        sel = requireOrdinal(sel);
+    s->sel = sel;
+    expectKw("of");
+    auto label = [&]() {
+        Pos p = tok().pos;
+        Expr *e = parseExpr();
+        e = s->isString ? coerce(e, T(builtins().tString), p) : requireOrdinal(e);
+        if (!s->isString && !(e->type->kind == sel->type->kind))
+            incompatible(sel->type, e->type, p);
+        return constValue(e);
+    };
+    while (!isKw("else") && !isKw("end")) {
+        CaseStmt::Arm arm;
+        do {
+            Value lo = label();
+            Value hi = acceptSym("..") ? label() : (s->isString ? Value() : lo);
+            arm.ranges.push_back({lo, hi});
+        } while (acceptSym(","));
+        expectSym(":");
+        arm.body = parseStatement();
+        s->arms.push_back(std::move(arm));
+        if (!acceptSym(";"))
+            break;
+    }
+    if (acceptKw("else") || acceptKw("otherwise"))
+        s->other = parseStatementList("end");
+    expectKw("end");
+    return s;
+}
+
+Stmt *Compiler::parseFor()
+{
+    auto *s = prog_.make<ForStmt>(tok().pos);
+    Pos vp;
+    QString name = expectIdent(&vp);
+    Symbol *sym = lookup(name.toLower());
+    if (!sym)
+        fail(QStringLiteral("Undeclared identifier: '%1'").arg(name), vp);
+    if (sym->kind != SymK::Var || !sym->type->isOrdinal())
+        fail(QStringLiteral("For loop control variable must have ordinal type"), vp);
+    s->var = varNode(*sym, vp);
+    if (sym->level == level() && !sym->isRef)
+        s->localSlot = sym->slot;
+    expectSym(":=");
+    Type *t = sym->type;
+    s->from = coerce(parseExpr(), t, vp);
+    if (acceptKw("downto"))
+        s->down = true;
+    else
+        expectKw("to");
+    Pos tp = tok().pos;
+    s->to = coerce(parseExpr(), t, tp);
+    expectKw("do");
+    LoopGuard g(loopDepth_);
+    s->body = parseStatement();
+    return s;
+}
+
+Stmt *Compiler::parseWhile()
+{
+    auto *s = prog_.make<WhileStmt>(tok().pos);
+    s->cond = requireBool(parseExpr());
+    expectKw("do");
+    LoopGuard g(loopDepth_);
+    s->body = parseStatement();
+    return s;
+}
+
+Stmt *Compiler::parseRepeat()
+{
+    auto *s = prog_.make<RepeatStmt>(tok().pos);
+    {
+        LoopGuard g(loopDepth_);
+        s->body = parseStatementList("until");
+    }
+    expectKw("until");
+    s->cond = requireBool(parseExpr());
+    return s;
+}
+
+Stmt *Compiler::parseTry()
+{
+    Pos pos = tok().pos;
+    Stmt *body = parseStatementList("except", "finally");
+    if (acceptKw("finally")) {
+        auto *s = prog_.make<TryFinally>(pos);
+        s->body = body;
+        s->fin = parseStatementList("end");
+        expectKw("end");
+        return s;
+    }
+    expectKw("except");
+    auto *s = prog_.make<TryExcept>(pos);
+    s->body = body;
+    if (!isKw("on")) {
+        s->all = parseStatementList("end");
+        expectKw("end");
+        return s;
+    }
+    while (acceptKw("on")) {
+        Handler h;
+        QString varName;
+        Pos vp;
+        if (lex_->peek(1).is(":")) {
+            varName = expectIdent(&vp);
+            next();
+        }
+        Pos tp;
+        QString tn = expectIdent(&tp);
+        Type *t = findType(tn.toLower());
+        if (!t || t->kind != TK::Class)
+            fail(QStringLiteral("Class type expected"), tp);
+        h.cls = t->cls;
+        expectKw("do");
+        enter();
+        if (!varName.isEmpty()) {
+            Symbol v;
+            v.kind = SymK::Var;
+            v.type = t;
+            v.level = level();
+            v.slot = h.slot = allocSlot(t);
+            declare(varName, v, vp);
+        }
+        h.body = parseStatement();
+        leave();
+        s->handlers.push_back(h);
+        if (!acceptSym(";"))
+            break;
+    }
+    if (acceptKw("else"))
+        s->other = parseStatementList("end");
+    expectKw("end");
+    return s;
+}
+
+Stmt *Compiler::parseRaise()
+{
+    auto *s = prog_.make<RaiseStmt>(tok().pos);
+    if (isSym(";") || isKw("end") || isKw("else") || isKw("until") || isKw("except") ||
+        isKw("finally"))
+        return s;
+    Expr *e = parseExpr();
+    if (e->type->kind != TK::Class)
+        fail(QStringLiteral("Class type expected"), e->pos);
+    s->obj = e;
+    return s;
+}
+
+Stmt *Compiler::parseWith()
+{
+    std::vector<WithStmt *> chain;
+    do {
+        Pos p = tok().pos;
+        Expr *e = parseExpr();
+        if (e->type->kind != TK::Class)
+            fail(QStringLiteral("Record, object or class type required"), p);
+        auto *w = prog_.make<WithStmt>(p);
+        w->obj = e;
+        w->slot = allocSlot(e->type);
+        chain.push_back(w);
+        enter();
+        scope_->withClass = e->type->cls;
+        scope_->withSlot = w->slot;
+        scope_->withType = e->type;
+    } while (acceptSym(","));
+    expectKw("do");
+    Stmt *body = parseStatement();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        leave();
+        (*it)->body = body ? body : prog_.make<Block>((*it)->pos);
+        body = *it;
+    }
+    return body;
+}
+
+Stmt *Compiler::parseSimpleStatement()
+{
+    Pos pos = tok().pos;
+    if (Symbol *s = lookup(tok().lower); s && s->kind == SymK::Magic) {
+        switch (s->magic) {
+        case Magic::Write:
+        case Magic::WriteLn:
+        case Magic::SetLength:
+        case Magic::Inc:
+        case Magic::Dec:
+        case Magic::Include:
+        case Magic::Exclude:
+        case Magic::Exit:
+        case Magic::Break:
+        case Magic::Continue:
+        case Magic::FreeAndNil: {
+            Magic m = s->magic;
+            next();
+            return parseMagicStatement(m, pos);
+        }
+        default: break;
+        }
+    }
+    Expr *e = parseDesignator(true);
+    if (acceptSym(":=")) {
+        Expr *src = parseExpr();
+        return makeAssign(e, src, pos);
+    }
+    if (dynamic_cast<CallExpr *>(e) ||
+        (dynamic_cast<NativeExpr *>(e) && !dynamic_cast<PropExpr *>(e)) ||
+        dynamic_cast<RandomExpr *>(e))
+        return prog_.make<ExprStmt>(pos, e);
+    if (isSym("="))
+        failHere(QStringLiteral("':=' expected"));
+    fail(QStringLiteral("Statement expected, but expression of type '%1' found")
+             .arg(typeName(e->type)),
+         pos);
+}
+
+Stmt *Compiler::parseMagicStatement(Magic m, Pos pos)
+{
+    const Builtins &B = builtins();
+    switch (m) {
+    case Magic::Write:
+    case Magic::WriteLn: {
+        auto *w = prog_.make<WriteStmt>(pos);
+        w->newline = m == Magic::WriteLn;
+        if (acceptSym("(") && !acceptSym(")")) {
+            do {
+                Expr *e = parseExpr();
+                auto *a = prog_.make<WriteArg>(e->pos);
+                a->type = T(B.tString);
+                a->str = toStringExpr(e, e->pos);
+                a->real = e->type->isNumeric() ? coerce(e, T(B.tDouble), e->pos) : nullptr;
+                if (acceptSym(":")) {
+                    a->width = coerce(parseExpr(), T(B.tInt64), e->pos);
+                    if (acceptSym(":")) {
+                        a->decimals = coerce(parseExpr(), T(B.tInt64), e->pos);
+                        if (!a->real)
+                            fail(QStringLiteral("Illegal type in Write/Writeln statement"),
+                                 e->pos);
+                    }
+                }
+                w->args.push_back(a);
+            } while (acceptSym(","));
+            expectSym(")");
+        }
+        return w;
+    }
+    case Magic::SetLength: {
+        expectSym("(");
+        Pos p = tok().pos;
+        auto *s = prog_.make<SetLengthStmt>(pos);
+        s->dst = parseExpr();
+        if (!s->dst->isLValue())
+            fail(QStringLiteral("Variable required"), p);
+        s->t = s->dst->type;
+        if (s->t->kind != TK::Str && s->t->kind != TK::DArray)
+            fail(QStringLiteral("Incompatible types"), p);
+        Type *t = s->t;
+        while (acceptSym(",")) {
+            if (!t || (t->kind != TK::Str && t->kind != TK::DArray))
+                failHere(QStringLiteral("Too many actual parameters"));
+            s->dims.push_back(coerce(parseExpr(), T(B.tInt64), p));
+            t = t->kind == TK::DArray ? t->elem : nullptr;
+        }
+        if (s->dims.empty())
+            fail(QStringLiteral("Not enough actual parameters"), pos);
+        expectSym(")");
+        return s;
+    }
+    case Magic::Inc:
+    case Magic::Dec: {
+        expectSym("(");
+        Pos p = tok().pos;
+        auto *s = prog_.make<IncStmt>(pos);
+        s->var = parseExpr();
+        if (!s->var->isLValue())
+            fail(QStringLiteral("Variable required"), p);
+        if (!s->var->type->isOrdinal())
+            fail(QStringLiteral("Ordinal type required"), p);
+        s->t = s->var->type;
+        Expr *d = acceptSym(",") ? coerce(parseExpr(), T(B.tInt64), p)
+                                 : constant(T(B.tInt64), Value::int64(1), p);
+        expectSym(")");
+        if (m == Magic::Dec) {
+            auto *n = prog_.make<IntUnary<true>>(p, d, true);
+            n->type = T(B.tInt64);
+            n->isConst = d->isConst;
+            d = fold(n);
+        }
+        s->delta = d;
+        if (auto *l = dynamic_cast<VarExpr<AccLocal> *>(s->var))
+            s->localSlot = l->acc.k;
+        return s;
+    }
+    case Magic::Include:
+    case Magic::Exclude: {
+        expectSym("(");
+        Pos p = tok().pos;
+        auto *s = prog_.make<SetInclude>(pos);
+        s->dst = parseExpr();
+        if (!s->dst->isLValue() || s->dst->type->kind != TK::Set)
+            fail(QStringLiteral("Variable required"), p);
+        expectSym(",");
+        s->elem = requireOrdinal(parseExpr());
+        expectSym(")");
+        s->include = m == Magic::Include;
+        return s;
+    }
+    case Magic::Exit: {
+        auto *exit = prog_.make<FlowStmt>(pos, Flow::Exit);
+        if (!acceptSym("("))
+            return exit;
+        if (acceptSym(")"))
+            return exit;
+        Routine *r = scope_->routine;
+        if (!r || !r->ret)
+            failHere(QStringLiteral("Too many actual parameters"));
+        Symbol *res = nullptr;
+        for (Scope *sc = scope_; sc; sc = sc->parent)
+            if (sc->routine == r && sc->syms.contains("result")) {
+                res = &sc->syms["result"];
+                break;
+            }
+        Expr *v = parseExpr();
+        expectSym(")");
+        auto *b = prog_.make<Block>(pos);
+        b->list.push_back(makeAssign(varNode(*res, pos), v, pos));
+        b->list.push_back(exit);
+        return b;
+    }
+    case Magic::Break:
+    case Magic::Continue:
+        if (loopDepth_ == 0)
+            fail(QStringLiteral("BREAK or CONTINUE outside of loop"), pos);
+        return prog_.make<FlowStmt>(pos, m == Magic::Break ? Flow::Break : Flow::Continue);
+    case Magic::FreeAndNil: {
+        expectSym("(");
+        Pos p = tok().pos;
+        auto *s = prog_.make<FreeAndNilStmt>(pos);
+        s->dst = parseExpr();
+        if (!s->dst->isLValue() || s->dst->type->kind != TK::Class)
+            fail(QStringLiteral("Variable required"), p);
+        expectSym(")");
+        return s;
+    }
+    default: fail(QStringLiteral("Statement expected"), pos);
+    }
+}
+
+} // namespace pascal

@@ -1,0 +1,178 @@
+#include <pascal/engine.h>
+
+#include "compiler.h"
+#include "lib.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace pascal {
+
+struct Engine::Impl {
+    QStringList includePaths;
+    std::function<void(const QString &)> output, showMessage;
+    EngineLimits limits;
+    std::unique_ptr<Program> program;
+    ErrorInfo error;
+    QString baseDir;
+
+    void setError(ErrorInfo::Kind kind, const QString &msg, Pos pos, const QStringList &files)
+    {
+        error.kind = kind;
+        error.message = msg;
+        error.line = pos.line;
+        error.column = pos.col;
+        error.fileName = files.value(pos.file);
+    }
+
+    bool load(const QString &name, QString *path, QString *text) const
+    {
+        QStringList dirs;
+        if (!baseDir.isEmpty())
+            dirs << baseDir;
+        dirs << includePaths;
+        QStringList candidates;
+        if (QFileInfo(name).isAbsolute())
+            candidates << name;
+        else
+            for (const QString &d : dirs)
+                candidates << QDir(d).filePath(name);
+        for (const QString &c : candidates) {
+            QFile f(c);
+            if (f.open(QIODevice::ReadOnly)) {
+                QByteArray bytes = f.read(16 * 1024 * 1024);
+                *path = QDir::cleanPath(c);
+                *text = QString::fromUtf8(bytes);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+Engine::Engine() : d(std::make_unique<Impl>()) {}
+Engine::~Engine() = default;
+
+void Engine::setIncludePaths(const QStringList &paths) { d->includePaths = paths; }
+void Engine::setOutputHandler(std::function<void(const QString &)> h) { d->output = std::move(h); }
+void Engine::setShowMessageHandler(std::function<void(const QString &)> h)
+{
+    d->showMessage = std::move(h);
+}
+void Engine::setLimits(const EngineLimits &limits) { d->limits = limits; }
+const ErrorInfo &Engine::error() const { return d->error; }
+
+bool Engine::compileFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        d->error = ErrorInfo{ErrorInfo::Kind::Compile, QStringLiteral("File not found: '%1'").arg(path), path, 0, 0, {}};
+        return false;
+    }
+    d->baseDir = QFileInfo(path).absolutePath();
+    return compile(QString::fromUtf8(f.readAll()), path);
+}
+
+bool Engine::compile(const QString &source, const QString &fileName)
+{
+    d->error = ErrorInfo();
+    d->program.reset();
+    auto prog = std::make_unique<Program>();
+    try {
+        Compiler c(*prog, [this](const QString &name, QString *path, QString *text) {
+            return d->load(name, path, text);
+        });
+        c.compileProgram(source, fileName);
+    } catch (const CompileError &e) {
+        d->setError(ErrorInfo::Kind::Compile, e.message, e.pos, prog->fileNames);
+        return false;
+    } catch (const std::exception &e) {
+        d->setError(ErrorInfo::Kind::Compile,
+                    QStringLiteral("Internal error: %1").arg(QString::fromUtf8(e.what())), Pos{},
+                    prog->fileNames);
+        return false;
+    } catch (...) {
+        d->setError(ErrorInfo::Kind::Compile, QStringLiteral("Internal error"), Pos{},
+                    prog->fileNames);
+        return false;
+    }
+    d->program = std::move(prog);
+    return true;
+}
+
+namespace {
+struct CtxScope {
+    Ctx *saved;
+    explicit CtxScope(Ctx *c) : saved(currentCtx) { currentCtx = c; }
+    ~CtxScope() { currentCtx = saved; }
+};
+} // namespace
+
+bool Engine::execute()
+{
+    d->error = ErrorInfo();
+    Program *p = d->program.get();
+    if (!p) {
+        d->error.kind = ErrorInfo::Kind::Runtime;
+        d->error.message = QStringLiteral("No program compiled");
+        return false;
+    }
+    Ctx c;
+    c.limits.maxDepth = d->limits.maxCallDepth;
+    c.limits.maxSteps = d->limits.maxSteps;
+    c.limits.maxStringLength = d->limits.maxStringLength;
+    c.limits.maxArrayLength = d->limits.maxArrayLength;
+    c.budget = d->limits.maxSteps > 0 ? d->limits.maxSteps : INT64_MAX;
+    c.write = d->output;
+    c.showMessage = d->showMessage;
+    c.fileNames = p->fileNames;
+    const char base = 0;
+    c.stackBase = &base;
+    CtxScope scope(&c);
+    try {
+        std::unique_ptr<Value[]> stack(new Value[size_t(c.limits.stackCells)]);
+        c.stack = c.sp = stack.get();
+        c.stackEnd = c.stack + c.limits.stackCells;
+        std::vector<Value> globals;
+        globals.reserve(p->globalTypes.size());
+        for (Type *t : p->globalTypes)
+            globals.push_back(defaultValue(t));
+        c.globals = globals.data();
+        Frame gf{globals.data(), nullptr, &c};
+        c.globalFrame = &gf;
+        try {
+            for (Stmt *s : p->init)
+                s->exec(gf);
+            if (p->main) {
+                c.pos = p->main->pos;
+                p->main->exec(gf);
+            }
+        } catch (ScriptError &e) {
+            d->setError(ErrorInfo::Kind::Runtime, exceptionMessage(e.exc),
+                        e.pos.valid() ? e.pos : c.pos, p->fileNames);
+            if (e.exc.tag == Tag::Obj && e.exc.h)
+                d->error.exceptionClass = objOf(e.exc)->cls->name;
+            return false;
+        }
+    } catch (const HardStop &h) {
+        d->setError(ErrorInfo::Kind::Runtime, h.message, c.pos, p->fileNames);
+        return false;
+    } catch (const std::bad_alloc &) {
+        d->setError(ErrorInfo::Kind::Runtime, QStringLiteral("Out of memory"), c.pos,
+                    p->fileNames);
+        return false;
+    } catch (const std::exception &e) {
+        d->setError(ErrorInfo::Kind::Runtime,
+                    QStringLiteral("Internal error: %1").arg(QString::fromUtf8(e.what())), c.pos,
+                    p->fileNames);
+        return false;
+    } catch (...) {
+        d->setError(ErrorInfo::Kind::Runtime, QStringLiteral("Internal error"), c.pos,
+                    p->fileNames);
+        return false;
+    }
+    return true;
+}
+
+} // namespace pascal

@@ -1,0 +1,25 @@
+// The system library: routines declared by Pascal headers and implemented in C++.
+#pragma once
+
+#include "runtime.h"
+
+namespace pascal {
+
+struct LibEntry {
+    const char *decl; // e.g. "function IntToStr(Value: Int64): String;"
+    NativeFn fn;
+};
+
+// Appends the entries of each part of the library.
+void addStringLib(std::vector<LibEntry> &out);
+void addMathLib(std::vector<LibEntry> &out);
+void addDateLib(std::vector<LibEntry> &out);
+void addMiscLib(std::vector<LibEntry> &out);
+const std::vector<LibEntry> &systemLibrary();
+
+QString formatString(const QString &fmt, const Value &args); // Format with array of const
+QString formatFloat(const QString &fmt, double v);
+QString formatDateTime(const QString &fmt, double dt);
+QString dateTimeToStr(double dt);
+
+} // namespace pascal

@@ -1,0 +1,189 @@
+// Run-time behaviour of the statements that are too large for the header.
+#include "convert.h"
+#include "stmts.h"
+
+namespace pascal {
+
+Store storeKind(const Type *t)
+{
+    switch (t->kind) {
+    case TK::Int: return Store::Int;
+    case TK::Bool:
+    case TK::Char:
+    case TK::Enum: return Store::Ord;
+    case TK::Real: return Store::Real;
+    case TK::Str: return Store::Str;
+    case TK::SArray: return Store::Static;
+    default: return Store::Gen;
+    }
+}
+
+Flow AppendStr::exec(Frame &f)
+{
+    if (parts.size() == 1) {
+        QString p = parts[0]->evalStr(f);
+        Value keep;
+        QString &s = mutableStr(*dst->ref(f, keep));
+        checkStringLength(*f.ctx, int64_t(s.size()) + p.size());
+        s += p;
+        return Flow::Normal;
+    }
+    QString tail;
+    for (Expr *e : parts) {
+        tail += e->evalStr(f);
+        checkStringLength(*f.ctx, tail.size());
+    }
+    Value keep;
+    QString &s = mutableStr(*dst->ref(f, keep));
+    checkStringLength(*f.ctx, int64_t(s.size()) + tail.size());
+    s += tail;
+    return Flow::Normal;
+}
+
+Flow StrCharAssign::exec(Frame &f)
+{
+    int64_t c = ch->evalInt(f);
+    int64_t i = idx->evalInt(f);
+    Value keep;
+    Value *cell = dst->ref(f, keep);
+    if (i < 1 || i > strRef(*cell).size())
+        raiseAt(idx->pos, QStringLiteral("Index out of range (%1)").arg(i), "ERangeError");
+    mutableStr(*cell)[qsizetype(i - 1)] = QChar(char16_t(c));
+    return Flow::Normal;
+}
+
+Flow ForStmt::exec(Frame &f)
+{
+    Ctx &c = *f.ctx;
+    int64_t a = from->evalInt(f), b = to->evalInt(f);
+    if (down ? a < b : a > b)
+        return Flow::Normal;
+    Value keep;
+    Value *cell = localSlot >= 0 ? &f.s[localSlot] : var->ref(f, keep);
+    for (int64_t v = a;;) {
+        cell->i = v;
+        c.step();
+        if (body) {
+            Flow r = body->exec(f);
+            if (r == Flow::Break)
+                break;
+            if (r == Flow::Exit)
+                return r;
+        }
+        if (v == b)
+            break;
+        v = down ? v - 1 : v + 1;
+    }
+    return Flow::Normal;
+}
+
+Flow CaseStmt::exec(Frame &f)
+{
+    if (isString) {
+        QString s = sel->evalStr(f);
+        for (const Arm &arm : arms)
+            for (const auto &[lo, hi] : arm.ranges) {
+                if (hi.tag == Tag::Unassigned ? s == strRef(lo)
+                                              : (QString::compare(s, strRef(lo)) >= 0 &&
+                                                 QString::compare(s, strRef(hi)) <= 0))
+                    return arm.body ? arm.body->exec(f) : Flow::Normal;
+            }
+    } else {
+        int64_t v = sel->evalInt(f);
+        for (const Arm &arm : arms)
+            for (const auto &[lo, hi] : arm.ranges)
+                if (v >= lo.i && v <= hi.i)
+                    return arm.body ? arm.body->exec(f) : Flow::Normal;
+    }
+    return other ? other->exec(f) : Flow::Normal;
+}
+
+namespace {
+struct RaisedGuard {
+    Ctx &c;
+    ~RaisedGuard() { c.raised.pop_back(); }
+};
+} // namespace
+
+Flow TryExcept::exec(Frame &f)
+{
+    Ctx &c = *f.ctx;
+    Value *sp = c.sp;
+    int depth = c.depth;
+    ScriptError err;
+    try {
+        return body->exec(f);
+    } catch (ScriptError &e) {
+        err = std::move(e);
+    }
+    // Frames above this one were released while unwinding.
+    (void)sp;
+    (void)depth;
+    if (!err.pos.valid())
+        err.pos = c.pos;
+    Stmt *run = nullptr;
+    int slot = -1;
+    if (handlers.empty()) {
+        run = all;
+    } else {
+        ObjInst *o = err.exc.tag == Tag::Obj && err.exc.h ? objOf(err.exc) : nullptr;
+        for (const Handler &h : handlers) {
+            if (o && o->cls->inherits(h.cls)) {
+                run = h.body;
+                slot = h.slot;
+                break;
+            }
+        }
+        if (!run) {
+            if (!other)
+                throw err;
+            run = other;
+        }
+    }
+    if (slot >= 0)
+        f.s[slot] = err.exc;
+    c.raised.push_back(err);
+    RaisedGuard g{c};
+    return run ? run->exec(f) : Flow::Normal;
+}
+
+Flow TryFinally::exec(Frame &f)
+{
+    Flow r;
+    try {
+        r = body->exec(f);
+    } catch (...) {
+        fin->exec(f);
+        throw;
+    }
+    Flow r2 = fin->exec(f);
+    return r2 != Flow::Normal ? r2 : r;
+}
+
+Flow RaiseStmt::exec(Frame &f)
+{
+    Ctx &c = *f.ctx;
+    if (!obj) {
+        if (c.raised.empty())
+            raiseAt(pos, QStringLiteral("Re-raising an exception outside an exception handler"));
+        throw ScriptError(c.raised.back());
+    }
+    Value v = obj->eval(f);
+    if (v.tag != Tag::Obj || !v.h)
+        raiseAt(pos, QStringLiteral("Access violation: the object is nil"), "EAccessViolation");
+    throw ScriptError{v, pos};
+}
+
+Flow WriteStmt::exec(Frame &f)
+{
+    QString s;
+    for (Expr *e : args)
+        s += e->evalStr(f);
+    if (newline)
+        s += '\n';
+    if (f.ctx->write)
+        f.ctx->write(s);
+    return Flow::Normal;
+}
+
+} // namespace pascal

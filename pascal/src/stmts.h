@@ -1,0 +1,235 @@
+// Statement nodes.
+#pragma once
+
+#include "nodes.h"
+
+namespace pascal {
+
+struct ExprStmt : Stmt {
+    Expr *e;
+    explicit ExprStmt(Expr *x) : e(x) {}
+    Flow exec(Frame &f) override
+    {
+        e->eval(f);
+        return Flow::Normal;
+    }
+};
+
+struct Block : Stmt {
+    std::vector<Stmt *> list;
+    Flow exec(Frame &f) override
+    {
+        for (Stmt *s : list) {
+            f.ctx->pos = s->pos;
+            Flow r = s->exec(f);
+            if (r != Flow::Normal)
+                return r;
+        }
+        return Flow::Normal;
+    }
+};
+
+// How a value of the target's static type is stored into a cell.
+enum class Store : uint8_t { Int, Ord, Real, Str, Gen, Static };
+Store storeKind(const Type *t);
+
+// Evaluates src and writes it into cell per the target type (cell fetched after the
+// value is computed, so a call inside src cannot leave it dangling).
+template <Store S> inline void storeInto(Frame &f, Expr *src, const Type *t, auto getCell)
+{
+    if constexpr (S == Store::Int) {
+        int64_t v = wrapInt(t->ik, src->evalInt(f));
+        getCell()->i = v;
+    } else if constexpr (S == Store::Ord) {
+        int64_t v = src->evalInt(f);
+        getCell()->i = v;
+    } else if constexpr (S == Store::Real) {
+        double v = roundReal(t->rk, src->evalReal(f));
+        getCell()->d = v;
+    } else if constexpr (S == Store::Str) {
+        QString v = src->evalStr(f);
+        setStr(*getCell(), std::move(v));
+    } else if constexpr (S == Store::Gen) {
+        Value v = src->eval(f);
+        *getCell() = std::move(v);
+    } else {
+        Value v = copyStatic(const_cast<Type *>(t), src->eval(f));
+        *getCell() = std::move(v);
+    }
+}
+
+template <Store S> struct AssignLocal : Stmt {
+    int slot;
+    Expr *src;
+    const Type *t;
+    AssignLocal(int k, Expr *e, const Type *ty) : slot(k), src(e), t(ty) {}
+    Flow exec(Frame &f) override
+    {
+        storeInto<S>(f, src, t, [&] { return &f.s[slot]; });
+        return Flow::Normal;
+    }
+};
+
+template <Store S> struct AssignRef : Stmt {
+    Expr *dst, *src;
+    const Type *t;
+    AssignRef(Expr *d, Expr *e, const Type *ty) : dst(d), src(e), t(ty) {}
+    Flow exec(Frame &f) override
+    {
+        Value keep;
+        storeInto<S>(f, src, t, [&] { return dst->ref(f, keep); });
+        return Flow::Normal;
+    }
+};
+
+// s := s + x, appended in place so that building a string piece by piece stays linear.
+struct AppendStr : Stmt {
+    Expr *dst;
+    std::vector<Expr *> parts;
+    Flow exec(Frame &f) override;
+};
+
+struct StrCharAssign : Stmt {
+    Expr *dst, *idx, *ch;
+    Flow exec(Frame &f) override;
+};
+
+struct IfStmt : Stmt {
+    Expr *cond;
+    Stmt *then = nullptr, *other = nullptr;
+    Flow exec(Frame &f) override
+    {
+        if (cond->evalInt(f))
+            return then ? then->exec(f) : Flow::Normal;
+        return other ? other->exec(f) : Flow::Normal;
+    }
+};
+
+struct WhileStmt : Stmt {
+    Expr *cond;
+    Stmt *body = nullptr;
+    Flow exec(Frame &f) override
+    {
+        Ctx &c = *f.ctx;
+        while (cond->evalInt(f)) {
+            c.step();
+            if (body) {
+                Flow r = body->exec(f);
+                if (r == Flow::Break)
+                    break;
+                if (r == Flow::Exit)
+                    return r;
+            }
+        }
+        return Flow::Normal;
+    }
+};
+
+struct RepeatStmt : Stmt {
+    Expr *cond;
+    Stmt *body = nullptr;
+    Flow exec(Frame &f) override
+    {
+        Ctx &c = *f.ctx;
+        do {
+            c.step();
+            Flow r = body->exec(f);
+            if (r == Flow::Break)
+                break;
+            if (r == Flow::Exit)
+                return r;
+        } while (!cond->evalInt(f));
+        return Flow::Normal;
+    }
+};
+
+// for v := a to/downto b do; the loop variable is a plain cell (local, global, ...).
+struct ForStmt : Stmt {
+    Expr *var; // an lvalue
+    int localSlot = -1; // >= 0: the variable is a local of the current frame
+    Expr *from, *to;
+    bool down = false;
+    Stmt *body = nullptr;
+    Flow exec(Frame &f) override;
+};
+
+struct CaseStmt : Stmt {
+    Expr *sel;
+    bool isString = false;
+    struct Arm {
+        std::vector<std::pair<Value, Value>> ranges;
+        Stmt *body;
+    };
+    std::vector<Arm> arms;
+    Stmt *other = nullptr;
+    Flow exec(Frame &f) override;
+};
+
+struct Handler {
+    ClassInfo *cls = nullptr; // null: catches everything ("else" part)
+    int slot = -1;            // the "E" variable
+    Stmt *body = nullptr;
+};
+
+struct TryExcept : Stmt {
+    Stmt *body;
+    std::vector<Handler> handlers; // empty: a plain "except ... end" catching all
+    Stmt *all = nullptr;           // statements of a plain except part
+    Stmt *other = nullptr;         // the "else" part after "on" handlers
+    Flow exec(Frame &f) override;
+};
+
+struct TryFinally : Stmt {
+    Stmt *body, *fin;
+    Flow exec(Frame &f) override;
+};
+
+struct RaiseStmt : Stmt {
+    Expr *obj = nullptr; // null: re-raise
+    Flow exec(Frame &f) override;
+};
+
+struct FlowStmt : Stmt {
+    Flow flow;
+    explicit FlowStmt(Flow fl) : flow(fl) {}
+    Flow exec(Frame &) override { return flow; }
+};
+
+// Inc/Dec of an ordinal variable.
+struct IncStmt : Stmt {
+    Expr *var;
+    int localSlot = -1;
+    Expr *delta;
+    const Type *t;
+    Flow exec(Frame &f) override
+    {
+        int64_t d = delta->evalInt(f);
+        Value keep;
+        Value *c = localSlot >= 0 ? &f.s[localSlot] : var->ref(f, keep);
+        int64_t v = int64_t(uint64_t(c->i) + uint64_t(d));
+        c->i = t->kind == TK::Int ? wrapInt(t->ik, v) : v;
+        return Flow::Normal;
+    }
+};
+
+// Stores the subject of a "with" into a hidden slot, then runs the body.
+struct WithStmt : Stmt {
+    Expr *obj;
+    int slot;
+    Stmt *body;
+    Flow exec(Frame &f) override
+    {
+        f.s[slot] = obj->eval(f);
+        liveObject(f.s[slot], obj->pos);
+        return body->exec(f);
+    }
+};
+
+// Write/WriteLn: each argument is already a String expression.
+struct WriteStmt : Stmt {
+    std::vector<Expr *> args;
+    bool newline = false;
+    Flow exec(Frame &f) override;
+};
+
+} // namespace pascal
