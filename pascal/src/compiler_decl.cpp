@@ -337,7 +337,7 @@ Value Compiler::constValue(Expr *e)
 {
     if (!e->isConst)
         fail(QStringLiteral("Constant expression expected"), e->pos);
-    return static_cast<ConstExpr *>(e)->v;
+    return static_cast<ConstExpr *>(fold(e))->v;
 }
 
 void Compiler::parseConstSection(Block *initInto)

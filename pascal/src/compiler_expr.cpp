@@ -581,8 +581,6 @@ Expr *Compiler::parseSetCtor()
         s->isConst = false;
         return s;
     }
-    if (s->isConst)
-        return fold(s);
     return s;
 }
 

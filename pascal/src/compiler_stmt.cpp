@@ -105,7 +105,7 @@ Stmt *Compiler::parseStatement()
         s = parseWith();
     else if (tok().type == TT::Ident && !isReserved(tok().lower))
         s = parseSimpleStatement();
-    else if (tok().type != TT::Ident && !isSym(";"))
+    else if (tok().type != TT::Ident && !isSym(";") && tok().type != TT::End)
         failHere(QStringLiteral("Statement expected"));
     if (s)
         s->pos = pos;
@@ -122,6 +122,8 @@ Stmt *Compiler::parseStatementList(const char *end1, const char *end2)
             continue;
         if (isKw(end1) || (end2 && isKw(end2)))
             return b;
+        if (tok().type == TT::End)
+            failHere(QStringLiteral("'%1' expected").arg(QString::fromLatin1(end1).toUpper()));
         failHere(QStringLiteral("';' expected"));
     }
 }

@@ -99,8 +99,10 @@ bool Lexer::skipSpace(Source &s)
             if (bodyEnd < 0)
                 fail(QStringLiteral("Unterminated comment"), start);
             if (bodyStart < n && t[bodyStart] == '$') {
+                size_t depth = sources_.size();
                 directive(s, t.mid(bodyStart + 1, bodyEnd - bodyStart - 1), start);
-                return true; // the include (if any) is now on top of the stack
+                if (sources_.size() != depth)
+                    return true; // the included file is now on top of the stack
             }
         } else {
             return true;

@@ -59,6 +59,8 @@ Value ArrayCtor::eval(Frame &f)
 
 Value SetCtor::eval(Frame &f)
 {
+    if (isConst && cached.h)
+        return cached;
     auto *s = new SetObj;
     Value r = Value::heap(Tag::Set, s);
     for (auto &[lo, hi] : items) {
@@ -71,6 +73,8 @@ Value SetCtor::eval(Frame &f)
         for (int64_t v = a; v <= b; ++v)
             s->add(v);
     }
+    if (isConst)
+        cached = r;
     return r;
 }
 

@@ -357,6 +357,7 @@ struct ArrayCtor : Expr {
 
 struct SetCtor : Expr {
     std::vector<std::pair<Expr *, Expr *>> items; // second is null for a single element
+    Value cached;
     Value eval(Frame &f) override;
 };
 struct InSet : Expr {

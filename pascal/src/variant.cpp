@@ -5,11 +5,6 @@
 
 namespace pascal {
 
-static bool isNum(Tag t)
-{
-    return t == Tag::Int || t == Tag::Int64 || t == Tag::Real || t == Tag::Currency ||
-           t == Tag::Date || t == Tag::Bool;
-}
 static bool isIntTag(Tag t) { return t == Tag::Int || t == Tag::Int64 || t == Tag::Bool; }
 
 static Value intResult(int64_t v)

@@ -1,0 +1,5 @@
+begin
+  Break;
+end.
+--- error 2:3
+BREAK or CONTINUE outside of loop

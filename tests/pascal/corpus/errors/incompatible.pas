@@ -1,0 +1,6 @@
+var s: String;
+begin
+  s := True;
+end.
+--- error 3:8
+Incompatible types: 'String' and 'Boolean'

@@ -1,0 +1,6 @@
+var x: Integer;
+var X: String;
+begin
+end.
+--- error 2:5
+Identifier redeclared: 'X'

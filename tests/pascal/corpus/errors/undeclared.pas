@@ -1,0 +1,5 @@
+begin
+  WriteLn(Foo);
+end.
+--- error 2:11
+Undeclared identifier: 'Foo'

@@ -1,0 +1,6 @@
+{$I shared.inc}
+begin
+  WriteLn(IncludedA, ' ', IncludedB);
+end.
+--- output
+1 two

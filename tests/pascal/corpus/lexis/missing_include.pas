@@ -1,0 +1,5 @@
+{$I nothere.inc}
+begin
+end.
+--- error 1:1
+File not found: 'nothere.inc'

@@ -1,0 +1,5 @@
+begin
+  { never closed
+end.
+--- error 2:3
+Unterminated comment

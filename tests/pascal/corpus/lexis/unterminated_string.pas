@@ -1,0 +1,5 @@
+begin
+  WriteLn('abc);
+end.
+--- error 2:11
+Unterminated string

@@ -1,0 +1,5 @@
+procedure NeverCalled;
+begin
+  WriteLn('no');
+end;
+--- output
