@@ -293,9 +293,7 @@ Expr *Compiler::parseMagic(Magic m, Pos pos)
         expectSym(")");
         if (t->isOrdinal() || t->kind == TK::SArray) {
             int64_t v = high ? t->hi : t->lo;
-            Type *rt = t->kind == TK::SArray ? T(B.tInteger) : t;
-            if (t->kind == TK::SArray && t->elem && false)
-                rt = t;
+            Type *rt = t->kind == TK::SArray ? (t->index ? t->index : T(B.tInteger)) : t;
             return constant(rt, typedValue(rt, Value::int64(v)), pos);
         }
         if (!e || (t->kind != TK::Str && t->kind != TK::DArray && t->kind != TK::OpenArray &&

@@ -466,9 +466,11 @@ Type *Compiler::parseArrayType()
 {
     if (acceptSym("[")) {
         std::vector<std::pair<int64_t, int64_t>> dims;
+        std::vector<Type *> indexTypes;
         do {
             Type *it = nullptr;
             dims.push_back(parseIndexRange(&it));
+            indexTypes.push_back(it);
         } while (acceptSym(","));
         expectSym("]");
         expectKw("of");
@@ -480,6 +482,8 @@ Type *Compiler::parseArrayType()
             a->lo = it->first;
             a->hi = it->second;
             a->elem = elem;
+            Type *ix = indexTypes[size_t(dims.rend() - it - 1)];
+            a->index = ix && ix->kind != TK::Int ? ix : nullptr;
             uint64_t n = uint64_t(a->hi - a->lo) + 1;
             if (n > (1u << 24) || (total *= int64_t(n)) > (1 << 24))
                 fail(QStringLiteral("Data type too large"), p);

@@ -45,6 +45,7 @@ struct Type {
     IntK ik = IntK::S64;
     RealK rk = RealK::Double;
     Type *elem = nullptr;           // arrays, sets (base type)
+    Type *index = nullptr;          // static arrays: the index type
     int64_t lo = 0, hi = 0;         // static array bounds; ordinal range of enums/subranges
     bool ranged = false;            // a subrange or an enumeration with known bounds
     QStringList enumNames;
