@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "Archive.h"
 #include "Bootstrap.h"
 #include "FormsLoader.h"
 #include "Lang.h"
@@ -9,6 +10,8 @@
 #include "SmallWindows.h"
 #include "db/MysqlDatabase.h"
 #include "runtime/Runtime.h"
+#include "dbImage.h"
+#include "store/IniFile.h"
 #include "ui/UiServices.h"
 
 #include <QCloseEvent>
@@ -112,7 +115,7 @@ StartupResult TfrmMainOrvane::Init()
 
     LoadGridLayout(rt);
 
-    // Pictures packed in graphics.dll are assigned to their image controls here.
+    LoadPackedPictures();
 
     MySqlLoginFields login;
     ReadDatabaseSettings(rt, login);
@@ -144,11 +147,71 @@ StartupResult TfrmMainOrvane::Init()
     return result;
 }
 
-void TfrmMainOrvane::LoadPicture(const QByteArray &, const QString &entryName)
+QString TfrmMainOrvane::ArchiveCodePage() const
+{
+    const platform::IniFile ini(runtime().settingsFile());
+    return ini.value(QStringLiteral("Options"), QStringLiteral("ArchiveCodePage"),
+                     QStringLiteral("1252"));
+}
+
+void TfrmMainOrvane::LoadPackedPictures()
+{
+    const QString path = runtime().ProjectFolder + QStringLiteral("graphics.dll");
+    if (!QFileInfo::exists(path))
+        return;
+    const script::Archive archive{script::CodePage(ArchiveCodePage())};
+    QString error;
+    const bool ok = archive.read(
+        path,
+        [this](const QString &name, const QByteArray &data) {
+            LoadPicture(data, name);
+            return true;
+        },
+        &error);
+    // A damaged file is reported once; start-up goes on with the pictures read so far.
+    if (!ok)
+        runtime().ui().messageBox(this, error, runtime().Lang.Error, platform::MessageIcon::Error);
+}
+
+void TfrmMainOrvane::LoadPicture(const QByteArray &data, const QString &entryName)
 {
     // Names are word.form.control.format; anything else is skipped.
-    if (entryName.split(u'.').size() != 4)
+    const QStringList parts = entryName.split(u'.');
+    if (parts.size() != 4)
         return;
+    const QString format = parts[3].toLower();
+    const QString formName = parts[1];
+    const QString controlName = parts[2];
+
+    controls::TdbImage *target = nullptr;
+    for (const QPointer<QWidget> &form : runtime().forms) {
+        if (!form || form->objectName() != formName)
+            continue;
+        for (controls::TdbImage *image : form->findChildren<controls::TdbImage *>())
+            if (image->objectName() == controlName)
+                target = image;
+    }
+    if (!target)
+        return;
+
+    const char *decoder = nullptr;
+    if (format == u"bmp")
+        decoder = "BMP";
+    else if (format == u"png")
+        decoder = "PNG";
+    else if (format == u"jpg" || format == u"jpeg")
+        decoder = "JPEG";
+    else if (format == u"gif")
+        decoder = "GIF";
+    else
+        return;
+    QImage picture;
+    if (!picture.loadFromData(data, decoder)) {
+        runtime().log(QStringLiteral("graphics.dll: %1 is not a readable %2 picture")
+                          .arg(entryName, format));
+        return;
+    }
+    target->setPicture(picture);
 }
 
 void TfrmMainOrvane::OpenReportDesigner()

@@ -41,6 +41,10 @@ public:
 
     // Assigns one packed picture to the image control its name points at.
     void LoadPicture(const QByteArray &data, const QString &entryName);
+    // Every picture of graphics.dll in the project folder, in archive order.
+    void LoadPackedPictures();
+    // The code page of entry names in archives: settings.ini [Options] ArchiveCodePage.
+    QString ArchiveCodePage() const;
 
     // True when the first argument asked for the link to the designer.
     bool designerLinkRequested() const { return m_designerLink; }
