@@ -89,7 +89,7 @@ QString formatString(const QString &fmt, const Value &args)
         };
         int64_t first = 0;
         qsizetype save = i;
-        if (number(&first) && i < n && fmt[i] == ':') {
+        if (i < n && fmt[i] != '*' && number(&first) && i < n && fmt[i] == ':') {
             next = size_t(first);
             ++i;
         } else {

@@ -1,0 +1,5 @@
+begin
+  ShowMessage('hello from script');
+end.
+--- output
+hello from script
