@@ -39,6 +39,8 @@ struct Engine::Impl {
             for (const QString &d : dirs)
                 candidates << QDir(d).filePath(name);
         for (const QString &c : candidates) {
+            if (!QFileInfo(c).isFile())
+                continue;
             QFile f(c);
             if (f.open(QIODevice::ReadOnly)) {
                 QByteArray bytes = f.read(16 * 1024 * 1024);

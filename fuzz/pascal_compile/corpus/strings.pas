@@ -1,0 +1,23 @@
+var s: String;
+begin
+  WriteLn(Copy('hello', 2, 3), '|', Copy('hello', 4, 100), '|', Copy('hello', 9, 2), '|', Copy('hello', 0, 2), '|', Copy('hello', 2, -1), '|');
+  WriteLn(Pos('ll', 'hello'), ' ', Pos('', 'hello'), ' ', Pos('z', 'hello'), ' ', PosEx('l', 'hello', 4), ' ', PosEx('l', 'hello', 9));
+  s := 'abcdef';
+  Delete(s, 2, 2);
+  WriteLn(s);
+  Delete(s, 3, 100);
+  WriteLn(s);
+  Insert('XY', s, 2);
+  WriteLn(s);
+  Insert('!', s, 100);
+  WriteLn(s);
+  WriteLn('[', Trim('  a b  '), '][', TrimLeft('  a '), '][', TrimRight(' a  '), ']');
+  WriteLn(UpperCase('abcä'), ' ', LowerCase('ABCÄ'), ' ', AnsiUpperCase('abcä'), ' ', AnsiLowerCase('ÄB'));
+  WriteLn(StringReplace('a-b-c', '-', '+', []), ' ', StringReplace('a-b-c', '-', '+', [rfReplaceAll]));
+  WriteLn(StringReplace('Hello hello', 'HELLO', 'bye', [rfReplaceAll, rfIgnoreCase]));
+  WriteLn(StringOfChar('*', 3), '|', StringOfChar('*', 0), '|', QuotedStr('it''s'));
+  WriteLn(IntToStr(-42), ' ', StrToInt(' 17 '), ' ', StrToInt('$1F'), ' ', StrToIntDef('x', -1), ' ', StrToIntDef('9', -1));
+  WriteLn(IntToHex(255, 4), ' ', IntToHex(-1, 2), ' ', IntToHex(4096, 1));
+  WriteLn(BoolToStr(True), ' ', BoolToStr(False), ' ', BoolToStr(True, True));
+  WriteLn(Chr(65), Ord('a'), ' ', Length(''), ' ', SameText('abc', 'ABC'), ' ', CompareStr('a', 'b') < 0);
+end.
