@@ -200,3 +200,36 @@ TEST(Startup, UkrainianDesktopGetsRussianTexts)
     EXPECT_EQ(h.mainForm->fileMenu()->title(), QString::fromUtf8("Файл"));
     EXPECT_EQ(h.options->windowTitle(), QString::fromUtf8("Настройка"));
 }
+
+TEST(Startup, LocaleVariablesInOrderOfPrecedence)
+{
+    struct Case {
+        const char *lcAll, *lcMessages, *lang, *language;
+        bool russian;
+    };
+    const Case cases[] = {
+        {"", "", "ru_RU.UTF-8", "", true},
+        {"en_US.UTF-8", "", "ru_RU.UTF-8", "", false}, // LC_ALL first
+        {"", "uk_UA.UTF-8", "en_GB.UTF-8", "", true},   // LC_MESSAGES before LANG
+        {"", "", "", "be:en", true},                    // LANGUAGE last
+        {"", "", "C", "kk", true},
+        {"", "", "de_DE", "ru", false},
+    };
+    const char *names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+    QByteArray saved[4];
+    for (int i = 0; i < 4; ++i)
+        saved[i] = qgetenv(names[i]);
+    for (const Case &c : cases) {
+        const char *values[] = {c.lcAll, c.lcMessages, c.lang, c.language};
+        for (int i = 0; i < 4; ++i)
+            qputenv(names[i], values[i]);
+        EXPECT_EQ(shell::UsesRussianTexts(), c.russian)
+            << c.lcAll << "|" << c.lcMessages << "|" << c.lang << "|" << c.language;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (saved[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], saved[i]);
+    }
+}
