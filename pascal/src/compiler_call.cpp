@@ -10,7 +10,9 @@ static Type *T(const Type &t) { return const_cast<Type *>(&t); }
 Expr *Compiler::varNode(const Symbol &s, Pos pos)
 {
     Expr *e;
-    if (s.level == 0)
+    if (s.level == 0 && level() == 0)
+        e = prog_.make<VarExpr<AccLocal>>(pos, AccLocal{s.slot}); // main code runs on the globals
+    else if (s.level == 0)
         e = prog_.make<VarExpr<AccGlobal>>(pos, AccGlobal{s.slot});
     else if (s.level == level())
         e = s.isRef ? static_cast<Expr *>(prog_.make<VarExpr<AccLocalRef>>(pos, AccLocalRef{s.slot}))

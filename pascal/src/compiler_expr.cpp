@@ -222,21 +222,63 @@ Expr *Compiler::coerce(Expr *e, Type *to, Pos pos)
 
 // --- operators ---------------------------------------------------------------------------
 
+// Builds N<L, R> with the cheapest operand access for a and b.
+template <template <class, class> class N>
+static Expr *operands(Program &p, Pos pos, Expr *a, Expr *b)
+{
+    auto local = [](Expr *e) { return dynamic_cast<VarExpr<AccLocal> *>(e); };
+    auto cnst = [](Expr *e) { return dynamic_cast<ConstExpr *>(e); };
+    auto withLeft = [&](auto l) -> Expr * {
+        if (auto *v = local(b))
+            return p.make<N<decltype(l), OpL>>(pos, l, OpL{v->acc.k});
+        if (auto *c = cnst(b))
+            return p.make<N<decltype(l), OpC>>(pos, l, OpC{c->v.i, c->v.d});
+        return p.make<N<decltype(l), OpE>>(pos, l, OpE{b});
+    };
+    if (auto *v = local(a))
+        return withLeft(OpL{v->acc.k});
+    return withLeft(OpE{a});
+}
+
+template <Op O, bool W> struct IntBinOf {
+    template <class L, class R> using T = IntBin<O, W, L, R>;
+};
+template <Op O> struct IntCmpOf {
+    template <class L, class R> using T = IntCmp<O, L, R>;
+};
+template <Op O> struct RealCmpOf {
+    template <class L, class R> using T = RealCmp<O, L, R>;
+};
+template <Op O> struct RealBinOf {
+    template <class L, class R> using T = RealBin<O, L, R>;
+};
+
 template <Op O> static Expr *intBin(Program &p, Pos pos, Expr *a, Expr *b, bool w64)
 {
     if (w64)
-        return p.make<IntBin<O, true>>(pos, a, b);
-    return p.make<IntBin<O, false>>(pos, a, b);
+        return operands<IntBinOf<O, true>::template T>(p, pos, a, b);
+    return operands<IntBinOf<O, false>::template T>(p, pos, a, b);
 }
 template <template <Op> class N> static Expr *cmpNode(Program &p, Op op, Pos pos, Expr *a, Expr *b)
 {
     switch (op) {
-    case Op::Eq: return p.make<N<Op::Eq>>(pos, a, b);
-    case Op::Ne: return p.make<N<Op::Ne>>(pos, a, b);
-    case Op::Lt: return p.make<N<Op::Lt>>(pos, a, b);
-    case Op::Le: return p.make<N<Op::Le>>(pos, a, b);
-    case Op::Gt: return p.make<N<Op::Gt>>(pos, a, b);
-    default: return p.make<N<Op::Ge>>(pos, a, b);
+    case Op::Eq: return operands<N<Op::Eq>::template T>(p, pos, a, b);
+    case Op::Ne: return operands<N<Op::Ne>::template T>(p, pos, a, b);
+    case Op::Lt: return operands<N<Op::Lt>::template T>(p, pos, a, b);
+    case Op::Le: return operands<N<Op::Le>::template T>(p, pos, a, b);
+    case Op::Gt: return operands<N<Op::Gt>::template T>(p, pos, a, b);
+    default: return operands<N<Op::Ge>::template T>(p, pos, a, b);
+    }
+}
+static Expr *strCmpNode(Program &p, Op op, Pos pos, Expr *a, Expr *b)
+{
+    switch (op) {
+    case Op::Eq: return p.make<StrCmp<Op::Eq>>(pos, a, b);
+    case Op::Ne: return p.make<StrCmp<Op::Ne>>(pos, a, b);
+    case Op::Lt: return p.make<StrCmp<Op::Lt>>(pos, a, b);
+    case Op::Le: return p.make<StrCmp<Op::Le>>(pos, a, b);
+    case Op::Gt: return p.make<StrCmp<Op::Gt>>(pos, a, b);
+    default: return p.make<StrCmp<Op::Ge>>(pos, a, b);
     }
 }
 
@@ -273,17 +315,17 @@ Expr *Compiler::binary(int opCode, Expr *a, Expr *b, Pos pos)
     } else if (isCmp(op)) {
         bool strA = ka == TK::Str || ka == TK::Char, strB = kb == TK::Str || kb == TK::Char;
         if (ka == TK::Int && kb == TK::Int) {
-            r = cmpNode<IntCmp>(prog_, op, pos, a, b);
+            r = cmpNode<IntCmpOf>(prog_, op, pos, a, b);
         } else if (ta->isNumeric() && tb->isNumeric()) {
-            r = cmpNode<RealCmp>(prog_, op, pos, coerce(a, T(B.tDouble), pos),
+            r = cmpNode<RealCmpOf>(prog_, op, pos, coerce(a, T(B.tDouble), pos),
                                  coerce(b, T(B.tDouble), pos));
         } else if (ka == TK::Char && kb == TK::Char) {
-            r = cmpNode<IntCmp>(prog_, op, pos, a, b);
+            r = cmpNode<IntCmpOf>(prog_, op, pos, a, b);
         } else if (strA && strB) {
-            r = cmpNode<StrCmp>(prog_, op, pos, coerce(a, T(B.tString), pos),
-                                coerce(b, T(B.tString), pos));
+            r = strCmpNode(prog_, op, pos, coerce(a, T(B.tString), pos),
+                           coerce(b, T(B.tString), pos));
         } else if ((ka == TK::Bool && kb == TK::Bool) || (ka == TK::Enum && sameType(ta, tb))) {
-            r = cmpNode<IntCmp>(prog_, op, pos, a, b);
+            r = cmpNode<IntCmpOf>(prog_, op, pos, a, b);
         } else if ((ka == TK::Class || ka == TK::Nil || ka == TK::ClassRef || ka == TK::DArray) &&
                    (kb == TK::Class || kb == TK::Nil || kb == TK::ClassRef || kb == TK::DArray) &&
                    (op == Op::Eq || op == Op::Ne)) {
@@ -347,10 +389,10 @@ Expr *Compiler::binary(int opCode, Expr *a, Expr *b, Pos pos)
             a = coerce(a, T(B.tDouble), pos);
             b = coerce(b, T(B.tDouble), pos);
             switch (op) {
-            case Op::Add: r = prog_.make<RealBin<Op::Add>>(pos, a, b); break;
-            case Op::Sub: r = prog_.make<RealBin<Op::Sub>>(pos, a, b); break;
-            case Op::Mul: r = prog_.make<RealBin<Op::Mul>>(pos, a, b); break;
-            default: r = prog_.make<RealBin<Op::Div>>(pos, a, b); break;
+            case Op::Add: r = operands<RealBinOf<Op::Add>::T>(prog_, pos, a, b); break;
+            case Op::Sub: r = operands<RealBinOf<Op::Sub>::T>(prog_, pos, a, b); break;
+            case Op::Mul: r = operands<RealBinOf<Op::Mul>::T>(prog_, pos, a, b); break;
+            default: r = operands<RealBinOf<Op::Div>::T>(prog_, pos, a, b); break;
             }
             r->type = T(B.tDouble);
         }

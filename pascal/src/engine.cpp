@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 
 namespace pascal {
 
@@ -133,7 +134,14 @@ bool Engine::execute()
     c.stackBase = &base;
     CtxScope scope(&c);
     try {
-        std::unique_ptr<Value[]> stack(new Value[size_t(c.limits.stackCells)]);
+        // Zeroed memory is a run of Unassigned cells; the pages are only touched when used.
+        struct Free {
+            void operator()(Value *p) const { std::free(p); }
+        };
+        std::unique_ptr<Value, Free> stack(
+            static_cast<Value *>(std::calloc(size_t(c.limits.stackCells), sizeof(Value))));
+        if (!stack)
+            throw std::bad_alloc();
         c.stack = c.sp = stack.get();
         c.stackEnd = c.stack + c.limits.stackCells;
         std::vector<Value> globals;

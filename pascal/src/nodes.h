@@ -132,13 +132,33 @@ enum class Op : uint8_t {
 
 [[noreturn]] void divByZero(Pos p);
 
-template <Op O, bool W64> struct IntBin : Expr {
-    Expr *a, *b;
-    IntBin(Expr *x, Expr *y) : a(x), b(y) {}
+// Operand access for the arithmetic and comparison nodes: a local cell or a constant is
+// read inline, anything else through the child node.
+struct OpE {
+    Expr *e;
+    int64_t gi(Frame &f) const { return e->evalInt(f); }
+    double gr(Frame &f) const { return e->evalReal(f); }
+};
+struct OpL {
+    int k;
+    int64_t gi(Frame &f) const { return f.s[k].i; }
+    double gr(Frame &f) const { return f.s[k].d; }
+};
+struct OpC {
+    int64_t i;
+    double d;
+    int64_t gi(Frame &) const { return i; }
+    double gr(Frame &) const { return d; }
+};
+
+template <Op O, bool W64, class L = OpE, class R = OpE> struct IntBin : Expr {
+    L a;
+    R b;
+    IntBin(L x, R y) : a(x), b(y) {}
     static int64_t w(int64_t v) { return W64 ? v : int64_t(int32_t(uint32_t(uint64_t(v)))); }
     int64_t evalInt(Frame &f) override
     {
-        int64_t x = a->evalInt(f), y = b->evalInt(f);
+        int64_t x = a.gi(f), y = b.gi(f);
         if constexpr (O == Op::Add)
             return w(int64_t(uint64_t(x) + uint64_t(y)));
         else if constexpr (O == Op::Sub)
@@ -183,16 +203,18 @@ template <Op O> inline bool compare(auto x, auto y)
         return x >= y;
 }
 
-template <Op O> struct IntCmp : Expr {
-    Expr *a, *b;
-    IntCmp(Expr *x, Expr *y) : a(x), b(y) {}
-    int64_t evalInt(Frame &f) override { return compare<O>(a->evalInt(f), b->evalInt(f)); }
+template <Op O, class L = OpE, class R = OpE> struct IntCmp : Expr {
+    L a;
+    R b;
+    IntCmp(L x, R y) : a(x), b(y) {}
+    int64_t evalInt(Frame &f) override { return compare<O>(a.gi(f), b.gi(f)); }
     Value eval(Frame &f) override { return Value::boolean(evalInt(f)); }
 };
-template <Op O> struct RealCmp : Expr {
-    Expr *a, *b;
-    RealCmp(Expr *x, Expr *y) : a(x), b(y) {}
-    int64_t evalInt(Frame &f) override { return compare<O>(a->evalReal(f), b->evalReal(f)); }
+template <Op O, class L = OpE, class R = OpE> struct RealCmp : Expr {
+    L a;
+    R b;
+    RealCmp(L x, R y) : a(x), b(y) {}
+    int64_t evalInt(Frame &f) override { return compare<O>(a.gr(f), b.gr(f)); }
     Value eval(Frame &f) override { return Value::boolean(evalInt(f)); }
 };
 template <Op O> struct StrCmp : Expr {
@@ -246,12 +268,13 @@ template <bool W64> struct IntUnary : Expr {
 
 [[noreturn]] void realError(Pos p, double x, double y);
 
-template <Op O> struct RealBin : Expr {
-    Expr *a, *b;
-    RealBin(Expr *x, Expr *y) : a(x), b(y) {}
+template <Op O, class L = OpE, class R = OpE> struct RealBin : Expr {
+    L a;
+    R b;
+    RealBin(L x, R y) : a(x), b(y) {}
     double evalReal(Frame &f) override
     {
-        double x = a->evalReal(f), y = b->evalReal(f);
+        double x = a.gr(f), y = b.gr(f);
         if constexpr (O == Op::Add)
             return x + y;
         else if constexpr (O == Op::Sub)

@@ -1,0 +1,8 @@
+function Fib(N: Integer): Integer;
+begin
+  if N < 2 then Result := N else Result := Fib(N - 1) + Fib(N - 2);
+end;
+
+begin
+  WriteLn(Fib(30));
+end.
