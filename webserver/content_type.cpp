@@ -4,7 +4,8 @@
 #include <string>
 #include <utility>
 
-namespace pellory {
+namespace pellory
+{
 
 std::string_view fileExtension(std::string_view name)
 {

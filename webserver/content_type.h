@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-namespace pellory {
+namespace pellory
+{
 
 // The text after the last "." of the name's final segment; empty when there is none or
 // when the dot opens the segment (".profile").

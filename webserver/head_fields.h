@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
-namespace pellory {
+namespace pellory
+{
 
 // Space and every control character, the way the usual string trim sees blanks.
-inline bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+inline bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 inline std::string_view trimBlanks(std::string_view s)
 {

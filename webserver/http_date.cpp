@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
-namespace pellory {
+namespace pellory
+{
 
-namespace {
+namespace
+{
 constexpr const char *WeekDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char *Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

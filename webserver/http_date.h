@@ -3,7 +3,8 @@
 #include <ctime>
 #include <string>
 
-namespace pellory {
+namespace pellory
+{
 
 // "Sun, 7 Mar 2027 09:05:01 GMT": English names and no leading zero on the day, whatever
 // the process locale says.

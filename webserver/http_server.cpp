@@ -22,9 +22,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace pellory {
+namespace pellory
+{
 
-namespace {
+namespace
+{
 
 constexpr std::uint64_t ListenKey = ~std::uint64_t(0);
 constexpr int TurnsPerConnection = 16; // then others get their go first
@@ -109,7 +111,10 @@ HttpServer::HttpServer(Settings settings) : settings_(std::move(settings))
     scratch_.resize(settings_.BufferSize);
 }
 
-HttpServer::~HttpServer() { close(); }
+HttpServer::~HttpServer()
+{
+    close();
+}
 
 bool HttpServer::listen(int port, const std::string &address)
 {
@@ -434,7 +439,8 @@ bool HttpServer::handleRequest(Connection &c, std::string_view head)
     int fd = openRequestedFile(r.RequestedFile);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st {
+    };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace pellory {
+namespace pellory
+{
 
 // The static-file server without any window: one thread, non-blocking sockets, driven by
 // repeated calls of poll() from whatever loop the program runs.

@@ -15,9 +15,11 @@
 
 #include <ctime>
 
-namespace pellory {
+namespace pellory
+{
 
-namespace {
+namespace
+{
 // A long session with logging on would otherwise grow the log without end.
 constexpr int MaxLogLines = 10000;
 // While the network is quiet the loop sleeps this long between looks at it.
@@ -53,7 +55,8 @@ LogWindow::LogWindow(HttpServer &server, QWidget *parent)
     connect(clearLog_, &QPushButton::clicked, log_, &QTextEdit::clear);
     connect(showLog_, &QCheckBox::toggled, this, [this](bool on) { server_.setLogRequests(on); });
     server_.setLogRequests(false);
-    server_.setLogSink([this](const std::string &line) { appendLine(QString::fromStdString(line)); });
+    server_.setLogSink(
+        [this](const std::string &line) { appendLine(QString::fromStdString(line)); });
 
     if (QSystemTrayIcon::isSystemTrayAvailable())
         tray_->show();
@@ -64,7 +67,10 @@ LogWindow::LogWindow(HttpServer &server, QWidget *parent)
     pump_.start(0);
 }
 
-LogWindow::~LogWindow() { server_.setLogSink({}); }
+LogWindow::~LogWindow()
+{
+    server_.setLogSink({});
+}
 
 void LogWindow::appendLine(const QString &line)
 {

@@ -8,7 +8,8 @@ class QPushButton;
 class QSystemTrayIcon;
 class QTextEdit;
 
-namespace pellory {
+namespace pellory
+{
 
 class HttpServer;
 

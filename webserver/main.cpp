@@ -10,13 +10,13 @@
 #include <sys/resource.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 void startReportProgram(const std::string &program, const std::string &argument)
 {
     // Started directly, never through a shell: the argument reaches it exactly as given.
-    QProcess::startDetached(QString::fromLocal8Bit(program),
-                            {QString::fromLocal8Bit(argument)});
+    QProcess::startDetached(QString::fromLocal8Bit(program), {QString::fromLocal8Bit(argument)});
 }
 
 // Every client costs a descriptor; use what the system allows.

@@ -2,9 +2,11 @@
 
 #include "head_fields.h"
 
-namespace pellory {
+namespace pellory
+{
 
-namespace {
+namespace
+{
 
 bool isAscii(std::string_view s)
 {
@@ -140,7 +142,8 @@ bool wantsClose(std::string_view head)
                 std::string_view token = trimBlanks(value.substr(0, comma));
                 close = close || equalsIgnoringCase(token, "close");
                 keepAlive = keepAlive || equalsIgnoringCase(token, "keep-alive");
-                value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+                value =
+                    comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
             }
         });
     if (close)

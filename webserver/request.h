@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace pellory {
+namespace pellory
+{
 
 // The parts of one request head that decide the answer.
 struct Request {

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace pellory {
+namespace pellory
+{
 
 void RequestReader::append(const char *data, std::size_t size)
 {

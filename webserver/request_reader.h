@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace pellory {
+namespace pellory
+{
 
 // Gathers the bytes of one connection into request heads, each up to and including its
 // empty line, however the bytes were cut into pieces on the way. A body announced with

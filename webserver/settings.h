@@ -5,7 +5,8 @@
 #include <functional>
 #include <string>
 
-namespace pellory {
+namespace pellory
+{
 
 // Fixed once the server starts; tests shorten the limits and pin the clock.
 struct Settings {

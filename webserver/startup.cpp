@@ -5,7 +5,8 @@
 #include <charconv>
 #include <csignal>
 
-namespace pellory {
+namespace pellory
+{
 
 StartupOptions::StartupOptions(std::vector<std::string> parameters)
     : parameters_(std::move(parameters))
@@ -31,7 +32,8 @@ bool initializeNetwork()
 {
     // A client that disconnects while its answer is being sent must cost an error code,
     // not the process.
-    struct sigaction ignore {};
+    struct sigaction ignore {
+    };
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     return sigaction(SIGPIPE, &ignore, nullptr) == 0;

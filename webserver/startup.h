@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-namespace pellory {
+namespace pellory
+{
 
 // What the command line asks for: the port, and a program to be told how the start went.
 class StartupOptions

@@ -14,7 +14,8 @@
 
 using namespace pellory;
 
-namespace {
+namespace
+{
 
 constexpr std::size_t Cap = 2048; // small, so that the limit is reached often
 

@@ -7,7 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace pellory::test {
+namespace pellory::test
+{
 
 HttpClient::HttpClient(int port)
 {
@@ -75,7 +76,8 @@ HttpClient::Response HttpClient::readResponse(int timeoutMs)
             r.fields[line.substr(0, colon)] = line.substr(colon + 2);
         lineStart = lineEnd + 2;
     }
-    std::size_t length = std::stoull(r.fields.count("Content-Length") ? r.fields["Content-Length"] : "0");
+    std::size_t length =
+        std::stoull(r.fields.count("Content-Length") ? r.fields["Content-Length"] : "0");
     while (buffer_.size() < end + 4 + length)
         if (remaining() == 0 || readMore(remaining()) != Read::Data)
             return r;

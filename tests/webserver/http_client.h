@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-namespace pellory::test {
+namespace pellory::test
+{
 
 // A blocking loopback client that speaks raw bytes, so that tests control exactly what
 // goes over the wire and see exactly what comes back.

@@ -4,7 +4,8 @@
 #include <random>
 #include <stdexcept>
 
-namespace pellory::test {
+namespace pellory::test
+{
 
 ScratchFolder::ScratchFolder()
 {

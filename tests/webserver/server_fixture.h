@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-namespace pellory::test {
+namespace pellory::test
+{
 
 // A scratch folder with a www/ inside, removed afterwards.
 class ScratchFolder

@@ -17,7 +17,8 @@
 using namespace pellory;
 using namespace pellory::test;
 
-namespace {
+namespace
+{
 
 std::string randomBytes(std::size_t size, unsigned seed)
 {
@@ -84,9 +85,9 @@ TEST_P(ServedFiles, AnswerCarriesTheFileAndTheFixedHeaderLines)
     auto r = client.readResponse();
     ASSERT_TRUE(r.complete);
     EXPECT_EQ(r.body, GetParam().body);
-    std::string expectedTail = "\r\nServer: Pellory\r\nContent-Length: " +
-                               std::to_string(r.body.size()) +
-                               "\r\nContent-Type: " + GetParam().contentType + "\r\n\r\n";
+    std::string expectedTail =
+        "\r\nServer: Pellory\r\nContent-Length: " + std::to_string(r.body.size()) +
+        "\r\nContent-Type: " + GetParam().contentType + "\r\n\r\n";
     std::regex shape("HTTP/1\\.1 200 OK\r\nDate: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), [1-9][0-9]? "
                      "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
                      "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] GMT");
@@ -124,16 +125,17 @@ TEST_P(ClosedWithoutAnswer, NothingIsSentAndNothingOutsideLeaks)
     EXPECT_EQ(client.unread().find("SECRET"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, ClosedWithoutAnswer,
-    ::testing::Values(get("/sub/"), get("/sub"), get("/missing.html"), get("/fifo"),
-                      get("/../secret.txt"), get("/..%2fsecret.txt"), get("//etc/passwd"),
-                      get("/a/../../secret.txt"), get("/sub/../../secret.txt"),
-                      get("/..\\secret.txt"), get("/C:/secret.txt"), get("/escape"),
-                      get("/escape-abs"), get("/up/secret.txt"),
-                      get(std::string("/index.html\0.png", 16)),
-                      get("/", "Transfer-Encoding: chunked\r\n"),
-                      get("/", "Content-Length: 12x\r\n")));
+INSTANTIATE_TEST_SUITE_P(Requests, ClosedWithoutAnswer,
+                         ::testing::Values(get("/sub/"), get("/sub"), get("/missing.html"),
+                                           get("/fifo"), get("/../secret.txt"),
+                                           get("/..%2fsecret.txt"), get("//etc/passwd"),
+                                           get("/a/../../secret.txt"), get("/sub/../../secret.txt"),
+                                           get("/..\\secret.txt"), get("/C:/secret.txt"),
+                                           get("/escape"), get("/escape-abs"),
+                                           get("/up/secret.txt"),
+                                           get(std::string("/index.html\0.png", 16)),
+                                           get("/", "Transfer-Encoding: chunked\r\n"),
+                                           get("/", "Content-Length: 12x\r\n")));
 
 class NoAnswer : public ServerTest, public ::testing::WithParamInterface<std::string>
 {
@@ -153,10 +155,11 @@ TEST_P(NoAnswer, RequestIsIgnoredAndTheConnectionStaysUsable)
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, NoAnswer,
-    ::testing::Values("get / HTTP/1.1\r\n\r\n", "HEAD / HTTP/1.1\r\n\r\n",
-                      "POST /index.html HTTP/1.1\r\n\r\n", "\r\n\r\n",
-                      // A body must never be taken for the next request.
-                      "POST / HTTP/1.1\r\nContent-Length: 30\r\n\r\nGET /index.html HTTP/1.1\r\n\r\n!!"));
+    ::testing::Values(
+        "get / HTTP/1.1\r\n\r\n", "HEAD / HTTP/1.1\r\n\r\n", "POST /index.html HTTP/1.1\r\n\r\n",
+        "\r\n\r\n",
+        // A body must never be taken for the next request.
+        "POST / HTTP/1.1\r\nContent-Length: 30\r\n\r\nGET /index.html HTTP/1.1\r\n\r\n!!"));
 
 TEST_F(ServerTest, RequestArrivingInThreePiecesGetsOneAnswer)
 {
@@ -177,8 +180,7 @@ TEST_F(ServerTest, PipelinedRequestsAreAnsweredInOrder)
 {
     RunningServer server(settings());
     HttpClient client(server.port());
-    ASSERT_TRUE(client.send(get("/page.htm") +
-                            get("/doc") + get("/img/logo.PNG")));
+    ASSERT_TRUE(client.send(get("/page.htm") + get("/doc") + get("/img/logo.PNG")));
     EXPECT_EQ(client.readResponse().body, "old page");
     EXPECT_EQ(client.readResponse().body, "the doc file");
     EXPECT_EQ(client.readResponse().body, "png bytes");
@@ -306,11 +308,16 @@ TEST_P(DateLine, IsGreenwichTimeWithEnglishNamesAndNoLeadingZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Days, DateLine,
-    ::testing::Values(
-        DateCase{{1, 5, 9, 7, 2, 127, 0, 0, 0, 0, nullptr}, "UTC0", "Date: Sun, 7 Mar 2027 09:05:01 GMT"},
-        // Local time is already the 7th here; the line must still say the 6th.
-        DateCase{{0, 0, 22, 6, 2, 127, 0, 0, 0, 0, nullptr}, "XYZ-9", "Date: Sat, 6 Mar 2027 22:00:00 GMT"},
-        DateCase{{59, 59, 23, 31, 11, 126, 0, 0, 0, 0, nullptr}, "UTC0", "Date: Thu, 31 Dec 2026 23:59:59 GMT"}));
+    ::testing::Values(DateCase{{1, 5, 9, 7, 2, 127, 0, 0, 0, 0, nullptr},
+                               "UTC0",
+                               "Date: Sun, 7 Mar 2027 09:05:01 GMT"},
+                      // Local time is already the 7th here; the line must still say the 6th.
+                      DateCase{{0, 0, 22, 6, 2, 127, 0, 0, 0, 0, nullptr},
+                               "XYZ-9",
+                               "Date: Sat, 6 Mar 2027 22:00:00 GMT"},
+                      DateCase{{59, 59, 23, 31, 11, 126, 0, 0, 0, 0, nullptr},
+                               "UTC0",
+                               "Date: Thu, 31 Dec 2026 23:59:59 GMT"}));
 
 TEST_F(ServerTest, RequestsAreLoggedOnlyWhileSwitchedOn)
 {
@@ -325,7 +332,8 @@ TEST_F(ServerTest, RequestsAreLoggedOnlyWhileSwitchedOn)
     ASSERT_TRUE(client.readResponse().complete);
     auto lines = server.logLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("[0-2][0-9]:[0-5][0-9] : 127\\.0\\.0\\.1 - index\\.html")))
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex("[0-2][0-9]:[0-5][0-9] : 127\\.0\\.0\\.1 - index\\.html")))
         << lines[0];
 
     server.setLogRequests(false);

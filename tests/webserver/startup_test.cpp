@@ -17,7 +17,8 @@
 
 extern char **environ;
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 

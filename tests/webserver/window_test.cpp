@@ -20,7 +20,8 @@
 
 using namespace pellory;
 
-namespace {
+namespace
+{
 
 QApplication &application()
 {
@@ -135,8 +136,9 @@ TEST_F(WindowTest, ShowLogDecidesWhichRequestsAreLoggedAndClearLogEmptiesIt)
     EXPECT_EQ(fetch("/?<b>bold</b>"), "home");
     QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(std::regex_match(lines[1].toStdString(),
-                                 std::regex("[0-2][0-9]:[0-5][0-9] : 127\\.0\\.0\\.1 - index\\.html")))
+    EXPECT_TRUE(
+        std::regex_match(lines[1].toStdString(),
+                         std::regex("[0-2][0-9]:[0-5][0-9] : 127\\.0\\.0\\.1 - index\\.html")))
         << lines[1].toStdString();
 
     // Names are shown as typed, never interpreted as markup.
