@@ -52,7 +52,7 @@ struct SuccPred : Expr {
     SuccPred(Expr *x, int64_t delta) : a(x), d(delta) {}
     int64_t evalInt(Frame &f) override
     {
-        int64_t v = a->evalInt(f) + d;
+        int64_t v = int64_t(uint64_t(a->evalInt(f)) + uint64_t(d));
         return type->kind == TK::Int ? wrapInt(type->ik, v) : v;
     }
     Value eval(Frame &f) override { return Value(tagFor(type), evalInt(f)); }

@@ -51,6 +51,7 @@ public:
 private:
     friend struct ExprParser;
     // declarations (compiler_decl.cpp)
+    static const QHash<QString, Symbol> &systemSymbols();
     void declareSystem();
     void parseScript(bool isUnit);
     void parseUses();

@@ -93,10 +93,10 @@ Expr *Compiler::parseSuffixes(Expr *e)
                     n->type = T(builtins().tChar);
                     e = n;
                 } else if (t->kind == TK::SArray || t->kind == TK::DArray ||
-                           t->kind == TK::OpenArray) {
+                           t->kind == TK::OpenArray || t->kind == TK::ConstArray) {
                     idx = requireOrdinal(idx);
                     auto *n = prog_.make<ArrayIndex>(ip, e, idx, t->kind == TK::SArray ? t->lo : 0);
-                    n->type = t->elem;
+                    n->type = t->kind == TK::ConstArray ? T(builtins().tVariant) : t->elem;
                     e = n;
                 } else {
                     fail(QStringLiteral("Array type required"), ip);

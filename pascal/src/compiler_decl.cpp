@@ -3,6 +3,8 @@
 #include "convert.h"
 #include "lib.h"
 
+#include <mutex>
+
 namespace pascal {
 
 Compiler::Compiler(Program &prog, FileLoader loader) : prog_(prog), loader_(std::move(loader)) {}
@@ -237,11 +239,26 @@ void Compiler::declareSystem()
     prog_.fileNames.removeAll(QStringLiteral("<system>"));
 }
 
+// The system scope is built once per process and shared (copy-on-write) by every program.
+const QHash<QString, Symbol> &Compiler::systemSymbols()
+{
+    static QHash<QString, Symbol> *syms = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto *prog = new Program; // owns the library's routines for the life of the process
+        Compiler boot(*prog, nullptr);
+        boot.enter();
+        boot.declareSystem();
+        syms = new QHash<QString, Symbol>(boot.scope_->syms);
+    });
+    return *syms;
+}
+
 void Compiler::compileProgram(const QString &source, const QString &fileName)
 {
     enter();
     system_ = scope_;
-    declareSystem();
+    scope_->syms = systemSymbols();
     enter(); // the script's own global scope
     lexOwner_ = std::make_unique<Lexer>(&prog_.fileNames, loader_);
     lex_ = lexOwner_.get();

@@ -126,6 +126,7 @@ bool Engine::execute()
     c.limits.maxSteps = d->limits.maxSteps;
     c.limits.maxStringLength = d->limits.maxStringLength;
     c.limits.maxArrayLength = d->limits.maxArrayLength;
+    c.limits.stackCells = std::clamp(c.limits.maxDepth * 256, 1 << 14, 1 << 20);
     c.budget = d->limits.maxSteps > 0 ? d->limits.maxSteps : INT64_MAX;
     c.write = d->output;
     c.showMessage = d->showMessage;
@@ -146,8 +147,11 @@ bool Engine::execute()
         c.stackEnd = c.stack + c.limits.stackCells;
         std::vector<Value> globals;
         globals.reserve(p->globalTypes.size());
-        for (Type *t : p->globalTypes)
-            globals.push_back(defaultValue(t));
+        for (Type *t : p->globalTypes) {
+            if (t && t->kind == TK::SArray && staticCells(t) > c.limits.maxArrayLength)
+                throw std::bad_alloc();
+            globals.push_back(t ? defaultValue(t) : Value());
+        }
         c.globals = globals.data();
         Frame gf{globals.data(), nullptr, &c};
         c.globalFrame = &gf;

@@ -271,10 +271,13 @@ QString formatFloat(const QString &fmtAll, double v)
         else if (c == '#')
             ++maxFrac;
     }
+    minInt = std::min(minInt, 300);
+    maxFrac = std::min(maxFrac, 40);
+    minFrac = std::min(minFrac, maxFrac);
     double a = std::fabs(v);
     QString expStr;
     if (e >= 0) {
-        int expDigits = pat.size() - e - 2;
+        int expDigits = std::min<int>(int(pat.size()) - e - 2, 10);
         int intDigits = std::max<qsizetype>(1, ipat.count('0') + ipat.count('#'));
         int ex = a == 0 ? 0 : int(std::floor(std::log10(a))) - (intDigits - 1);
         a = a / std::pow(10.0, ex);

@@ -193,8 +193,12 @@ Value CallExpr::invoke(Frame &f)
     c.sp = base + n;
     ++c.depth;
     FrameGuard guard{c, base, n, c.pos};
-    for (int k : rt->staticSlots)
-        base[k] = defaultValue(rt->slotTypes[size_t(k)]);
+    for (int k : rt->staticSlots) {
+        Type *t = rt->slotTypes[size_t(k)];
+        if (staticCells(t) > c.limits.maxArrayLength)
+            raiseAt(pos, QStringLiteral("Out of memory"), "EOutOfMemory");
+        base[k] = defaultValue(t);
+    }
     const int pb = rt->paramBase();
     for (size_t i = 0; i < args.size(); ++i) {
         const Param &p = rt->params[i];

@@ -214,6 +214,7 @@ struct Ctx {
 [[noreturn]] void raiseError(const QString &message, const char *className = "Exception");
 [[noreturn]] void raiseAt(Pos pos, const QString &message, const char *className = "Exception");
 Value makeException(ClassInfo *cls, const QString &message);
+int64_t staticCells(const Type *t); // elements of a static array, nested arrays included
 extern thread_local Ctx *currentCtx;
 
 // The engine's own types, shared by all programs.

@@ -253,6 +253,14 @@ Value typedValue(const Type *t, const Value &v)
     return r;
 }
 
+int64_t staticCells(const Type *t)
+{
+    int64_t n = 1;
+    for (; t && t->kind == TK::SArray; t = t->elem)
+        n *= t->hi - t->lo + 1;
+    return n;
+}
+
 Value defaultValue(Type *t)
 {
     if (t->kind == TK::SArray) {
