@@ -165,6 +165,8 @@ Expr *Compiler::parseCall(Routine *r, Pos pos)
         return n;
     }
     auto *c = prog_.make<CallExpr>(pos);
+    for (const Param &p : r->params)
+        c->stores.push_back(p.byRef() ? CallExpr::ByRef : uint8_t(storeKind(p.type)));
     c->r = r;
     c->args = std::move(args);
     c->hops = level() - (r->level - 1);

@@ -201,15 +201,16 @@ Value CallExpr::invoke(Frame &f)
     }
     const int pb = rt->paramBase();
     for (size_t i = 0; i < args.size(); ++i) {
-        const Param &p = rt->params[i];
         Value &cell = base[pb + int(i)];
         Expr *a = args[i];
-        if (p.byRef()) {
+        uint8_t how = stores[i];
+        if (how == ByRef) {
             int keep = rt->keepSlots[i];
             cell = Value::reference(a->ref(f, base[keep]));
             continue;
         }
-        switch (storeKind(p.type)) {
+        const Param &p = rt->params[i];
+        switch (Store(how)) {
         case Store::Int: cell.i = wrapInt(p.type->ik, a->evalInt(f)); break;
         case Store::Ord: cell.i = a->evalInt(f); break;
         case Store::Real: cell.d = roundReal(p.type->rk, a->evalReal(f)); break;

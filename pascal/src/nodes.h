@@ -461,6 +461,8 @@ struct CallExpr : Expr {
     Routine *r;
     std::vector<Expr *> args;
     int hops = 0; // frames to walk up from the caller to reach the callee's parent
+    std::vector<uint8_t> stores; // per argument: how it is stored (Store), or ByRef
+    static constexpr uint8_t ByRef = 255;
     Value invoke(Frame &f);
     Value eval(Frame &f) override { return invoke(f); }
     int64_t evalInt(Frame &f) override { return invoke(f).i; }
