@@ -136,7 +136,8 @@ private:
     Scope *scope_ = nullptr;
     Scope *system_ = nullptr;
     std::vector<std::unique_ptr<Scope>> scopes_;
-    int nesting_ = 0;
+    int nesting_ = 0;     // expressions and types
+    int stmtNesting_ = 0; // statements
     int loopDepth_ = 0;
     QSet<QString> usedFiles_;
     Routine *sysRoutines_ = nullptr;

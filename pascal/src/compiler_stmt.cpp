@@ -80,9 +80,9 @@ Stmt *Compiler::makeAssign(Expr *dst, Expr *src, Pos pos)
 
 Stmt *Compiler::parseStatement()
 {
-    if (++nesting_ > 200)
+    if (++stmtNesting_ > 500)
         failHere(QStringLiteral("Statements nested too deeply"));
-    Nest un{nesting_};
+    Nest un{stmtNesting_};
     Pos pos = tok().pos;
     Stmt *s = nullptr;
     if (isKw("begin"))
