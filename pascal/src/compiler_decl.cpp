@@ -731,6 +731,8 @@ void Compiler::parseRoutine(bool isFunction)
     if (!init->list.empty())
         body->list.insert(body->list.begin(), init->list.begin(), init->list.end());
     r->body = body;
+    if (body->list.size() == 1) // the call sets the position the block would have set
+        r->body = body->list[0];
     r->defined = true;
     finishFrame(r);
     leave();

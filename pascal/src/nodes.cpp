@@ -229,6 +229,7 @@ Value CallExpr::invoke(Frame &f)
     }
     Frame nf{base, link, &c};
     c.step();
+    c.pos = rt->body->pos;
     rt->body->exec(nf);
     if (rt->ret)
         return std::move(base[0]);
