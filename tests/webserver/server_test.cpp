@@ -201,6 +201,18 @@ TEST_F(ServerTest, LargeFileArrivesWholeAndExact)
     EXPECT_EQ(client.readResponse().body, "the doc file");
 }
 
+TEST_F(ServerTest, ClientThatStopsReadingDoesNotHoldUpOthers)
+{
+    folder.put("big.zip", randomBytes(32 * 1024 * 1024, 3));
+    RunningServer server(settings());
+    HttpClient stalled(server.port());
+    ASSERT_TRUE(stalled.send(get("/big.zip") + get("/doc") + get("/doc")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    HttpClient other(server.port());
+    ASSERT_TRUE(other.send(get("/doc")));
+    EXPECT_EQ(other.readResponse().body, "the doc file");
+}
+
 TEST_F(ServerTest, HeadOverTheCapClosesAndOneJustBelowIsServed)
 {
     RunningServer server(settings());
