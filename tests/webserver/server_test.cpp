@@ -245,10 +245,10 @@ TEST_F(ServerTest, IdleConnectionsAreClosed)
 TEST_F(ServerTest, ActiveConnectionOutlivesTheIdleTimeout)
 {
     Settings s = settings();
-    s.IdleTimeoutMs = 400;
+    s.IdleTimeoutMs = 1000;
     RunningServer server(s);
     HttpClient client(server.port());
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 15; ++i) {
         ASSERT_TRUE(client.send(get("/doc")));
         ASSERT_EQ(client.readResponse().body, "the doc file");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
