@@ -141,7 +141,11 @@ Expr *Compiler::coerce(Expr *e, Type *to, Pos pos)
         break;
     case TK::Real:
         if (f == TK::Int) {
-            auto *c = prog_.make<IntToReal>(e->pos, e);
+            Expr *c;
+            if (auto *l = dynamic_cast<VarExpr<AccLocal> *>(e))
+                c = prog_.make<IntToReal<OpL>>(e->pos, OpL{l->acc.k});
+            else
+                c = prog_.make<IntToReal<OpE>>(e->pos, OpE{e});
             c->type = to;
             c->isConst = e->isConst;
             return fold(c);
@@ -400,6 +404,9 @@ Expr *Compiler::binary(int opCode, Expr *a, Expr *b, Pos pos)
         return bad();
     }
     r->isConst = a->isConst && b->isConst;
+    r->binOp = uint8_t(op);
+    r->binA = a;
+    r->binB = b;
     return fold(r);
 }
 

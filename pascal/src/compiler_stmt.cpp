@@ -39,6 +39,45 @@ template <template <Store> class N, class... A> Stmt *storeNode(Program &p, Stor
     default: return p.make<N<Store::Static>>(pos, a...);
     }
 }
+template <bool Real, Op O>
+Stmt *updateNode(Program &p, Pos pos, int k, Expr *b, IntK ik, bool w64)
+{
+    if (auto *l = dynamic_cast<VarExpr<AccLocal> *>(b))
+        return p.make<UpdateLocal<Real, O, OpL>>(pos, k, OpL{l->acc.k}, ik, w64);
+    if (auto *c = dynamic_cast<ConstExpr *>(b))
+        return p.make<UpdateLocal<Real, O, OpC>>(pos, k, OpC{c->v.i, c->v.d}, ik, w64);
+    return p.make<UpdateLocal<Real, O, OpE>>(pos, k, OpE{b}, ik, w64);
+}
+
+// "x := x + e" where x is a local Integer/Int64/Double: the arithmetic node already has the
+// right operand types, so the update can work on the cell directly.
+Stmt *updateInPlace(Program &p, Expr *dst, Expr *src, Pos pos)
+{
+    auto *l = dynamic_cast<VarExpr<AccLocal> *>(dst);
+    auto *a = src->binA ? dynamic_cast<VarExpr<AccLocal> *>(src->binA) : nullptr;
+    if (!l || !a || l->acc.k != a->acc.k || src->type == nullptr)
+        return nullptr;
+    Op op = Op(src->binOp);
+    Type *t = dst->type;
+    if (op != Op::Add && op != Op::Sub && op != Op::Mul)
+        return nullptr;
+    if (t->kind == TK::Real && t->rk == RealK::Double && src->type->kind == TK::Real) {
+        if (op == Op::Add)
+            return updateNode<true, Op::Add>(p, pos, l->acc.k, src->binB, t->ik, true);
+        if (op == Op::Sub)
+            return updateNode<true, Op::Sub>(p, pos, l->acc.k, src->binB, t->ik, true);
+        return updateNode<true, Op::Mul>(p, pos, l->acc.k, src->binB, t->ik, true);
+    }
+    if (t->kind == TK::Int && src->type->kind == TK::Int) {
+        bool w = src->type->ik == IntK::S64;
+        if (op == Op::Add)
+            return updateNode<false, Op::Add>(p, pos, l->acc.k, src->binB, t->ik, w);
+        if (op == Op::Sub)
+            return updateNode<false, Op::Sub>(p, pos, l->acc.k, src->binB, t->ik, w);
+        return updateNode<false, Op::Mul>(p, pos, l->acc.k, src->binB, t->ik, w);
+    }
+    return nullptr;
+}
 } // namespace
 
 Stmt *Compiler::makeAssign(Expr *dst, Expr *src, Pos pos)
@@ -73,6 +112,8 @@ Stmt *Compiler::makeAssign(Expr *dst, Expr *src, Pos pos)
         return a;
     }
     Store sk = storeKind(t);
+    if (Stmt *u = updateInPlace(prog_, dst, src, pos))
+        return u;
     if (auto *l = dynamic_cast<VarExpr<AccLocal> *>(dst))
         return storeNode<AssignLocal>(prog_, sk, pos, l->acc.k, src, static_cast<const Type *>(t));
     return storeNode<AssignRef>(prog_, sk, pos, dst, src, static_cast<const Type *>(t));

@@ -17,6 +17,10 @@ struct Node {
 struct Expr : Node {
     Type *type = nullptr;
     bool isConst = false;
+    // For arithmetic nodes: the operator and operands, so that "x := x + e" can be
+    // compiled into an in-place update.
+    uint8_t binOp = 0xFF;
+    Expr *binA = nullptr, *binB = nullptr;
     virtual Value eval(Frame &f) = 0;
     virtual int64_t evalInt(Frame &f) { return eval(f).i; }
     virtual double evalReal(Frame &f) { return eval(f).d; }
@@ -298,10 +302,10 @@ struct RealNeg : Expr {
 
 // --- conversions -------------------------------------------------------------------------
 
-struct IntToReal : Expr {
-    Expr *a;
-    explicit IntToReal(Expr *x) : a(x) {}
-    double evalReal(Frame &f) override { return double(a->evalInt(f)); }
+template <class A = OpE> struct IntToReal : Expr {
+    A a;
+    explicit IntToReal(A x) : a(x) {}
+    double evalReal(Frame &f) override { return double(a.gi(f)); }
     Value eval(Frame &f) override { return Value::real(evalReal(f), tagFor(type)); }
 };
 // Retags a real value for a different real type (Double to TDateTime, Currency rounding).

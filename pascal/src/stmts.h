@@ -82,6 +82,38 @@ template <Store S> struct AssignRef : Stmt {
     }
 };
 
+// x := x + e (and -, *) on a local integer or real, updated in place.
+template <bool Real, Op O, class R> struct UpdateLocal : Stmt {
+    int k;
+    R r;
+    IntK ik;
+    bool w64;
+    UpdateLocal(int slot, R rhs, IntK kind, bool wide) : k(slot), r(rhs), ik(kind), w64(wide) {}
+    Flow exec(Frame &f) override
+    {
+        if constexpr (Real) {
+            double y = r.gr(f);
+            double &x = f.s[k].d;
+            if constexpr (O == Op::Add)
+                x += y;
+            else if constexpr (O == Op::Sub)
+                x -= y;
+            else
+                x *= y;
+        } else {
+            int64_t y = r.gi(f);
+            int64_t &x = f.s[k].i;
+            uint64_t v = O == Op::Add ? uint64_t(x) + uint64_t(y)
+                         : O == Op::Sub ? uint64_t(x) - uint64_t(y)
+                                        : uint64_t(x) * uint64_t(y);
+            if (!w64)
+                v = uint64_t(int64_t(int32_t(uint32_t(v))));
+            x = wrapInt(ik, int64_t(v));
+        }
+        return Flow::Normal;
+    }
+};
+
 // s := s + x, appended in place so that building a string piece by piece stays linear.
 struct AppendStr : Stmt {
     Expr *dst;
