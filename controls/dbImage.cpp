@@ -1,5 +1,8 @@
 #include "dbImage.h"
 
+#include "Builders.h"
+#include "PictureDrawing.h"
+
 #include <QPainter>
 
 namespace controls {
@@ -9,15 +12,37 @@ TdbImage::TdbImage(QWidget *parent) : QWidget(parent) {}
 void TdbImage::setPicture(const QImage &picture)
 {
     m_picture = picture;
+    if (property("AutoSize").toBool() && !picture.isNull())
+        resize(picture.size());
     update();
 }
 
 void TdbImage::paintEvent(QPaintEvent *)
 {
-    if (m_picture.isNull())
-        return;
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), m_picture);
+    DrawPicture(painter, m_picture, rect(), Stretch, Proportional, Center);
+}
+
+Created BuildTdbImage(const project::Element &e, QWidget *parent, BuildContext &ctx)
+{
+    auto *c = new TdbImage(parent);
+    MarkControl(c);
+    ApplyName(c, e);
+    c->FFileName = Text(e, "dbFileName");
+    c->Proportional = ExactTrue(e, "Proportional");
+    c->Stretch = ExactTrue(e, "Stretch");
+    c->Transparent = ExactTrue(e, "Transparent");
+    ApplyBounds(c, e);
+    ApplyAnchors(c, e);
+    c->setProperty("AutoSize", Bool(e, "AutoSize", false));
+    c->Center = Bool(e, "Center", false);
+    ApplyEventNames(c, e);
+    WireEvents(c, c, ctx.router,
+               {{WidgetEvent::Click, "OnDefaultClick"},
+                {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    WireEnterExitKeysMouse(c, c, ctx.router, false, true);
+    ApplyShared(c, e, 0);
+    return {c, false};
 }
 
 } // namespace controls

@@ -8,13 +8,21 @@ class Runtime;
 
 namespace project {
 
+class ControlFactory;
 class TAForm;
 
 // Builds the project's forms from forms.xml: the first form element describes `mainForm`,
-// every further one a new hidden form owned by the application. Sets the start-up flags
-// ScriptEnabled and ConnectDialogDisabled. False with `error` set when the file is missing or
-// malformed or a name is not a valid, unique identifier.
+// every further one a new hidden form owned by the application; `factory` builds the
+// controls. Sets the start-up flags ScriptEnabled and ConnectDialogDisabled. False with
+// `error` set when the file is missing or malformed or a name is not a valid, unique
+// identifier; nothing is built then.
 bool LoadForms(platform::Runtime &runtime, TAForm &mainForm, const QString &path,
-               QString *error);
+               ControlFactory &factory, QString *error);
+
+// The factor by which forms that ask for it are scaled: the screen's density over 96 dots
+// per inch, where the window system does not scale by itself; 1 otherwise.
+double DensityScaleFactor();
+// Scales the form's client size and every control's position, size and font.
+void ScaleForm(TAForm &form, double factor);
 
 } // namespace project

@@ -2,6 +2,7 @@
 
 #include "Archive.h"
 #include "Bootstrap.h"
+#include "ControlBuilder.h"
 #include "FormsLoader.h"
 #include "Lang.h"
 #include "MySqlLoginDialog.h"
@@ -106,7 +107,9 @@ StartupResult TfrmMainOrvane::Init()
     rt.log(QStringLiteral("settings folder: ") + rt.SettingsFolder);
 
     QString error;
-    if (!project::LoadForms(rt, *this, rt.ProjectFolder + QStringLiteral("forms.xml"), &error)) {
+    controls::ControlBuilder builder(rt, this);
+    if (!project::LoadForms(rt, *this, rt.ProjectFolder + QStringLiteral("forms.xml"), builder,
+                            &error)) {
         rt.ui().messageBox(nullptr, error, rt.Lang.Error, platform::MessageIcon::Error);
         result.fatal = true;
         result.error = error;
@@ -213,6 +216,8 @@ void TfrmMainOrvane::LoadPicture(const QByteArray &data, const QString &entryNam
     }
     target->setPicture(picture);
 }
+
+void TfrmMainOrvane::routeEvent(const char *, QObject *, QEvent *) {}
 
 void TfrmMainOrvane::OpenReportDesigner()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AForm.h"
+#include "EventRouter.h"
 
 #include <QByteArray>
 
@@ -23,7 +24,7 @@ struct StartupResult {
 };
 
 // The main window: the first form of the project, and the owner of the program's services.
-class TfrmMainOrvane : public project::TAForm
+class TfrmMainOrvane : public project::TAForm, public controls::EventRouter
 {
     Q_OBJECT
 public:
@@ -60,6 +61,10 @@ public:
     void useRussianCaptions();
 
     void OpenReportDesigner();
+
+    // Every form and control event arrives here, named by its handler; the script host
+    // turns them into calls of the project's script procedures.
+    void routeEvent(const char *router, QObject *sender, QEvent *event) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

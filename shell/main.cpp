@@ -17,19 +17,28 @@
 
 namespace {
 
-int takeScreenshots(shell::TfrmMainOrvane &mainForm, const QString &folder)
+// Renders every form, the main form first, at its designed size into FOLDER/<form>.png.
+int takeScreenshots(platform::Runtime &runtime, const QString &folder)
 {
     QDir().mkpath(folder);
-    mainForm.show();
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-    const QString file = QDir(folder).filePath(mainForm.objectName() + QStringLiteral(".png"));
-    if (!mainForm.grab().save(file)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        return 1;
+    int status = 0;
+    for (const QPointer<QWidget> &form : runtime.forms) {
+        if (!form)
+            continue;
+        form->show();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        const QString file = QDir(folder).filePath(form->objectName() + QStringLiteral(".png"));
+        if (!form->grab().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            status = 1;
+        } else {
+            std::printf("%s\n", qPrintable(QFileInfo(file).absoluteFilePath()));
+        }
+        if (form != runtime.mainForm())
+            form->hide();
     }
-    std::printf("%s\n", qPrintable(QFileInfo(file).absoluteFilePath()));
-    return 0;
+    return status;
 }
 
 } // namespace
@@ -46,6 +55,10 @@ int main(int argc, char **argv)
     }
     // A check shows no window at all.
     if (cl.check)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!cl.check && !cl.screenshotFolder.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // The application sees the arguments without the program's own options.
@@ -95,7 +108,7 @@ int main(int argc, char **argv)
     } else if (result.fatal) {
         status = 1;
     } else if (!cl.screenshotFolder.isEmpty()) {
-        status = takeScreenshots(*mainForm, cl.screenshotFolder);
+        status = takeScreenshots(runtime, cl.screenshotFolder);
     } else {
         mainForm->show();
         status = QApplication::exec();

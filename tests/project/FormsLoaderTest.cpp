@@ -1,4 +1,5 @@
 #include "AForm.h"
+#include "ControlFactory.h"
 #include "FormsLoader.h"
 #include "TestSupport.h"
 #include "runtime/Runtime.h"
@@ -8,6 +9,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Builds no controls: these tests are about the forms themselves.
+struct NoControls : project::ControlFactory {
+    Created create(const project::Element &, QWidget *, project::TAForm &) override { return {}; }
+    QWidget *containerOf(QWidget *) override { return nullptr; }
+    void activateStoredTabs(project::TAForm &) override {}
+    void wireFormEvents(project::TAForm &, bool) override {}
+};
 
 struct Loaded {
     bool ok;
@@ -19,7 +28,8 @@ Loaded load(platform::Runtime &rt, project::TAForm &main, const QByteArray &xml)
     QTemporaryDir dir;
     testsupport::writeFile(dir.path(), "forms.xml", xml);
     Loaded r;
-    r.ok = project::LoadForms(rt, main, dir.filePath("forms.xml"), &r.error);
+    NoControls factory;
+    r.ok = project::LoadForms(rt, main, dir.filePath("forms.xml"), factory, &r.error);
     return r;
 }
 
@@ -87,5 +97,6 @@ TEST(FormsLoader, BadFilesAreErrors)
     platform::Runtime rt;
     project::TAForm main(rt);
     QString error;
-    EXPECT_FALSE(project::LoadForms(rt, main, "/no/such/forms.xml", &error));
+    NoControls factory;
+    EXPECT_FALSE(project::LoadForms(rt, main, "/no/such/forms.xml", factory, &error));
 }

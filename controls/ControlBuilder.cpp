@@ -1,0 +1,98 @@
+#include "ControlBuilder.h"
+
+#include "AForm.h"
+#include "Builders.h"
+#include "dbGroupBox.h"
+#include "dbPageControl.h"
+#include "dbPanel.h"
+#include "dbTabSheet.h"
+
+#include <QHash>
+
+namespace controls {
+
+void MarkControl(QWidget *control)
+{
+    control->setProperty("dbControl", true);
+}
+
+namespace {
+
+const QHash<QString, Builder> &builders()
+{
+    // Element names are exact; the grid's element lacks the "Ex" of its class.
+    static const QHash<QString, Builder> table = {
+        {QStringLiteral("TdbButton"), BuildTdbButton},
+        {QStringLiteral("TdbEdit"), BuildTdbEdit},
+        {QStringLiteral("TdbEditCount"), BuildTdbEditCount},
+        {QStringLiteral("TdbMemo"), BuildTdbMemo},
+        {QStringLiteral("TdbCheckBox"), BuildTdbCheckBox},
+        {QStringLiteral("TdbDateTimePicker"), BuildTdbDateTimePicker},
+        {QStringLiteral("TdbMonthCalendar"), BuildTdbMonthCalendar},
+        {QStringLiteral("TdbComboBox"), BuildTdbComboBox},
+        {QStringLiteral("TdbStringGrid"), BuildTdbStringGridEx},
+        {QStringLiteral("TdbLabel"), BuildTdbLabel},
+        {QStringLiteral("TdbPanel"), BuildTdbPanel},
+        {QStringLiteral("TdbGroupBox"), BuildTdbGroupBox},
+        {QStringLiteral("TdbPageControl"), BuildTdbPageControl},
+        {QStringLiteral("TdbTabSheet"), BuildTdbTabSheet},
+        {QStringLiteral("TdbImage"), BuildTdbImage},
+        {QStringLiteral("TdbImageDataBase"), BuildTdbImageDataBase},
+        {QStringLiteral("TdbFileToDatabase"), BuildTdbFileToDatabase},
+        {QStringLiteral("TdbMap"), BuildTdbMap},
+    };
+    return table;
+}
+
+} // namespace
+
+ControlBuilder::ControlBuilder(platform::Runtime &runtime, EventRouter *router)
+    : m_runtime(runtime), m_router(router)
+{
+}
+
+project::ControlFactory::Created ControlBuilder::create(const project::Element &element,
+                                                        QWidget *parent, project::TAForm &form)
+{
+    const Builder build = builders().value(element.name);
+    if (!build)
+        return {};
+    BuildContext ctx{m_runtime, form, m_router};
+    return build(element, parent, ctx);
+}
+
+QWidget *ControlBuilder::containerOf(QWidget *control)
+{
+    if (qobject_cast<TdbPanel *>(control) || qobject_cast<TdbGroupBox *>(control) ||
+        qobject_cast<TdbPageControl *>(control) || qobject_cast<TdbTabSheet *>(control))
+        return control;
+    return nullptr;
+}
+
+void ControlBuilder::activateStoredTabs(project::TAForm &form)
+{
+    for (TdbPageControl *pages : form.findChildren<TdbPageControl *>())
+        pages->activateStoredTab();
+}
+
+void ControlBuilder::wireFormEvents(project::TAForm &form, bool includeClose)
+{
+    WireEvents(form.client(), &form, m_router,
+               {{WidgetEvent::Click, "OnDefaultClick"},
+                {WidgetEvent::DoubleClick, "OnDefaultDblClick"},
+                {WidgetEvent::MouseDown, "OnDefaultMouseDown"},
+                {WidgetEvent::MouseEnter, "OnDefaultMouseEnter"},
+                {WidgetEvent::MouseLeave, "OnDefaultMouseLeave"},
+                {WidgetEvent::MouseMove, "OnDefaultMouseMove"},
+                {WidgetEvent::MouseUp, "OnDefaultMouseUp"}});
+    WireEvents(&form, &form, m_router,
+               {{WidgetEvent::KeyDown, "OnDefaultKeyDown"},
+                {WidgetEvent::KeyPress, "OnDefaultKeyPress"},
+                {WidgetEvent::KeyUp, "OnDefaultKeyUp"},
+                {WidgetEvent::Resize, "OnDefaultResize"},
+                {WidgetEvent::Show, "OnDefaultShow"}});
+    if (includeClose)
+        WireEvents(&form, &form, m_router, {{WidgetEvent::Close, "OnDefaultClose"}});
+}
+
+} // namespace controls

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+
+#include <initializer_list>
+
+class QEvent;
+class QWidget;
+
+namespace controls {
+
+// Receives the events of forms and controls; `router` names the handler that stands for
+// the event (OnDefaultClick, OnButtonClick, …), `sender` is the form or control.
+class EventRouter
+{
+public:
+    virtual ~EventRouter() = default;
+    virtual void routeEvent(const char *router, QObject *sender, QEvent *event) = 0;
+};
+
+// Events that every widget has, as the window system delivers them.
+enum class WidgetEvent {
+    Click,
+    DoubleClick,
+    Enter,
+    Exit,
+    KeyDown,
+    KeyPress,
+    KeyUp,
+    MouseDown,
+    MouseEnter,
+    MouseLeave,
+    MouseMove,
+    MouseUp,
+    Resize,
+    Show,
+    Close,
+};
+
+struct Wire {
+    WidgetEvent event;
+    const char *router;
+};
+
+// Connects widget events of `target` to routers; `sender` is what the router is told (the
+// control, also when `target` is a part of it).
+void WireEvents(QWidget *target, QObject *sender, EventRouter *router,
+                std::initializer_list<Wire> wires);
+
+// The usual wiring of enter, exit, the three key events and the five mouse events.
+void WireEnterExitKeysMouse(QWidget *target, QObject *sender, EventRouter *router,
+                            bool keys = true, bool allMouse = true);
+
+} // namespace controls

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Enums.h"
+
+#include <QCheckBox>
+#include <QString>
+
+namespace controls {
+
+// A three-state box bound to a column.
+class TdbCheckBox : public QCheckBox
+{
+    Q_OBJECT
+    Q_PROPERTY(QString dbTable MEMBER FTable)
+    Q_PROPERTY(QString dbField MEMBER FField)
+    Q_PROPERTY(TCheckBoxState dbDefaultState MEMBER FDefaultState)
+    Q_PROPERTY(QString dbIncremSearch MEMBER FIncrementalSearch)
+    Q_PROPERTY(QString dbOnClick MEMBER FOnClick)
+    Q_PROPERTY(QString dbOnEnter MEMBER FOnEnter)
+    Q_PROPERTY(QString dbOnExit MEMBER FOnExit)
+    Q_PROPERTY(QString dbOnKeyDown MEMBER FOnKeyDown)
+    Q_PROPERTY(QString dbOnKeyPress MEMBER FOnKeyPress)
+    Q_PROPERTY(QString dbOnKeyUp MEMBER FOnKeyUp)
+    Q_PROPERTY(QString dbOnMouseDown MEMBER FOnMouseDown)
+    Q_PROPERTY(QString dbOnMouseEnter MEMBER FOnMouseEnter)
+    Q_PROPERTY(QString dbOnMouseLeave MEMBER FOnMouseLeave)
+    Q_PROPERTY(QString dbOnMouseMove MEMBER FOnMouseMove)
+    Q_PROPERTY(QString dbOnMouseUp MEMBER FOnMouseUp)
+
+public:
+    explicit TdbCheckBox(QWidget *parent = nullptr);
+
+    QString FTable;
+    QString FField;
+    TCheckBoxState FDefaultState = TCheckBoxState::cbUnchecked;
+    QString FIncrementalSearch;
+    QString FOnClick;
+    QString FOnEnter;
+    QString FOnExit;
+    QString FOnKeyDown;
+    QString FOnKeyPress;
+    QString FOnKeyUp;
+    QString FOnMouseDown;
+    QString FOnMouseEnter;
+    QString FOnMouseLeave;
+    QString FOnMouseMove;
+    QString FOnMouseUp;
+};
+
+} // namespace controls

@@ -1,0 +1,85 @@
+#include "dbComboBox.h"
+
+#include "Builders.h"
+#include "Parsers.h"
+
+#include <QCompleter>
+
+namespace controls {
+
+TdbComboBox::TdbComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(false);
+}
+
+void TdbComboBox::showPopup()
+{
+    emit droppedDown();
+    QComboBox::showPopup();
+}
+
+void TdbComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    emit closedUp();
+}
+
+Created BuildTdbComboBox(const project::Element &e, QWidget *parent, BuildContext &ctx)
+{
+    auto *c = new TdbComboBox(parent);
+    MarkControl(c);
+    c->setCurrentText(QString());
+    ApplyPlacement(c, e);
+    c->FForeignKey = Text(e, "dbForeignKey");
+    c->FField = Text(e, "dbField");
+    c->FDeafaultId = Int(e, "dbDefaultID", 0);
+    c->setMaxVisibleItems(qMax(1, Int(e, "DropDownCount", 8)));
+    c->FParentCombo = Text(e, "dbParentCombo");
+    c->FFilter = Text(e, "dbFilter");
+    c->FSort = Bool(e, "dbSort", false);
+    c->FIncrementalSearch = Text(e, "dbIncremSearch");
+    c->AutoCloseUp = Bool(e, "AutoCloseUp", false);
+    bool autoComplete = Bool(e, "AutoComplete", true);
+    c->AutoCompleteDelay = Int(e, "AutoCompleteDelay", 500);
+    c->AutoDropDown = Bool(e, "AutoDropDown", false);
+    c->setProperty("CharCase", int(project::StrToCharCase(Text(e, "CharCase"))));
+    c->setProperty("MaxLength", Int(e, "MaxLength", 0));
+    auto style = project::StrToComboStyle(Text(e, "Style"));
+    c->FMultiSelect = Bool(e, "MultiSelect", false);
+    c->FFirstEmptyItem = Bool(e, "FirstEmptyItem", true);
+    c->setPlaceholderText(Text(e, "TextHint"));
+    c->FSearchable = Bool(e, "Searchable", false);
+    if (c->FSearchable) {
+        style = project::TComboBoxStyle::csDropDown;
+        autoComplete = false;
+    }
+    c->setProperty("Style", int(style));
+    c->setProperty("AutoComplete", autoComplete);
+    const bool typed = style == project::TComboBoxStyle::csDropDown ||
+                       style == project::TComboBoxStyle::csSimple;
+    c->setEditable(typed);
+    if (typed && c->lineEdit() && !autoComplete)
+        c->setCompleter(nullptr);
+    ApplyEventNames(c, e);
+
+    QObject::connect(c, &QComboBox::currentIndexChanged, c, [c, router = ctx.router] {
+        if (router)
+            router->routeEvent("OnComboChange", c, nullptr);
+    });
+    QObject::connect(c, &TdbComboBox::droppedDown, c, [c, router = ctx.router] {
+        if (router)
+            router->routeEvent("OnDefaultDropDown", c, nullptr);
+    });
+    QObject::connect(c, &TdbComboBox::closedUp, c, [c, router = ctx.router] {
+        if (router)
+            router->routeEvent("OnDefaultCloseUp", c, nullptr);
+    });
+    WireEvents(c, c, ctx.router,
+               {{WidgetEvent::Click, "OnDefaultClick"},
+                {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    WireEnterExitKeysMouse(c, c, ctx.router, true, false);
+    ApplyShared(c, e, GroupFont | GroupTabOrder | GroupBevels | GroupColorWindow);
+    return {c, true};
+}
+
+} // namespace controls

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Enums.h"
+
+#include <QComboBox>
+#include <QString>
+
+namespace controls {
+
+// A list of the records of another table; the chosen record's id is the value.
+class TdbComboBox : public QComboBox
+{
+    Q_OBJECT
+    Q_PROPERTY(QString dbForeignKey MEMBER FForeignKey)
+    Q_PROPERTY(QString dbField MEMBER FField)
+    Q_PROPERTY(int dbDefaultID MEMBER FDeafaultId)
+    Q_PROPERTY(bool dbSort MEMBER FSort)
+    Q_PROPERTY(QString dbParentCombo MEMBER FParentCombo)
+    Q_PROPERTY(QString dbIncremSearch MEMBER FIncrementalSearch)
+    Q_PROPERTY(QString dbFilter MEMBER FFilter)
+    Q_PROPERTY(bool FirstEmptyItem MEMBER FFirstEmptyItem)
+    Q_PROPERTY(bool Searchable MEMBER FSearchable)
+    Q_PROPERTY(bool MultiSelect MEMBER FMultiSelect)
+    Q_PROPERTY(QString dbOnChange MEMBER FOnChange)
+    Q_PROPERTY(QString dbOnClick MEMBER FOnClick)
+    Q_PROPERTY(QString dbOnCloseUp MEMBER FOnCloseUp)
+    Q_PROPERTY(QString dbOnDoubleClick MEMBER FOnDoubleClick)
+    Q_PROPERTY(QString dbOnDropDown MEMBER FOnDropDown)
+    Q_PROPERTY(QString dbOnEnter MEMBER FOnEnter)
+    Q_PROPERTY(QString dbOnExit MEMBER FOnExit)
+    Q_PROPERTY(QString dbOnKeyDown MEMBER FOnKeyDown)
+    Q_PROPERTY(QString dbOnKeyPress MEMBER FOnKeyPress)
+    Q_PROPERTY(QString dbOnKeyUp MEMBER FOnKeyUp)
+    Q_PROPERTY(QString dbOnMouseEnter MEMBER FOnMouseEnter)
+    Q_PROPERTY(QString dbOnMouseLeave MEMBER FOnMouseLeave)
+
+public:
+    explicit TdbComboBox(QWidget *parent = nullptr);
+
+    QString FForeignKey;
+    QString FField;
+    int FDeafaultId = 0;
+    bool FSort = false;
+    QString FParentCombo;
+    QString FIncrementalSearch;
+    QString FFilter;
+    bool FFirstEmptyItem = true;
+    bool FSearchable = false;
+    bool FMultiSelect = false;
+    QString FOnChange;
+    QString FOnClick;
+    QString FOnCloseUp;
+    QString FOnDoubleClick;
+    QString FOnDropDown;
+    QString FOnEnter;
+    QString FOnExit;
+    QString FOnKeyDown;
+    QString FOnKeyPress;
+    QString FOnKeyUp;
+    QString FOnMouseEnter;
+    QString FOnMouseLeave;
+
+    void showPopup() override;
+    void hidePopup() override;
+
+    bool AutoCloseUp = false;
+    bool AutoDropDown = false;
+    int AutoCompleteDelay = 500;
+
+signals:
+    void droppedDown();
+    void closedUp();
+};
+
+} // namespace controls

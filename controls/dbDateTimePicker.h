@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Enums.h"
+
+#include <QWidget>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QString>
+
+namespace controls {
+
+// A date, a time or a month bound to a column, with a tick box that stands for "no value".
+class TdbDateTimePicker : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString dbTable MEMBER FTable)
+    Q_PROPERTY(QString dbField MEMBER FField)
+    Q_PROPERTY(QString dbCalendarControl MEMBER FCalendarControl)
+    Q_PROPERTY(QString dbFilter MEMBER FFilter)
+    Q_PROPERTY(bool dbDefaultChecked MEMBER FDefaultChecked)
+    Q_PROPERTY(QString dbIncremSearch MEMBER FIncrementalSearch)
+    Q_PROPERTY(QString dbKind MEMBER FKind)
+    Q_PROPERTY(QString dbOnChange MEMBER FOnChange)
+    Q_PROPERTY(QString dbOnClick MEMBER FOnClick)
+    Q_PROPERTY(QString dbOnCloseUp MEMBER FOnCloseUp)
+    Q_PROPERTY(QString dbOnDropDown MEMBER FOnDropDown)
+    Q_PROPERTY(QString dbOnEnter MEMBER FOnEnter)
+    Q_PROPERTY(QString dbOnExit MEMBER FOnExit)
+    Q_PROPERTY(QString dbOnKeyDown MEMBER FOnKeyDown)
+    Q_PROPERTY(QString dbOnKeyPress MEMBER FOnKeyPress)
+    Q_PROPERTY(QString dbOnKeyUp MEMBER FOnKeyUp)
+    Q_PROPERTY(QString dbOnMouseEnter MEMBER FOnMouseEnter)
+    Q_PROPERTY(QString dbOnMouseLeave MEMBER FOnMouseLeave)
+
+public:
+    explicit TdbDateTimePicker(QWidget *parent = nullptr);
+
+    QString FTable;
+    QString FField;
+    QString FCalendarControl;
+    QString FFilter = QStringLiteral("=");
+    bool FDefaultChecked = false;
+    QString FIncrementalSearch;
+    QString FKind;
+    QString FOnChange;
+    QString FOnClick;
+    QString FOnCloseUp;
+    QString FOnDropDown;
+    QString FOnEnter;
+    QString FOnExit;
+    QString FOnKeyDown;
+    QString FOnKeyPress;
+    QString FOnKeyUp;
+    QString FOnMouseEnter;
+    QString FOnMouseLeave;
+
+    QCheckBox *checkBox() const { return m_check; }
+    QDateTimeEdit *editor() const { return m_edit; }
+    // "dtkTime", "dtkDate" or "dtkMonthYear" as project files write it.
+    void setKind(const QString &kind);
+    bool isChecked() const { return m_check->isChecked(); }
+    void setChecked(bool checked) { m_check->setChecked(checked); }
+    void setShowCheckbox(bool show);
+    bool showCheckbox() const { return m_check->isVisibleTo(this); }
+    void setUpDown(bool upDown);
+
+signals:
+    void changed();
+
+private:
+    QCheckBox *m_check;
+    QDateTimeEdit *m_edit;
+};
+
+} // namespace controls

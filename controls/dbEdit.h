@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Enums.h"
+
+#include <QLineEdit>
+#include <QString>
+
+namespace controls {
+
+// A single line of text or a number bound to a column.
+class TdbEdit : public QLineEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(QString dbTable MEMBER FTable)
+    Q_PROPERTY(QString dbField MEMBER FField)
+    Q_PROPERTY(QString dbFilter MEMBER FFilter)
+    Q_PROPERTY(QString dbDefaultValue MEMBER FDefaultValue)
+    Q_PROPERTY(QString dbIncremSearch MEMBER FIncrementalSearch)
+    Q_PROPERTY(bool NumbersOnly MEMBER FNumbersOnly)
+    Q_PROPERTY(int dbDefaultFontColor MEMBER FDefaultFontColor)
+    Q_PROPERTY(int dbDefaultFontStyle MEMBER FDefaultFontStyle)
+    Q_PROPERTY(int dbDefaultCursor MEMBER FDefaultCursor)
+    Q_PROPERTY(QString dbSuffix MEMBER FFormatSuffix)
+    Q_PROPERTY(QString dbPrefix MEMBER FFormatPrefix)
+    Q_PROPERTY(int dbAccuracy MEMBER FFormatAccuracy)
+    Q_PROPERTY(bool dbThousandSeparator MEMBER FThousandSeparator)
+    Q_PROPERTY(QChar DecimalSeparator MEMBER FDecimalSeparator)
+    Q_PROPERTY(bool dbCurrency MEMBER FCurrencyEnabled)
+    Q_PROPERTY(QString dbEditMask READ editMask WRITE setEditMask)
+    Q_PROPERTY(QString dbOnChange MEMBER FOnChange)
+    Q_PROPERTY(QString dbOnClick MEMBER FOnClick)
+    Q_PROPERTY(QString dbOnDoubleClick MEMBER FOnDoubleClick)
+    Q_PROPERTY(QString dbOnEnter MEMBER FOnEnter)
+    Q_PROPERTY(QString dbOnExit MEMBER FOnExit)
+    Q_PROPERTY(QString dbOnKeyDown MEMBER FOnKeyDown)
+    Q_PROPERTY(QString dbOnKeyPress MEMBER FOnKeyPress)
+    Q_PROPERTY(QString dbOnKeyUp MEMBER FOnKeyUp)
+    Q_PROPERTY(QString dbOnMouseDown MEMBER FOnMouseDown)
+    Q_PROPERTY(QString dbOnMouseEnter MEMBER FOnMouseEnter)
+    Q_PROPERTY(QString dbOnMouseLeave MEMBER FOnMouseLeave)
+    Q_PROPERTY(QString dbOnMouseMove MEMBER FOnMouseMove)
+    Q_PROPERTY(QString dbOnMouseUp MEMBER FOnMouseUp)
+
+public:
+    explicit TdbEdit(QWidget *parent = nullptr);
+
+    QString FTable;
+    QString FField;
+    QString FFilter = QStringLiteral("=");
+    QString FDefaultValue;
+    QString FIncrementalSearch;
+    bool FNumbersOnly = false;
+    int FDefaultFontColor = 0;
+    int FDefaultFontStyle = 0;
+    int FDefaultCursor = 0;
+    QString FEmptyEditMask;
+    QString FFormatSuffix;
+    QString FFormatPrefix;
+    int FFormatAccuracy = 2;
+    bool FThousandSeparator = false;
+    QChar FDecimalSeparator = QChar(u'.');
+    bool FCurrencyEnabled = false;
+    QString FEditMask;
+    QString FOnChange;
+    QString FOnClick;
+    QString FOnDoubleClick;
+    QString FOnEnter;
+    QString FOnExit;
+    QString FOnKeyDown;
+    QString FOnKeyPress;
+    QString FOnKeyUp;
+    QString FOnMouseDown;
+    QString FOnMouseEnter;
+    QString FOnMouseLeave;
+    QString FOnMouseMove;
+    QString FOnMouseUp;
+
+    // Sets the input mask and remembers the blank masked text, against which emptiness is
+    // tested.
+    void setEditMask(const QString &mask);
+    QString editMask() const { return FEditMask; }
+};
+
+} // namespace controls

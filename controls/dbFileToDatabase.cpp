@@ -1,0 +1,67 @@
+#include "dbFileToDatabase.h"
+
+#include "Builders.h"
+#include "Parsers.h"
+#include "runtime/Runtime.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace controls {
+
+TdbFileToDatabase::TdbFileToDatabase(QWidget *parent) : QLineEdit(parent)
+{
+    setReadOnly(true);
+    // The left button chooses a file, the right one offers what can be done with it.
+    m_left = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::LeadingPosition);
+    m_right = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+}
+
+Created BuildTdbFileToDatabase(const project::Element &e, QWidget *parent, BuildContext &ctx)
+{
+    auto *c = new TdbFileToDatabase(parent);
+    MarkControl(c);
+    ApplyName(c, e);
+    c->resize(c->width(), c->sizeHint().height());
+    ApplyBounds(c, e, false);
+    ApplyAnchors(c, e);
+    c->leftButton()->setToolTip(ctx.runtime.Lang.Select_file_stored_in_database);
+    c->rightButton()->setToolTip(ctx.runtime.Lang.Saving_or_opening_file_from_database);
+    c->clear();
+    c->FTable = Text(e, "dbTable");
+    c->FField = Text(e, "dbField");
+    c->FCopyTo = Text(e, "dbCopyTo");
+    c->FType = EnumFromName(Text(e, "dbType"), c->FType);
+    c->setProperty("AutoSelect", Bool(e, "AutoSelect", true));
+    c->setProperty("AutoSize", Bool(e, "AutoSize", true));
+    c->setProperty("CharCase", int(project::StrToCharCase(Text(e, "CharCase"))));
+    c->setProperty("HideSelection", Bool(e, "HideSelection", true));
+    c->setMaxLength(qMax(0, Int(e, "MaxLength", 0)) ?: 32767);
+    c->setReadOnly(Bool(e, "ReadOnly", true));
+    c->setPlaceholderText(Text(e, "TextHint"));
+    c->setText(Text(e, "Text"));
+    ApplyEventNames(c, e);
+
+    QObject::connect(c, &QLineEdit::textChanged, c, [c, router = ctx.router] {
+        if (router)
+            router->routeEvent("OnDefaultChange", c, nullptr);
+    });
+    QObject::connect(c->leftButton(), &QAction::triggered, c, [c, router = ctx.router] {
+        if (router)
+            router->routeEvent("OnDefaultLeftButtonClick", c, nullptr);
+    });
+    QObject::connect(c->rightButton(), &QAction::triggered, c, [c, router = ctx.router] {
+        if (router)
+            router->routeEvent("OnDefaultRightButtonClick", c, nullptr);
+    });
+    WireEvents(c, c, ctx.router,
+               {{WidgetEvent::Click, "OnDefaultClick"},
+                {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    WireEnterExitKeysMouse(c, c, ctx.router);
+    ApplyShared(c, e,
+                GroupFont | GroupTabOrder | GroupAlignment | GroupBevels | GroupBorder |
+                    GroupColorWindow);
+    return {c, true};
+}
+
+} // namespace controls

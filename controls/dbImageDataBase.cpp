@@ -1,0 +1,68 @@
+#include "dbImageDataBase.h"
+
+#include "Builders.h"
+#include "PictureDrawing.h"
+
+#include <QPainter>
+
+namespace controls {
+
+TdbImageDataBase::TdbImageDataBase(QWidget *parent) : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TdbImageDataBase::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    isEmpty = picture.isNull();
+    update();
+}
+
+void TdbImageDataBase::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (isEmpty) {
+        // The placeholder of an empty picture: the face colour and a dotted border.
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+        QPen pen(palette().color(QPalette::Mid));
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        return;
+    }
+    DrawPicture(painter, m_picture, rect(), Stretch, Proportional, Center);
+}
+
+Created BuildTdbImageDataBase(const project::Element &e, QWidget *parent, BuildContext &ctx)
+{
+    auto *c = new TdbImageDataBase(parent);
+    MarkControl(c);
+    ApplyName(c, e);
+    c->FTable = Text(e, "dbTable");
+    c->FField = Text(e, "dbField");
+    c->Proportional = ExactTrue(e, "Proportional");
+    c->Stretch = ExactTrue(e, "Stretch");
+    c->Transparent = ExactTrue(e, "Transparent");
+    ApplyBounds(c, e);
+    ApplyAnchors(c, e);
+    c->FCopyTo = Text(e, "dbCopyTo");
+    const QString type = Text(e, "dbType");
+    if (type == u"tflStore")
+        c->FType = TTypeFileDatabase::tflStore;
+    else if (type == u"tflLinkFile")
+        c->FType = TTypeFileDatabase::tflLinkFile;
+    c->setProperty("AutoSize", Bool(e, "AutoSize", false));
+    c->Center = Bool(e, "Center", false);
+    c->FEnablePreview = Bool(e, "EnablePreview", true);
+    c->FShowButtons = Bool(e, "ShowButtons", true);
+    ApplyEventNames(c, e);
+    WireEvents(c, c, ctx.router,
+               {{WidgetEvent::Click, "OnDefaultClick"},
+                {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    WireEnterExitKeysMouse(c, c, ctx.router, false, true);
+    ApplyShared(c, e, 0);
+    return {c, false};
+}
+
+} // namespace controls

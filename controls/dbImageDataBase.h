@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Enums.h"
+
+#include <QWidget>
+#include <QImage>
+#include <QString>
+
+namespace controls {
+
+// A picture stored in a record or linked from it.
+class TdbImageDataBase : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString dbTable MEMBER FTable)
+    Q_PROPERTY(QString dbField MEMBER FField)
+    Q_PROPERTY(QString dbFileName MEMBER FFileName)
+    Q_PROPERTY(bool dbImageIsChanged MEMBER FImageIsChanged)
+    Q_PROPERTY(bool EnablePreview MEMBER FEnablePreview)
+    Q_PROPERTY(TTypeFileDatabase dbType MEMBER FType)
+    Q_PROPERTY(QString dbCopyTo MEMBER FCopyTo)
+    Q_PROPERTY(QString dbInitialDir MEMBER FInitialDir)
+    Q_PROPERTY(bool dbShowButtons MEMBER FShowButtons)
+    Q_PROPERTY(QString dbOnClick MEMBER FOnClick)
+    Q_PROPERTY(QString dbOnDoubleClick MEMBER FOnDoubleClick)
+    Q_PROPERTY(QString dbOnMouseDown MEMBER FOnMouseDown)
+    Q_PROPERTY(QString dbOnMouseEnter MEMBER FOnMouseEnter)
+    Q_PROPERTY(QString dbOnMouseLeave MEMBER FOnMouseLeave)
+    Q_PROPERTY(QString dbOnMouseMove MEMBER FOnMouseMove)
+    Q_PROPERTY(QString dbOnMouseUp MEMBER FOnMouseUp)
+    Q_PROPERTY(QString dbOnProgress MEMBER FOnProgress)
+
+public:
+    explicit TdbImageDataBase(QWidget *parent = nullptr);
+
+    QString FTable;
+    QString FField;
+    QString FFileName;
+    bool FImageIsChanged = false;
+    bool FEnablePreview = true;
+    TTypeFileDatabase FType = TTypeFileDatabase::tflStore;
+    QString FCopyTo;
+    QString FInitialDir;
+    bool FShowButtons = true;
+    bool isEmpty = true;
+    QString FOnClick;
+    QString FOnDoubleClick;
+    QString FOnMouseDown;
+    QString FOnMouseEnter;
+    QString FOnMouseLeave;
+    QString FOnMouseMove;
+    QString FOnMouseUp;
+    QString FOnProgress;
+
+    const QImage &picture() const { return m_picture; }
+    void setPicture(const QImage &picture);
+    bool Proportional = false;
+    bool Stretch = false;
+    bool Transparent = false;
+    bool Center = true;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+};
+
+} // namespace controls

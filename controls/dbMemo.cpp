@@ -1,0 +1,54 @@
+#include "dbMemo.h"
+
+#include "Builders.h"
+#include "Parsers.h"
+
+namespace controls {
+
+TdbMemo::TdbMemo(QWidget *parent) : QPlainTextEdit(parent) {}
+
+Created BuildTdbMemo(const project::Element &e, QWidget *parent, BuildContext &ctx)
+{
+    auto *c = new TdbMemo(parent);
+    MarkControl(c);
+    ApplyPlacement(c, e);
+    c->setReadOnly(Bool(e, "ReadOnly", false));
+    c->FDefaultValue = Text(e, "dbDefaultValue");
+    c->clear();
+    c->FTable = Text(e, "dbTable");
+    c->FField = Text(e, "dbField");
+    c->setProperty("CharCase", int(project::StrToCharCase(Text(e, "CharCase"))));
+    c->setProperty("HideSelection", Bool(e, "HideSelection", true));
+    c->setProperty("MaxLength", Int(e, "MaxLength", 0));
+    const auto bars = project::StrToScrollStyle(Text(e, "ScrollBars"));
+    const bool horizontal = bars == project::TScrollStyle::ssHorizontal ||
+                            bars == project::TScrollStyle::ssBoth;
+    const bool vertical = bars == project::TScrollStyle::ssVertical ||
+                          bars == project::TScrollStyle::ssBoth;
+    c->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    c->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    c->setPlainText(Text(e, "Text"));
+    c->setProperty("WantReturns", Bool(e, "WantReturns", true));
+    c->setTabChangesFocus(!Bool(e, "WantTabs", false));
+    c->setLineWrapMode(Bool(e, "WordWrap", true) ? QPlainTextEdit::WidgetWidth
+                                                 : QPlainTextEdit::NoWrap);
+    ApplyEventNames(c, e);
+
+    QObject::connect(c, &QPlainTextEdit::textChanged, c, [c, router = ctx.router] {
+        if (router)
+            router->routeEvent("OnDefaultChange", c, nullptr);
+    });
+    WireEvents(c->viewport(), c, ctx.router,
+               {{WidgetEvent::Click, "OnDefaultClick"},
+                {WidgetEvent::DoubleClick, "OnDefaultDblClick"},
+                {WidgetEvent::MouseDown, "OnDefaultMouseDown"},
+                {WidgetEvent::MouseMove, "OnDefaultMouseMove"},
+                {WidgetEvent::MouseUp, "OnDefaultMouseUp"}});
+    WireEnterExitKeysMouse(c, c, ctx.router, true, false);
+    ApplyShared(c, e,
+                GroupFont | GroupTabOrder | GroupAlignment | GroupBevels | GroupBorder |
+                    GroupColorWindow);
+    return {c, true};
+}
+
+} // namespace controls

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Enums.h"
+
+#include <QPlainTextEdit>
+#include <QString>
+
+namespace controls {
+
+// Several lines of text bound to a column.
+class TdbMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(QString dbTable MEMBER FTable)
+    Q_PROPERTY(QString dbField MEMBER FField)
+    Q_PROPERTY(QString dbDefaultValue MEMBER FDefaultValue)
+    Q_PROPERTY(QString dbOnChange MEMBER FOnChange)
+    Q_PROPERTY(QString dbOnClick MEMBER FOnClick)
+    Q_PROPERTY(QString dbOnDoubleClick MEMBER FOnDoubleClick)
+    Q_PROPERTY(QString dbOnEnter MEMBER FOnEnter)
+    Q_PROPERTY(QString dbOnExit MEMBER FOnExit)
+    Q_PROPERTY(QString dbOnKeyDown MEMBER FOnKeyDown)
+    Q_PROPERTY(QString dbOnKeyPress MEMBER FOnKeyPress)
+    Q_PROPERTY(QString dbOnKeyUp MEMBER FOnKeyUp)
+    Q_PROPERTY(QString dbOnMouseDown MEMBER FOnMouseDown)
+    Q_PROPERTY(QString dbOnMouseEnter MEMBER FOnMouseEnter)
+    Q_PROPERTY(QString dbOnMouseLeave MEMBER FOnMouseLeave)
+    Q_PROPERTY(QString dbOnMouseMove MEMBER FOnMouseMove)
+    Q_PROPERTY(QString dbOnMouseUp MEMBER FOnMouseUp)
+
+public:
+    explicit TdbMemo(QWidget *parent = nullptr);
+
+    QString FTable;
+    QString FField;
+    QString FDefaultValue;
+    QString FOnChange;
+    QString FOnClick;
+    QString FOnDoubleClick;
+    QString FOnEnter;
+    QString FOnExit;
+    QString FOnKeyDown;
+    QString FOnKeyPress;
+    QString FOnKeyUp;
+    QString FOnMouseDown;
+    QString FOnMouseEnter;
+    QString FOnMouseLeave;
+    QString FOnMouseMove;
+    QString FOnMouseUp;
+};
+
+} // namespace controls

@@ -1,0 +1,41 @@
+#include "dbMonthCalendar.h"
+
+#include "Builders.h"
+
+namespace controls {
+
+TdbMonthCalendar::TdbMonthCalendar(QWidget *parent) : QCalendarWidget(parent) {}
+
+Created BuildTdbMonthCalendar(const project::Element &e, QWidget *parent, BuildContext &ctx)
+{
+    auto *c = new TdbMonthCalendar(parent);
+    MarkControl(c);
+    ApplyPlacement(c, e);
+    c->FFilter = FilterCode(Text(e, "dbFilter"), false);
+    c->FTable = Text(e, "dbTable");
+    c->FField = Text(e, "dbField");
+    c->FIncrementalSearch = Text(e, "dbIncremSearch");
+    c->setProperty("AutoSize", Bool(e, "AutoSize", false));
+    c->setContentsMargins(QMargins() + qMax(0, Int(e, "BorderWidth", 0)));
+    c->setProperty("MaxSelectRange", Int(e, "MaxSelectRange", 31));
+    c->setProperty("MultiSelect", Bool(e, "MultiSelect", false));
+    c->setProperty("ShowToday", Bool(e, "ShowToday", true));
+    c->setProperty("ShowTodayCircle", Bool(e, "ShowTodayCircle", true));
+    c->setVerticalHeaderFormat(Bool(e, "WeekNumbers", false) ? QCalendarWidget::ISOWeekNumbers
+                                                             : QCalendarWidget::NoVerticalHeader);
+    ApplyEventNames(c, e);
+
+    QObject::connect(c, &QCalendarWidget::clicked, c, [c, router = ctx.router] {
+        if (router)
+            router->routeEvent("OnMonthCalendarOnClick", c, nullptr);
+    });
+    QObject::connect(c, &QCalendarWidget::activated, c, [c, router = ctx.router] {
+        if (router)
+            router->routeEvent("OnDefaultDblClick", c, nullptr);
+    });
+    WireEnterExitKeysMouse(c, c, ctx.router, true, false);
+    ApplyShared(c, e, GroupTabOrder);
+    return {c, true};
+}
+
+} // namespace controls

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Enums.h"
+
+#include <QTabWidget>
+#include <QString>
+
+namespace controls {
+
+// A container of tab sheets.
+class TdbPageControl : public QTabWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int dbTabIndex MEMBER FdbTabIndex)
+    Q_PROPERTY(QString dbOnChange MEMBER FOnChange)
+    Q_PROPERTY(QString dbOnChanging MEMBER FOnChanging)
+    Q_PROPERTY(QString dbOnEnter MEMBER FOnEnter)
+    Q_PROPERTY(QString dbOnExit MEMBER FOnExit)
+    Q_PROPERTY(QString dbOnMouseDown MEMBER FOnMouseDown)
+    Q_PROPERTY(QString dbOnMouseEnter MEMBER FOnMouseEnter)
+    Q_PROPERTY(QString dbOnMouseLeave MEMBER FOnMouseLeave)
+    Q_PROPERTY(QString dbOnMouseMove MEMBER FOnMouseMove)
+    Q_PROPERTY(QString dbOnMouseUp MEMBER FOnMouseUp)
+    Q_PROPERTY(QString dbOnResize MEMBER FOnResize)
+
+public:
+    explicit TdbPageControl(QWidget *parent = nullptr);
+
+    int FdbTabIndex = 0;
+    QString FOnChange;
+    QString FOnChanging;
+    QString FOnEnter;
+    QString FOnExit;
+    QString FOnMouseDown;
+    QString FOnMouseEnter;
+    QString FOnMouseLeave;
+    QString FOnMouseMove;
+    QString FOnMouseUp;
+    QString FOnResize;
+
+    // Adds a sheet and puts the pages in the order of the places they ask for.
+    void addSheet(class TdbTabSheet *sheet);
+    QList<class TdbTabSheet *> sheets() const;
+    // Selects the page of dbTabIndex.
+    void activateStoredTab();
+};
+
+} // namespace controls
