@@ -47,6 +47,19 @@ Value *ArrayIndex::ref(Frame &f, Value &keep)
     return &a->v[size_t(k)];
 }
 
+Value *ArrayIndex::refKeep(Frame &f, Value &keep)
+{
+    Value tmp;
+    Value *cell = arr->isLValue() ? arr->ref(f, tmp) : (tmp = arr->eval(f), &tmp);
+    int64_t i = idx->evalInt(f);
+    ArrayObj *a = arrOf(cell->deref());
+    int64_t k = i - lo;
+    if (!a || k < 0 || uint64_t(k) >= a->v.size())
+        indexError(idx->pos, i);
+    keep = Value::heap(Tag::Array, a);
+    return &a->v[size_t(k)];
+}
+
 Value ArrayCtor::eval(Frame &f)
 {
     auto *a = new ArrayObj;
@@ -206,7 +219,7 @@ Value CallExpr::invoke(Frame &f)
         uint8_t how = stores[i];
         if (how == ByRef) {
             int keep = rt->keepSlots[i];
-            cell = Value::reference(a->ref(f, base[keep]));
+            cell = Value::reference(a->refKeep(f, base[keep]));
             continue;
         }
         const Param &p = rt->params[i];
@@ -240,7 +253,7 @@ void NativeExpr::evalArgs(Frame &f, Value *out, Value *keep)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         if (sig && i < sig->params.size() && sig->params[i].byRef())
-            out[i] = Value::reference(args[i]->ref(f, keep[i]));
+            out[i] = Value::reference(args[i]->refKeep(f, keep[i]));
         else
             out[i] = args[i]->eval(f);
     }

@@ -28,6 +28,9 @@ struct Expr : Node {
     // The storage cell of an assignable expression. A node that must keep a temporary
     // container alive while the cell is used stores it in keep.
     virtual Value *ref(Frame &, Value &) { return nullptr; }
+    // Like ref, but keep also holds the container of the cell (an array), so that the cell
+    // outlives anything the callee does to the variable it came from (var parameters).
+    virtual Value *refKeep(Frame &f, Value &keep) { return ref(f, keep); }
     virtual bool isLValue() const { return false; }
 };
 
@@ -351,6 +354,7 @@ struct ArrayIndex : Expr {
     int64_t lo = 0;
     ArrayIndex(Expr *a, Expr *i, int64_t low) : arr(a), idx(i), lo(low) {}
     Value *ref(Frame &f, Value &keep) override;
+    Value *refKeep(Frame &f, Value &keep) override;
     bool isLValue() const override { return true; }
     Value eval(Frame &f) override
     {
