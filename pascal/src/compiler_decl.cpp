@@ -243,9 +243,10 @@ void Compiler::declareSystem()
 const QHash<QString, Symbol> &Compiler::systemSymbols()
 {
     static QHash<QString, Symbol> *syms = nullptr;
+    static Program *prog = nullptr; // owns the library's routines for the life of the process
     static std::once_flag once;
     std::call_once(once, [] {
-        auto *prog = new Program; // owns the library's routines for the life of the process
+        prog = new Program;
         Compiler boot(*prog, nullptr);
         boot.enter();
         boot.declareSystem();
