@@ -4,7 +4,8 @@
 
 #include <random>
 
-namespace pascal {
+namespace pascal
+{
 
 std::mt19937_64 &randomEngine();
 
@@ -26,7 +27,8 @@ Value RandomExpr::eval(Frame &f)
     int64_t n = range->evalInt(f);
     if (n <= 0)
         return Value::integer(0);
-    return Value::integer(int64_t(std::uniform_int_distribution<uint64_t>(0, uint64_t(n) - 1)(rng)));
+    return Value::integer(
+        int64_t(std::uniform_int_distribution<uint64_t>(0, uint64_t(n) - 1)(rng)));
 }
 
 static void resizeArray(Ctx &c, Value &cell, Type *t, const std::vector<int64_t> &dims, size_t d)

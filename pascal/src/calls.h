@@ -3,7 +3,8 @@
 
 #include "stmts.h"
 
-namespace pascal {
+namespace pascal
+{
 
 struct PropExpr : NativeExpr {
     const Member *member = nullptr;
@@ -22,10 +23,14 @@ struct Retype : Expr {
     {
         int64_t v = a->evalInt(f);
         switch (type->kind) {
-        case TK::Int: return wrapInt(type->ik, v);
-        case TK::Char: return v & 0xFFFF;
-        case TK::Bool: return v != 0;
-        default: return v;
+        case TK::Int:
+            return wrapInt(type->ik, v);
+        case TK::Char:
+            return v & 0xFFFF;
+        case TK::Bool:
+            return v != 0;
+        default:
+            return v;
         }
     }
     Value eval(Frame &f) override { return Value(tagFor(type), evalInt(f)); }
@@ -67,10 +72,18 @@ struct MathInt : Expr {
         int64_t x = a->evalInt(f);
         int64_t r;
         switch (kind) {
-        case 0: r = x < 0 ? int64_t(0 - uint64_t(x)) : x; break;
-        case 1: r = int64_t(uint64_t(x) * uint64_t(x)); break;
-        case 2: r = std::min(x, b->evalInt(f)); break;
-        default: r = std::max(x, b->evalInt(f)); break;
+        case 0:
+            r = x < 0 ? int64_t(0 - uint64_t(x)) : x;
+            break;
+        case 1:
+            r = int64_t(uint64_t(x) * uint64_t(x));
+            break;
+        case 2:
+            r = std::min(x, b->evalInt(f));
+            break;
+        default:
+            r = std::max(x, b->evalInt(f));
+            break;
         }
         return wrapInt(type->ik, r);
     }
@@ -85,10 +98,14 @@ struct MathReal : Expr {
     {
         double x = a->evalReal(f);
         switch (kind) {
-        case 0: return std::fabs(x);
-        case 1: return x * x;
-        case 2: return std::min(x, b->evalReal(f));
-        default: return std::max(x, b->evalReal(f));
+        case 0:
+            return std::fabs(x);
+        case 1:
+            return x * x;
+        case 2:
+            return std::min(x, b->evalReal(f));
+        default:
+            return std::max(x, b->evalReal(f));
         }
     }
     Value eval(Frame &f) override { return Value::real(evalReal(f), tagFor(type)); }

@@ -7,13 +7,37 @@
 
 #include <QSet>
 
-namespace pascal {
+namespace pascal
+{
 
 enum class SymK : uint8_t { Var, Const, Type, Routine, Magic, Member };
 
 enum class Magic : uint8_t {
-    Write, WriteLn, Length, High, Low, SetLength, Inc, Dec, Ord, Chr, Succ, Pred, Exit, Break,
-    Continue, Abs, Sqr, Assigned, Include, Exclude, Random, Min, Max, FreeAndNil, SizeOf,
+    Write,
+    WriteLn,
+    Length,
+    High,
+    Low,
+    SetLength,
+    Inc,
+    Dec,
+    Ord,
+    Chr,
+    Succ,
+    Pred,
+    Exit,
+    Break,
+    Continue,
+    Abs,
+    Sqr,
+    Assigned,
+    Include,
+    Exclude,
+    Random,
+    Min,
+    Max,
+    FreeAndNil,
+    SizeOf,
 };
 
 struct Symbol {
@@ -23,7 +47,7 @@ struct Symbol {
     int slot = 0;
     bool isRef = false; // a var/out parameter
     bool readOnly = false;
-    Value value;        // constants
+    Value value; // constants
     Routine *routine = nullptr;
     Magic magic = Magic::Write;
     const Member *member = nullptr; // a member reached through "with"

@@ -3,9 +3,13 @@
 #include "compiler.h"
 #include "convert.h"
 
-namespace pascal {
+namespace pascal
+{
 
-static Type *T(const Type &t) { return const_cast<Type *>(&t); }
+static Type *T(const Type &t)
+{
+    return const_cast<Type *>(&t);
+}
 
 Expr *Compiler::varNode(const Symbol &s, Pos pos)
 {
@@ -15,13 +19,14 @@ Expr *Compiler::varNode(const Symbol &s, Pos pos)
     else if (s.level == 0)
         e = prog_.make<VarExpr<AccGlobal>>(pos, AccGlobal{s.slot});
     else if (s.level == level())
-        e = s.isRef ? static_cast<Expr *>(prog_.make<VarExpr<AccLocalRef>>(pos, AccLocalRef{s.slot}))
-                    : prog_.make<VarExpr<AccLocal>>(pos, AccLocal{s.slot});
+        e = s.isRef
+                ? static_cast<Expr *>(prog_.make<VarExpr<AccLocalRef>>(pos, AccLocalRef{s.slot}))
+                : prog_.make<VarExpr<AccLocal>>(pos, AccLocal{s.slot});
     else {
         int up = level() - s.level;
-        e = s.isRef
-                ? static_cast<Expr *>(prog_.make<VarExpr<AccOuterRef>>(pos, AccOuterRef{up, s.slot}))
-                : prog_.make<VarExpr<AccOuter>>(pos, AccOuter{up, s.slot});
+        e = s.isRef ? static_cast<Expr *>(
+                          prog_.make<VarExpr<AccOuterRef>>(pos, AccOuterRef{up, s.slot}))
+                    : prog_.make<VarExpr<AccOuter>>(pos, AccOuter{up, s.slot});
     }
     e->type = s.type;
     return e;
@@ -35,8 +40,10 @@ Expr *Compiler::parseDesignator(bool statementStart)
     if (!s)
         fail(QStringLiteral("Undeclared identifier: '%1'").arg(name), pos);
     switch (s->kind) {
-    case SymK::Var: return parseSuffixes(varNode(*s, pos));
-    case SymK::Const: return parseSuffixes(constant(s->type, s->value, pos));
+    case SymK::Var:
+        return parseSuffixes(varNode(*s, pos));
+    case SymK::Const:
+        return parseSuffixes(constant(s->type, s->value, pos));
     case SymK::Type:
         if (isSym("("))
             return parseSuffixes(parseTypecast(s->type, pos));
@@ -56,7 +63,8 @@ Expr *Compiler::parseDesignator(bool statementStart)
         }
         return parseSuffixes(parseCall(r, pos));
     }
-    case SymK::Magic: return parseSuffixes(parseMagic(s->magic, pos));
+    case SymK::Magic:
+        return parseSuffixes(parseMagic(s->magic, pos));
     case SymK::Member: {
         Symbol obj;
         obj.kind = SymK::Var;
@@ -245,7 +253,8 @@ Expr *Compiler::parseTypecast(Type *t, Pos pos)
         break;
     case TK::Str:
     case TK::Real:
-    case TK::Variant: return coerce(e, t, pos);
+    case TK::Variant:
+        return coerce(e, t, pos);
     default:
         if (e->type == t)
             return e;
@@ -313,10 +322,11 @@ Expr *Compiler::parseMagic(Magic m, Pos pos)
     case Magic::Chr: {
         Expr *e = requireOrdinal(one());
         auto *r = prog_.make<Retype>(pos, e);
-        r->type = m == Magic::Chr ? T(B.tChar)
-                  : e->type->kind == TK::Int && (e->type->ik == IntK::S64 || e->type->ik == IntK::U32)
-                      ? T(B.tInt64)
-                      : T(B.tInteger);
+        r->type =
+            m == Magic::Chr ? T(B.tChar)
+            : e->type->kind == TK::Int && (e->type->ik == IntK::S64 || e->type->ik == IntK::U32)
+                ? T(B.tInt64)
+                : T(B.tInteger);
         r->isConst = e->isConst;
         return fold(r);
     }

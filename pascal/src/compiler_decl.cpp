@@ -5,12 +5,16 @@
 
 #include <mutex>
 
-namespace pascal {
+namespace pascal
+{
 
 Compiler::Compiler(Program &prog, FileLoader loader) : prog_(prog), loader_(std::move(loader)) {}
 Compiler::~Compiler() = default;
 
-void Compiler::fail(const QString &msg, Pos pos) { throw CompileError{msg, pos}; }
+void Compiler::fail(const QString &msg, Pos pos)
+{
+    throw CompileError{msg, pos};
+}
 
 bool Compiler::acceptSym(const char *s)
 {
@@ -54,7 +58,10 @@ void Compiler::enter()
     scope_ = s.get();
     scopes_.push_back(std::move(s));
 }
-void Compiler::leave() { scope_ = scope_->parent; }
+void Compiler::leave()
+{
+    scope_ = scope_->parent;
+}
 
 Symbol *Compiler::lookup(const QString &lower)
 {
@@ -676,8 +683,8 @@ void Compiler::parseRoutine(bool isFunction)
             break;
         expectSym(";");
     }
-    Symbol *existing = scope_->syms.contains(name.toLower()) ? &scope_->syms[name.toLower()]
-                                                             : nullptr;
+    Symbol *existing =
+        scope_->syms.contains(name.toLower()) ? &scope_->syms[name.toLower()] : nullptr;
     if (existing && existing->kind == SymK::Routine && existing->routine->isForward &&
         !existing->routine->defined && !isForward) {
         Routine *f = existing->routine;

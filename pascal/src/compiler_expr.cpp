@@ -2,9 +2,13 @@
 #include "compiler.h"
 #include "convert.h"
 
-namespace pascal {
+namespace pascal
+{
 
-static Type *T(const Type &t) { return const_cast<Type *>(&t); }
+static Type *T(const Type &t)
+{
+    return const_cast<Type *>(&t);
+}
 
 void Compiler::incompatible(Type *to, Type *from, Pos pos)
 {
@@ -60,20 +64,29 @@ static bool sameType(const Type *a, const Type *b)
     if (!a || !b || a->kind != b->kind)
         return false;
     switch (a->kind) {
-    case TK::Int: return a->ik == b->ik || a->ranged || b->ranged;
-    case TK::Real: return a->rk == b->rk;
+    case TK::Int:
+        return a->ik == b->ik || a->ranged || b->ranged;
+    case TK::Real:
+        return a->rk == b->rk;
     case TK::Bool:
     case TK::Char:
     case TK::Str:
-    case TK::Variant: return true;
-    case TK::SArray: return a->lo == b->lo && a->hi == b->hi && sameType(a->elem, b->elem);
+    case TK::Variant:
+        return true;
+    case TK::SArray:
+        return a->lo == b->lo && a->hi == b->hi && sameType(a->elem, b->elem);
     case TK::DArray:
-    case TK::OpenArray: return sameType(a->elem, b->elem);
-    case TK::Set: return a->elem->kind == b->elem->kind;
+    case TK::OpenArray:
+        return sameType(a->elem, b->elem);
+    case TK::Set:
+        return a->elem->kind == b->elem->kind;
     case TK::Class:
-    case TK::ClassRef: return a->cls == b->cls;
-    case TK::Enum: return a->enumNames == b->enumNames && a->lo == b->lo;
-    default: return false;
+    case TK::ClassRef:
+        return a->cls == b->cls;
+    case TK::Enum:
+        return a->enumNames == b->enumNames && a->lo == b->lo;
+    default:
+        return false;
     }
 }
 
@@ -114,8 +127,10 @@ Expr *Compiler::coerce(Expr *e, Type *to, Pos pos)
         case TK::Real:
         case TK::Str:
         case TK::Class:
-        case TK::Nil: return fold(conv(prog_, e, to, convToVariant));
-        default: incompatible(to, from, pos);
+        case TK::Nil:
+            return fold(conv(prog_, e, to, convToVariant));
+        default:
+            incompatible(to, from, pos);
         }
     }
     if (f == TK::Variant) {
@@ -126,8 +141,10 @@ Expr *Compiler::coerce(Expr *e, Type *to, Pos pos)
         case TK::Enum:
         case TK::Real:
         case TK::Str:
-        case TK::Class: return fold(conv(prog_, e, to, convFromVariant));
-        default: incompatible(to, from, pos);
+        case TK::Class:
+            return fold(conv(prog_, e, to, convFromVariant));
+        default:
+            incompatible(to, from, pos);
         }
     }
     switch (t) {
@@ -219,7 +236,8 @@ Expr *Compiler::coerce(Expr *e, Type *to, Pos pos)
         if (f == TK::ClassRef && from->cls->inherits(to->cls))
             return e;
         break;
-    default: break;
+    default:
+        break;
     }
     incompatible(to, from, pos);
 }
@@ -266,28 +284,46 @@ template <Op O> static Expr *intBin(Program &p, Pos pos, Expr *a, Expr *b, bool 
 template <template <Op> class N> static Expr *cmpNode(Program &p, Op op, Pos pos, Expr *a, Expr *b)
 {
     switch (op) {
-    case Op::Eq: return operands<N<Op::Eq>::template T>(p, pos, a, b);
-    case Op::Ne: return operands<N<Op::Ne>::template T>(p, pos, a, b);
-    case Op::Lt: return operands<N<Op::Lt>::template T>(p, pos, a, b);
-    case Op::Le: return operands<N<Op::Le>::template T>(p, pos, a, b);
-    case Op::Gt: return operands<N<Op::Gt>::template T>(p, pos, a, b);
-    default: return operands<N<Op::Ge>::template T>(p, pos, a, b);
+    case Op::Eq:
+        return operands<N<Op::Eq>::template T>(p, pos, a, b);
+    case Op::Ne:
+        return operands<N<Op::Ne>::template T>(p, pos, a, b);
+    case Op::Lt:
+        return operands<N<Op::Lt>::template T>(p, pos, a, b);
+    case Op::Le:
+        return operands<N<Op::Le>::template T>(p, pos, a, b);
+    case Op::Gt:
+        return operands<N<Op::Gt>::template T>(p, pos, a, b);
+    default:
+        return operands<N<Op::Ge>::template T>(p, pos, a, b);
     }
 }
 static Expr *strCmpNode(Program &p, Op op, Pos pos, Expr *a, Expr *b)
 {
     switch (op) {
-    case Op::Eq: return p.make<StrCmp<Op::Eq>>(pos, a, b);
-    case Op::Ne: return p.make<StrCmp<Op::Ne>>(pos, a, b);
-    case Op::Lt: return p.make<StrCmp<Op::Lt>>(pos, a, b);
-    case Op::Le: return p.make<StrCmp<Op::Le>>(pos, a, b);
-    case Op::Gt: return p.make<StrCmp<Op::Gt>>(pos, a, b);
-    default: return p.make<StrCmp<Op::Ge>>(pos, a, b);
+    case Op::Eq:
+        return p.make<StrCmp<Op::Eq>>(pos, a, b);
+    case Op::Ne:
+        return p.make<StrCmp<Op::Ne>>(pos, a, b);
+    case Op::Lt:
+        return p.make<StrCmp<Op::Lt>>(pos, a, b);
+    case Op::Le:
+        return p.make<StrCmp<Op::Le>>(pos, a, b);
+    case Op::Gt:
+        return p.make<StrCmp<Op::Gt>>(pos, a, b);
+    default:
+        return p.make<StrCmp<Op::Ge>>(pos, a, b);
     }
 }
 
-static bool isCmp(Op op) { return op >= Op::Eq && op <= Op::Ge; }
-static bool isWide(const Type *t) { return t->ik == IntK::S64 || t->ik == IntK::U32; }
+static bool isCmp(Op op)
+{
+    return op >= Op::Eq && op <= Op::Ge;
+}
+static bool isWide(const Type *t)
+{
+    return t->ik == IntK::S64 || t->ik == IntK::U32;
+}
 
 Expr *Compiler::binary(int opCode, Expr *a, Expr *b, Pos pos)
 {
@@ -322,7 +358,7 @@ Expr *Compiler::binary(int opCode, Expr *a, Expr *b, Pos pos)
             r = cmpNode<IntCmpOf>(prog_, op, pos, a, b);
         } else if (ta->isNumeric() && tb->isNumeric()) {
             r = cmpNode<RealCmpOf>(prog_, op, pos, coerce(a, T(B.tDouble), pos),
-                                 coerce(b, T(B.tDouble), pos));
+                                   coerce(b, T(B.tDouble), pos));
         } else if (ka == TK::Char && kb == TK::Char) {
             r = cmpNode<IntCmpOf>(prog_, op, pos, a, b);
         } else if (strA && strB) {
@@ -370,7 +406,8 @@ Expr *Compiler::binary(int opCode, Expr *a, Expr *b, Pos pos)
         c->isConst = c->isConst && b->isConst;
         c->type = T(B.tString);
         r = c;
-    } else if (ka == TK::Set && kb == TK::Set && (op == Op::Add || op == Op::Sub || op == Op::Mul)) {
+    } else if (ka == TK::Set && kb == TK::Set &&
+               (op == Op::Add || op == Op::Sub || op == Op::Mul)) {
         r = prog_.make<SetBin>(pos, op, a, b);
         r->type = ta->elem == &B.tByte ? tb : ta;
     } else if (op == Op::IDiv || op == Op::Mod || op == Op::Shl || op == Op::Shr) {
@@ -393,10 +430,18 @@ Expr *Compiler::binary(int opCode, Expr *a, Expr *b, Pos pos)
             a = coerce(a, T(B.tDouble), pos);
             b = coerce(b, T(B.tDouble), pos);
             switch (op) {
-            case Op::Add: r = operands<RealBinOf<Op::Add>::T>(prog_, pos, a, b); break;
-            case Op::Sub: r = operands<RealBinOf<Op::Sub>::T>(prog_, pos, a, b); break;
-            case Op::Mul: r = operands<RealBinOf<Op::Mul>::T>(prog_, pos, a, b); break;
-            default: r = operands<RealBinOf<Op::Div>::T>(prog_, pos, a, b); break;
+            case Op::Add:
+                r = operands<RealBinOf<Op::Add>::T>(prog_, pos, a, b);
+                break;
+            case Op::Sub:
+                r = operands<RealBinOf<Op::Sub>::T>(prog_, pos, a, b);
+                break;
+            case Op::Mul:
+                r = operands<RealBinOf<Op::Mul>::T>(prog_, pos, a, b);
+                break;
+            default:
+                r = operands<RealBinOf<Op::Div>::T>(prog_, pos, a, b);
+                break;
             }
             r->type = T(B.tDouble);
         }
@@ -536,15 +581,18 @@ Expr *Compiler::parseFactor()
         return constant(small ? T(B.tInteger) : T(B.tInt64),
                         small ? Value::integer(t.ival) : Value::int64(t.ival), pos);
     }
-    case TT::Real: return constant(T(B.tDouble), Value::real(next().rval), pos);
+    case TT::Real:
+        return constant(T(B.tDouble), Value::real(next().rval), pos);
     case TT::Str: {
         Token t = next();
         if (t.text.size() == 1)
             return constant(T(B.tChar), Value::integer(t.text[0].unicode()), pos);
         return parseSuffixes(constant(T(B.tString), Value::string(t.text), pos));
     }
-    case TT::End: failHere(QStringLiteral("Expression expected"));
-    default: break;
+    case TT::End:
+        failHere(QStringLiteral("Expression expected"));
+    default:
+        break;
     }
     if (acceptSym("(")) {
         Expr *e = parseExpr();
@@ -656,7 +704,8 @@ Expr *Compiler::toStringExpr(Expr *e, Pos pos)
         };
         return conv(prog_, e, T(builtins().tString), fn);
     }
-    default: return coerce(e, T(builtins().tString), pos);
+    default:
+        return coerce(e, T(builtins().tString), pos);
     }
 }
 

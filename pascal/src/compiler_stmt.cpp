@@ -2,11 +2,16 @@
 #include "calls.h"
 #include "compiler.h"
 
-namespace pascal {
+namespace pascal
+{
 
-static Type *T(const Type &t) { return const_cast<Type *>(&t); }
+static Type *T(const Type &t)
+{
+    return const_cast<Type *>(&t);
+}
 
-namespace {
+namespace
+{
 struct Nest {
     int &n;
     ~Nest() { --n; }
@@ -28,19 +33,25 @@ bool sameVar(Expr *a, Expr *b)
     return sameAcc<AccLocal>(a, b) || sameAcc<AccGlobal>(a, b) || sameAcc<AccLocalRef>(a, b);
 }
 
-template <template <Store> class N, class... A> Stmt *storeNode(Program &p, Store s, Pos pos, A... a)
+template <template <Store> class N, class... A>
+Stmt *storeNode(Program &p, Store s, Pos pos, A... a)
 {
     switch (s) {
-    case Store::Int: return p.make<N<Store::Int>>(pos, a...);
-    case Store::Ord: return p.make<N<Store::Ord>>(pos, a...);
-    case Store::Real: return p.make<N<Store::Real>>(pos, a...);
-    case Store::Str: return p.make<N<Store::Str>>(pos, a...);
-    case Store::Gen: return p.make<N<Store::Gen>>(pos, a...);
-    default: return p.make<N<Store::Static>>(pos, a...);
+    case Store::Int:
+        return p.make<N<Store::Int>>(pos, a...);
+    case Store::Ord:
+        return p.make<N<Store::Ord>>(pos, a...);
+    case Store::Real:
+        return p.make<N<Store::Real>>(pos, a...);
+    case Store::Str:
+        return p.make<N<Store::Str>>(pos, a...);
+    case Store::Gen:
+        return p.make<N<Store::Gen>>(pos, a...);
+    default:
+        return p.make<N<Store::Static>>(pos, a...);
     }
 }
-template <bool Real, Op O>
-Stmt *updateNode(Program &p, Pos pos, int k, Expr *b, IntK ik, bool w64)
+template <bool Real, Op O> Stmt *updateNode(Program &p, Pos pos, int k, Expr *b, IntK ik, bool w64)
 {
     if (auto *l = dynamic_cast<VarExpr<AccLocal> *>(b))
         return p.make<UpdateLocal<Real, O, OpL>>(pos, k, OpL{l->acc.k}, ik, w64);
@@ -391,7 +402,8 @@ Stmt *Compiler::parseSimpleStatement()
             next();
             return parseMagicStatement(m, pos);
         }
-        default: break;
+        default:
+            break;
         }
     }
     Expr *e = parseDesignator(true);
@@ -430,8 +442,7 @@ Stmt *Compiler::parseMagicStatement(Magic m, Pos pos)
                     if (acceptSym(":")) {
                         a->decimals = coerce(parseExpr(), T(B.tInt64), e->pos);
                         if (!a->real)
-                            fail(QStringLiteral("Illegal type in Write/Writeln statement"),
-                                 e->pos);
+                            fail(QStringLiteral("Illegal type in Write/Writeln statement"), e->pos);
                     }
                 }
                 w->args.push_back(a);
@@ -538,7 +549,8 @@ Stmt *Compiler::parseMagicStatement(Magic m, Pos pos)
         expectSym(")");
         return s;
     }
-    default: fail(QStringLiteral("Statement expected"), pos);
+    default:
+        fail(QStringLiteral("Statement expected"), pos);
     }
 }
 

@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-namespace pascal {
+namespace pascal
+{
 
 QString floatToStr(double v)
 {
@@ -93,17 +94,28 @@ bool parseFloat(const QString &str, double *out)
 const char *variantTypeName(const Value &v)
 {
     switch (v.tag) {
-    case Tag::Unassigned: return "Empty";
-    case Tag::Null: return "Null";
-    case Tag::Bool: return "Boolean";
-    case Tag::Int: return "Integer";
-    case Tag::Int64: return "Int64";
-    case Tag::Real: return "Double";
-    case Tag::Currency: return "Currency";
-    case Tag::Date: return "Date";
-    case Tag::Str: return "String";
-    case Tag::Obj: return "Object";
-    default: return "Unknown";
+    case Tag::Unassigned:
+        return "Empty";
+    case Tag::Null:
+        return "Null";
+    case Tag::Bool:
+        return "Boolean";
+    case Tag::Int:
+        return "Integer";
+    case Tag::Int64:
+        return "Int64";
+    case Tag::Real:
+        return "Double";
+    case Tag::Currency:
+        return "Currency";
+    case Tag::Date:
+        return "Date";
+    case Tag::Str:
+        return "String";
+    case Tag::Obj:
+        return "Object";
+    default:
+        return "Unknown";
     }
 }
 
@@ -121,20 +133,30 @@ int64_t bankersRound(double v)
     return int64_t(std::nearbyint(v)); // the default rounding mode is to nearest even
 }
 
-static QString boolStr(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+static QString boolStr(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 QString varToString(const Value &v)
 {
     switch (v.tag) {
-    case Tag::Unassigned: return QString();
-    case Tag::Bool: return boolStr(v.i);
+    case Tag::Unassigned:
+        return QString();
+    case Tag::Bool:
+        return boolStr(v.i);
     case Tag::Int:
-    case Tag::Int64: return QString::number(v.i);
+    case Tag::Int64:
+        return QString::number(v.i);
     case Tag::Real:
-    case Tag::Currency: return floatToStr(v.d);
-    case Tag::Date: return dateTimeToStr(v.d);
-    case Tag::Str: return strRef(v);
-    default: conversionError(v, "String");
+    case Tag::Currency:
+        return floatToStr(v.d);
+    case Tag::Date:
+        return dateTimeToStr(v.d);
+    case Tag::Str:
+        return strRef(v);
+    default:
+        conversionError(v, "String");
     }
 }
 
@@ -150,33 +172,42 @@ QString varToStrLenient(const Value &v)
 double varToReal(const Value &v)
 {
     switch (v.tag) {
-    case Tag::Unassigned: return 0;
-    case Tag::Bool: return v.i ? -1 : 0; // Delphi's True is -1 as a number
+    case Tag::Unassigned:
+        return 0;
+    case Tag::Bool:
+        return v.i ? -1 : 0; // Delphi's True is -1 as a number
     case Tag::Int:
-    case Tag::Int64: return double(v.i);
+    case Tag::Int64:
+        return double(v.i);
     case Tag::Real:
     case Tag::Currency:
-    case Tag::Date: return v.d;
+    case Tag::Date:
+        return v.d;
     case Tag::Str: {
         double d;
         if (parseFloat(strRef(v), &d))
             return d;
         conversionError(v, "Double");
     }
-    default: conversionError(v, "Double");
+    default:
+        conversionError(v, "Double");
     }
 }
 
 int64_t varToInt(const Value &v)
 {
     switch (v.tag) {
-    case Tag::Unassigned: return 0;
-    case Tag::Bool: return v.i ? -1 : 0;
+    case Tag::Unassigned:
+        return 0;
+    case Tag::Bool:
+        return v.i ? -1 : 0;
     case Tag::Int:
-    case Tag::Int64: return v.i;
+    case Tag::Int64:
+        return v.i;
     case Tag::Real:
     case Tag::Currency:
-    case Tag::Date: return bankersRound(v.d);
+    case Tag::Date:
+        return bankersRound(v.d);
     case Tag::Str: {
         int64_t i;
         if (parseInt(strRef(v), &i))
@@ -186,20 +217,24 @@ int64_t varToInt(const Value &v)
             return bankersRound(d);
         conversionError(v, "Integer");
     }
-    default: conversionError(v, "Integer");
+    default:
+        conversionError(v, "Integer");
     }
 }
 
 bool varToBool(const Value &v)
 {
     switch (v.tag) {
-    case Tag::Unassigned: return false;
+    case Tag::Unassigned:
+        return false;
     case Tag::Bool:
     case Tag::Int:
-    case Tag::Int64: return v.i != 0;
+    case Tag::Int64:
+        return v.i != 0;
     case Tag::Real:
     case Tag::Currency:
-    case Tag::Date: return v.d != 0;
+    case Tag::Date:
+        return v.d != 0;
     case Tag::Str: {
         const QString &s = strRef(v);
         if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -211,32 +246,43 @@ bool varToBool(const Value &v)
             return d != 0;
         conversionError(v, "Boolean");
     }
-    default: conversionError(v, "Boolean");
+    default:
+        conversionError(v, "Boolean");
     }
 }
 
 Value convToVariant(const Value &v, const Type *from, const Type *)
 {
     switch (from->kind) {
-    case TK::Char: return Value::string(QString(QChar(char16_t(v.i))));
-    case TK::Bool: return Value::boolean(v.i);
+    case TK::Char:
+        return Value::string(QString(QChar(char16_t(v.i))));
+    case TK::Bool:
+        return Value::boolean(v.i);
     case TK::Int:
         return from->ik == IntK::S64 || from->ik == IntK::U32 ? Value::int64(v.i)
-                                                               : Value::integer(v.i);
-    case TK::Enum: return Value::integer(v.i);
-    case TK::Real: return Value::real(v.d, tagFor(from));
-    default: return v;
+                                                              : Value::integer(v.i);
+    case TK::Enum:
+        return Value::integer(v.i);
+    case TK::Real:
+        return Value::real(v.d, tagFor(from));
+    default:
+        return v;
     }
 }
 
 Value convFromVariant(const Value &v, const Type *, const Type *to)
 {
     switch (to->kind) {
-    case TK::Int: return typedValue(to, Value::int64(wrapInt(to->ik, varToInt(v))));
-    case TK::Enum: return Value::integer(varToInt(v));
-    case TK::Bool: return Value::boolean(varToBool(v));
-    case TK::Real: return Value::real(roundReal(to->rk, varToReal(v)), tagFor(to));
-    case TK::Str: return Value::string(varToString(v));
+    case TK::Int:
+        return typedValue(to, Value::int64(wrapInt(to->ik, varToInt(v))));
+    case TK::Enum:
+        return Value::integer(varToInt(v));
+    case TK::Bool:
+        return Value::boolean(varToBool(v));
+    case TK::Real:
+        return Value::real(roundReal(to->rk, varToReal(v)), tagFor(to));
+    case TK::Str:
+        return Value::string(varToString(v));
     case TK::Char: {
         QString s = varToString(v);
         if (s.size() != 1)
@@ -252,20 +298,24 @@ Value convFromVariant(const Value &v, const Type *, const Type *to)
         if (v.tag == Tag::Null || v.tag == Tag::Unassigned)
             return Value(Tag::Obj, 0);
         conversionError(v, "Object");
-    default: return v;
+    default:
+        return v;
     }
 }
 
 Value convToStr(const Value &v, const Type *from, const Type *)
 {
     switch (from->kind) {
-    case TK::Int: return Value::string(QString::number(v.i));
+    case TK::Int:
+        return Value::string(QString::number(v.i));
     case TK::Real:
         if (from->rk == RealK::Date)
             return Value::string(varToString(Value::real(v.d, Tag::Date)));
         return Value::string(floatToStr(v.d));
-    case TK::Char: return Value::string(QString(QChar(char16_t(v.i))));
-    default: return Value::string(varToString(v));
+    case TK::Char:
+        return Value::string(QString(QChar(char16_t(v.i))));
+    default:
+        return Value::string(varToString(v));
     }
 }
 

@@ -4,7 +4,8 @@
 
 #include "runtime.h"
 
-namespace pascal {
+namespace pascal
+{
 
 QString floatToStr(double v);
 bool parseInt(const QString &s, int64_t *out);
@@ -12,7 +13,7 @@ bool parseFloat(const QString &s, double *out);
 const char *variantTypeName(const Value &v);
 [[noreturn]] void conversionError(const Value &v, const char *to);
 
-QString varToString(const Value &v); // strict: Null raises
+QString varToString(const Value &v);     // strict: Null raises
 QString varToStrLenient(const Value &v); // VarToStr: Null gives ''
 double varToReal(const Value &v);
 int64_t varToInt(const Value &v);

@@ -8,7 +8,8 @@
 #include <QFileInfo>
 #include <cstdlib>
 
-namespace pascal {
+namespace pascal
+{
 
 struct Engine::Impl {
     QStringList includePaths;
@@ -57,20 +58,37 @@ struct Engine::Impl {
 Engine::Engine() : d(std::make_unique<Impl>()) {}
 Engine::~Engine() = default;
 
-void Engine::setIncludePaths(const QStringList &paths) { d->includePaths = paths; }
-void Engine::setOutputHandler(std::function<void(const QString &)> h) { d->output = std::move(h); }
+void Engine::setIncludePaths(const QStringList &paths)
+{
+    d->includePaths = paths;
+}
+void Engine::setOutputHandler(std::function<void(const QString &)> h)
+{
+    d->output = std::move(h);
+}
 void Engine::setShowMessageHandler(std::function<void(const QString &)> h)
 {
     d->showMessage = std::move(h);
 }
-void Engine::setLimits(const EngineLimits &limits) { d->limits = limits; }
-const ErrorInfo &Engine::error() const { return d->error; }
+void Engine::setLimits(const EngineLimits &limits)
+{
+    d->limits = limits;
+}
+const ErrorInfo &Engine::error() const
+{
+    return d->error;
+}
 
 bool Engine::compileFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        d->error = ErrorInfo{ErrorInfo::Kind::Compile, QStringLiteral("File not found: '%1'").arg(path), path, 0, 0, {}};
+        d->error = ErrorInfo{ErrorInfo::Kind::Compile,
+                             QStringLiteral("File not found: '%1'").arg(path),
+                             path,
+                             0,
+                             0,
+                             {}};
         return false;
     }
     d->baseDir = QFileInfo(path).absolutePath();
@@ -104,7 +122,8 @@ bool Engine::compile(const QString &source, const QString &fileName)
     return true;
 }
 
-namespace {
+namespace
+{
 struct CtxScope {
     Ctx *saved;
     explicit CtxScope(Ctx *c) : saved(currentCtx) { currentCtx = c; }
@@ -173,8 +192,7 @@ bool Engine::execute()
         d->setError(ErrorInfo::Kind::Runtime, h.message, c.pos, p->fileNames);
         return false;
     } catch (const std::bad_alloc &) {
-        d->setError(ErrorInfo::Kind::Runtime, QStringLiteral("Out of memory"), c.pos,
-                    p->fileNames);
+        d->setError(ErrorInfo::Kind::Runtime, QStringLiteral("Out of memory"), c.pos, p->fileNames);
         return false;
     } catch (const std::exception &e) {
         d->setError(ErrorInfo::Kind::Runtime,

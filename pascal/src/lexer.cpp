@@ -2,18 +2,19 @@
 
 #include <QSet>
 
-namespace pascal {
+namespace pascal
+{
 
 bool isReserved(const QString &lower)
 {
     static const QSet<QString> words = {
-        "and",    "array",    "as",      "begin",   "case",      "class",    "const",
-        "constructor", "destructor", "div", "do",  "downto",    "else",     "end",
-        "except", "finally",  "for",     "function", "goto",     "if",       "in",
-        "inherited", "is",    "label",   "mod",     "nil",       "not",      "of",
-        "or",     "procedure", "program", "property", "raise",   "record",   "repeat",
-        "set",    "shl",      "shr",     "then",    "to",        "try",      "type",
-        "unit",   "until",    "uses",    "var",     "while",     "with",     "xor"};
+        "and",         "array",      "as",      "begin",    "case",   "class",  "const",
+        "constructor", "destructor", "div",     "do",       "downto", "else",   "end",
+        "except",      "finally",    "for",     "function", "goto",   "if",     "in",
+        "inherited",   "is",         "label",   "mod",      "nil",    "not",    "of",
+        "or",          "procedure",  "program", "property", "raise",  "record", "repeat",
+        "set",         "shl",        "shr",     "then",     "to",     "try",    "type",
+        "unit",        "until",      "uses",    "var",      "while",  "with",   "xor"};
     return words.contains(lower);
 }
 
@@ -31,7 +32,10 @@ void Lexer::push(const QString &text, const QString &fileName)
     sources_.push_back(std::move(s));
 }
 
-void Lexer::fail(const QString &message, Pos pos) { throw CompileError{message, pos}; }
+void Lexer::fail(const QString &message, Pos pos)
+{
+    throw CompileError{message, pos};
+}
 
 Pos Lexer::here(const Source &s) const
 {
@@ -134,8 +138,14 @@ void Lexer::directive(Source &s, const QString &body, Pos pos)
     push(text, path);
 }
 
-static bool isIdentStart(QChar c) { return c.isLetter() || c == '_'; }
-static bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
+static bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == '_';
+}
+static bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == '_';
+}
 
 Token Lexer::scan()
 {

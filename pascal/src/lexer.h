@@ -5,7 +5,8 @@
 
 #include <deque>
 
-namespace pascal {
+namespace pascal
+{
 
 enum class TT : uint8_t { End, Ident, Int, Real, Str, Sym };
 

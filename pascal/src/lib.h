@@ -3,7 +3,8 @@
 
 #include "runtime.h"
 
-namespace pascal {
+namespace pascal
+{
 
 struct LibEntry {
     const char *decl; // e.g. "function IntToStr(Value: Int64): String;"

@@ -9,7 +9,8 @@
 #include <cmath>
 #include <mutex>
 
-namespace pascal {
+namespace pascal
+{
 
 static const int64_t DelphiEpochJd = 2415019; // 1899-12-30
 
@@ -18,12 +19,12 @@ FormatSettings FormatSettings::invariant()
     FormatSettings s;
     s.shortMonthNames = QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    s.longMonthNames = QStringList{"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+    s.longMonthNames =
+        QStringList{"January", "February", "March",     "April",   "May",      "June",
+                    "July",    "August",   "September", "October", "November", "December"};
     s.shortDayNames = QStringList{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    s.longDayNames = QStringList{"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
+    s.longDayNames =
+        QStringList{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     return s;
 }
 
@@ -96,12 +97,21 @@ static FormatSettings *settingsPtr()
     static FormatSettings *s = new FormatSettings(FormatSettings::fromSystemLocale());
     return s;
 }
-const FormatSettings &formatSettings() { return *settingsPtr(); }
-void setFormatSettings(const FormatSettings &settings) { *settingsPtr() = settings; }
+const FormatSettings &formatSettings()
+{
+    return *settingsPtr();
+}
+void setFormatSettings(const FormatSettings &settings)
+{
+    *settingsPtr() = settings;
+}
 
 // --- conversions between TDateTime and calendar values --------------------------------
 
-static bool validDateTime(double dt) { return std::isfinite(dt) && std::fabs(dt) < 2958466.0; }
+static bool validDateTime(double dt)
+{
+    return std::isfinite(dt) && std::fabs(dt) < 2958466.0;
+}
 
 static void splitDateTime(double dt, QDate *date, int64_t *ms)
 {
@@ -170,7 +180,9 @@ QString formatDateTime(const QString &fmt, double dt)
             continue;
         }
         switch (lc.unicode()) {
-        case 'y': out += run <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4); break;
+        case 'y':
+            out += run <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4);
+            break;
         case 'm':
             if (afterHour && run <= 2) {
                 out += run == 1 ? QString::number(minute) : pad(minute, 2);
@@ -210,9 +222,15 @@ QString formatDateTime(const QString &fmt, double dt)
             i += std::min<qsizetype>(run, 2);
             continue;
         }
-        case 'n': out += run == 1 ? QString::number(minute) : pad(minute, 2); break;
-        case 's': out += run == 1 ? QString::number(sec) : pad(sec, 2); break;
-        case 'z': out += run >= 3 ? pad(milli, 3) : QString::number(milli); break;
+        case 'n':
+            out += run == 1 ? QString::number(minute) : pad(minute, 2);
+            break;
+        case 's':
+            out += run == 1 ? QString::number(sec) : pad(sec, 2);
+            break;
+        case 'z':
+            out += run >= 3 ? pad(milli, 3) : QString::number(milli);
+            break;
         case 't':
             out += formatDateTime(run == 1 ? fs.shortTimeFormat : fs.longTimeFormat,
                                   dt - std::trunc(dt));
@@ -242,9 +260,17 @@ QString formatDateTime(const QString &fmt, double dt)
             out += c;
             i += 1;
             continue;
-        case '/': out += fs.dateSeparator; i += 1; continue;
-        case ':': out += fs.timeSeparator; i += 1; continue;
-        default: out += fmt.mid(i, run); break;
+        case '/':
+            out += fs.dateSeparator;
+            i += 1;
+            continue;
+        case ':':
+            out += fs.timeSeparator;
+            i += 1;
+            continue;
+        default:
+            out += fmt.mid(i, run);
+            break;
         }
         if (lc != 'm' && lc != ' ')
             afterHour = afterHour && (lc == 'h');
@@ -304,12 +330,15 @@ static bool parseDateTime(const QString &text, bool wantTime, double *out)
         bool pm = timePart.endsWith(fs.timePMString, Qt::CaseInsensitive);
         bool am = timePart.endsWith(fs.timeAMString, Qt::CaseInsensitive);
         if (pm || am)
-            timePart = timePart.left(timePart.size() - (pm ? fs.timePMString : fs.timeAMString).size()).trimmed();
+            timePart =
+                timePart.left(timePart.size() - (pm ? fs.timePMString : fs.timeAMString).size())
+                    .trimmed();
         QStringList tp = timePart.split(fs.timeSeparator);
         if (tp.size() < 2 || tp.size() > 3)
             return false;
         bool ok1, ok2, ok3 = true;
-        int h = tp[0].toInt(&ok1), n = tp[1].toInt(&ok2), sec = tp.size() > 2 ? tp[2].toInt(&ok3) : 0;
+        int h = tp[0].toInt(&ok1), n = tp[1].toInt(&ok2),
+            sec = tp.size() > 2 ? tp[2].toInt(&ok3) : 0;
         if (!ok1 || !ok2 || !ok3 || h > 23 || n > 59 || sec > 59 || h < 0 || n < 0 || sec < 0)
             return false;
         if (pm && h < 12)
@@ -322,27 +351,33 @@ static bool parseDateTime(const QString &text, bool wantTime, double *out)
     return true;
 }
 
-static void retDate(NativeCall &c, double v) { c.result = Value::real(v, Tag::Date); }
+static void retDate(NativeCall &c, double v)
+{
+    c.result = Value::real(v, Tag::Date);
+}
 
 void addDateLib(std::vector<LibEntry> &out)
 {
     out.push_back({"function Now: TDateTime;", [](NativeCall &c) { retDate(c, nowValue()); }});
-    out.push_back({"function Date: TDateTime;",
-                   [](NativeCall &c) { retDate(c, std::trunc(nowValue())); }});
+    out.push_back(
+        {"function Date: TDateTime;", [](NativeCall &c) { retDate(c, std::trunc(nowValue())); }});
     out.push_back({"function Time: TDateTime;", [](NativeCall &c) {
                        double n = nowValue();
                        retDate(c, n - std::trunc(n));
                    }});
     out.push_back({"function DateToStr(D: TDateTime): String;", [](NativeCall &c) {
-                       c.result = Value::string(formatDateTime(formatSettings().shortDateFormat, c.d(0)));
+                       c.result =
+                           Value::string(formatDateTime(formatSettings().shortDateFormat, c.d(0)));
                    }});
     out.push_back({"function TimeToStr(D: TDateTime): String;", [](NativeCall &c) {
-                       c.result = Value::string(formatDateTime(formatSettings().longTimeFormat, c.d(0)));
+                       c.result =
+                           Value::string(formatDateTime(formatSettings().longTimeFormat, c.d(0)));
                    }});
     out.push_back({"function DateTimeToStr(D: TDateTime): String;",
                    [](NativeCall &c) { c.result = Value::string(dateTimeToStr(c.d(0))); }});
-    out.push_back({"function FormatDateTime(const Format: String; D: TDateTime): String;",
-                   [](NativeCall &c) { c.result = Value::string(formatDateTime(c.s(0), c.d(1))); }});
+    out.push_back(
+        {"function FormatDateTime(const Format: String; D: TDateTime): String;",
+         [](NativeCall &c) { c.result = Value::string(formatDateTime(c.s(0), c.d(1))); }});
     out.push_back({"function StrToDate(const S: String): TDateTime;", [](NativeCall &c) {
                        double v;
                        if (!parseDateTime(c.s(0), false, &v))
@@ -353,33 +388,34 @@ void addDateLib(std::vector<LibEntry> &out)
     out.push_back({"function StrToDateTime(const S: String): TDateTime;", [](NativeCall &c) {
                        double v;
                        if (!parseDateTime(c.s(0), true, &v))
-                           raiseError(QStringLiteral("'%1' is not a valid date and time").arg(c.s(0)),
-                                      "EConvertError");
+                           raiseError(
+                               QStringLiteral("'%1' is not a valid date and time").arg(c.s(0)),
+                               "EConvertError");
                        retDate(c, v);
                    }});
     out.push_back({"function EncodeDate(Year, Month, Day: Word): TDateTime;",
                    [](NativeCall &c) { retDate(c, encodeDate(c.i(0), c.i(1), c.i(2))); }});
     out.push_back({"function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime;",
                    [](NativeCall &c) { retDate(c, encodeTime(c.i(0), c.i(1), c.i(2), c.i(3))); }});
-    out.push_back({"procedure DecodeDate(D: TDateTime; var Year, Month, Day: Word);",
-                   [](NativeCall &c) {
-                       QDate date;
-                       int64_t ms;
-                       splitDateTime(c.d(0), &date, &ms);
-                       c.var(1).i = date.year();
-                       c.var(2).i = date.month();
-                       c.var(3).i = date.day();
-                   }});
-    out.push_back({"procedure DecodeTime(D: TDateTime; var Hour, Min, Sec, MSec: Word);",
-                   [](NativeCall &c) {
-                       QDate date;
-                       int64_t ms;
-                       splitDateTime(c.d(0), &date, &ms);
-                       c.var(1).i = ms / 3600000;
-                       c.var(2).i = ms / 60000 % 60;
-                       c.var(3).i = ms / 1000 % 60;
-                       c.var(4).i = ms % 1000;
-                   }});
+    out.push_back(
+        {"procedure DecodeDate(D: TDateTime; var Year, Month, Day: Word);", [](NativeCall &c) {
+             QDate date;
+             int64_t ms;
+             splitDateTime(c.d(0), &date, &ms);
+             c.var(1).i = date.year();
+             c.var(2).i = date.month();
+             c.var(3).i = date.day();
+         }});
+    out.push_back(
+        {"procedure DecodeTime(D: TDateTime; var Hour, Min, Sec, MSec: Word);", [](NativeCall &c) {
+             QDate date;
+             int64_t ms;
+             splitDateTime(c.d(0), &date, &ms);
+             c.var(1).i = ms / 3600000;
+             c.var(2).i = ms / 60000 % 60;
+             c.var(3).i = ms / 1000 % 60;
+             c.var(4).i = ms % 1000;
+         }});
     out.push_back({"function DayOfWeek(D: TDateTime): Integer;", [](NativeCall &c) {
                        QDate date;
                        int64_t ms;
@@ -388,17 +424,18 @@ void addDateLib(std::vector<LibEntry> &out)
                    }});
     out.push_back({"function IncDay(D: TDateTime; Days: Integer = 1): TDateTime;",
                    [](NativeCall &c) { retDate(c, c.d(0) + double(c.i(1))); }});
-    out.push_back({"function IncMonth(D: TDateTime; Months: Integer = 1): TDateTime;",
-                   [](NativeCall &c) {
-                       QDate date;
-                       int64_t ms;
-                       splitDateTime(c.d(0), &date, &ms);
-                       QDate moved = date.addMonths(int(std::clamp<int64_t>(c.i(1), -120000, 120000)));
-                       double frac = c.d(0) - std::trunc(c.d(0));
-                       retDate(c, double(moved.toJulianDay() - DelphiEpochJd) + frac);
+    out.push_back(
+        {"function IncMonth(D: TDateTime; Months: Integer = 1): TDateTime;", [](NativeCall &c) {
+             QDate date;
+             int64_t ms;
+             splitDateTime(c.d(0), &date, &ms);
+             QDate moved = date.addMonths(int(std::clamp<int64_t>(c.i(1), -120000, 120000)));
+             double frac = c.d(0) - std::trunc(c.d(0));
+             retDate(c, double(moved.toJulianDay() - DelphiEpochJd) + frac);
+         }});
+    out.push_back({"function IsLeapYear(Year: Word): Boolean;", [](NativeCall &c) {
+                       c.result = Value::boolean(QDate::isLeapYear(int(c.i(0))));
                    }});
-    out.push_back({"function IsLeapYear(Year: Word): Boolean;",
-                   [](NativeCall &c) { c.result = Value::boolean(QDate::isLeapYear(int(c.i(0)))); }});
 }
 
 } // namespace pascal

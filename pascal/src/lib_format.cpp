@@ -7,7 +7,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace pascal {
+namespace pascal
+{
 
 [[noreturn]] static void badFormat(const QString &fmt)
 {
@@ -175,7 +176,8 @@ QString formatString(const QString &fmt, const Value &args)
             if (prec >= 0)
                 s = s.left(qsizetype(prec));
             break;
-        default: badFormat(fmt.mid(start, i - start + 1));
+        default:
+            badFormat(fmt.mid(start, i - start + 1));
         }
         if (currentCtx)
             checkStringLength(*currentCtx, width);

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <random>
 
-namespace pascal {
+namespace pascal
+{
 
 std::mt19937_64 &randomEngine()
 {
@@ -21,7 +22,10 @@ static double checked(double v)
     return v;
 }
 
-static void real(NativeCall &c, double v) { c.result = Value::real(checked(v)); }
+static void real(NativeCall &c, double v)
+{
+    c.result = Value::real(checked(v));
+}
 
 void addMathLib(std::vector<LibEntry> &out)
 {
@@ -48,18 +52,22 @@ void addMathLib(std::vector<LibEntry> &out)
                                       "EInvalidOp");
                        c.result = Value::integer(int64_t(v));
                    }});
-    out.push_back({"function Int(X: Double): Double;",
-                   [](NativeCall &c) { real(c, std::trunc(c.d(0))); }});
+    out.push_back(
+        {"function Int(X: Double): Double;", [](NativeCall &c) { real(c, std::trunc(c.d(0))); }});
     out.push_back({"function Frac(X: Double): Double;",
                    [](NativeCall &c) { real(c, c.d(0) - std::trunc(c.d(0))); }});
-    out.push_back({"function Sqrt(X: Double): Double;",
-                   [](NativeCall &c) { real(c, std::sqrt(c.d(0))); }});
-    out.push_back({"function Sin(X: Double): Double;", [](NativeCall &c) { real(c, std::sin(c.d(0))); }});
-    out.push_back({"function Cos(X: Double): Double;", [](NativeCall &c) { real(c, std::cos(c.d(0))); }});
-    out.push_back({"function Tan(X: Double): Double;", [](NativeCall &c) { real(c, std::tan(c.d(0))); }});
-    out.push_back({"function ArcTan(X: Double): Double;",
-                   [](NativeCall &c) { real(c, std::atan(c.d(0))); }});
-    out.push_back({"function Exp(X: Double): Double;", [](NativeCall &c) { real(c, std::exp(c.d(0))); }});
+    out.push_back(
+        {"function Sqrt(X: Double): Double;", [](NativeCall &c) { real(c, std::sqrt(c.d(0))); }});
+    out.push_back(
+        {"function Sin(X: Double): Double;", [](NativeCall &c) { real(c, std::sin(c.d(0))); }});
+    out.push_back(
+        {"function Cos(X: Double): Double;", [](NativeCall &c) { real(c, std::cos(c.d(0))); }});
+    out.push_back(
+        {"function Tan(X: Double): Double;", [](NativeCall &c) { real(c, std::tan(c.d(0))); }});
+    out.push_back(
+        {"function ArcTan(X: Double): Double;", [](NativeCall &c) { real(c, std::atan(c.d(0))); }});
+    out.push_back(
+        {"function Exp(X: Double): Double;", [](NativeCall &c) { real(c, std::exp(c.d(0))); }});
     out.push_back({"function Ln(X: Double): Double;", [](NativeCall &c) {
                        if (c.d(0) <= 0)
                            raiseError(QStringLiteral("Invalid floating point operation"),
@@ -68,9 +76,8 @@ void addMathLib(std::vector<LibEntry> &out)
                    }});
     out.push_back({"function Power(Base, Exponent: Double): Double;",
                    [](NativeCall &c) { real(c, std::pow(c.d(0), c.d(1))); }});
-    out.push_back({"procedure Randomize;", [](NativeCall &) {
-                       randomEngine().seed(std::random_device{}());
-                   }});
+    out.push_back({"procedure Randomize;",
+                   [](NativeCall &) { randomEngine().seed(std::random_device{}()); }});
     out.push_back({"procedure RandSeed(Seed: Integer);",
                    [](NativeCall &c) { randomEngine().seed(uint64_t(c.i(0))); }});
 }
@@ -91,7 +98,8 @@ void addMiscLib(std::vector<LibEntry> &out)
                        c.result = Value::boolean(c.arg(0).tag == Tag::Unassigned);
                    }});
     out.push_back({"function VarType(const V: Variant): Integer;", [](NativeCall &c) {
-                       static const int codes[] = {0, 1, 11, 3, 20, 5, 6, 7, 0, 0, 0x102, 9, 0x200C, 0};
+                       static const int codes[] = {0, 1, 11, 3,     20, 5,      6,
+                                                   7, 0, 0,  0x102, 9,  0x200C, 0};
                        c.result = Value::integer(codes[int(c.arg(0).tag)]);
                    }});
 }

@@ -2,9 +2,13 @@
 #include "convert.h"
 #include "lib.h"
 
-namespace pascal {
+namespace pascal
+{
 
-static int64_t clampLen(int64_t v) { return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
+static int64_t clampLen(int64_t v)
+{
+    return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
+}
 
 static QString trimLeft(const QString &s)
 {
@@ -33,7 +37,10 @@ static QString asciiCase(const QString &s, bool upper)
     return r;
 }
 
-static void ret(NativeCall &c, QString s) { c.result = Value::string(std::move(s)); }
+static void ret(NativeCall &c, QString s)
+{
+    c.result = Value::string(std::move(s));
+}
 
 void addStringLib(std::vector<LibEntry> &out)
 {
@@ -42,46 +49,48 @@ void addStringLib(std::vector<LibEntry> &out)
     out.push_back({"function StrToInt(const S: String): Integer;", [](NativeCall &c) {
                        int64_t v;
                        if (!parseInt(c.s(0), &v) || v < INT32_MIN || v > INT32_MAX)
-                           raiseError(QStringLiteral("'%1' is not a valid integer value").arg(c.s(0)),
-                                      "EConvertError");
+                           raiseError(
+                               QStringLiteral("'%1' is not a valid integer value").arg(c.s(0)),
+                               "EConvertError");
                        c.result = Value::integer(v);
                    }});
     out.push_back({"function StrToInt64(const S: String): Int64;", [](NativeCall &c) {
                        int64_t v;
                        if (!parseInt(c.s(0), &v))
-                           raiseError(QStringLiteral("'%1' is not a valid integer value").arg(c.s(0)),
-                                      "EConvertError");
+                           raiseError(
+                               QStringLiteral("'%1' is not a valid integer value").arg(c.s(0)),
+                               "EConvertError");
                        c.result = Value::int64(v);
                    }});
-    out.push_back({"function StrToIntDef(const S: String; Default: Integer): Integer;",
-                   [](NativeCall &c) {
-                       int64_t v;
-                       bool ok = parseInt(c.s(0), &v) && v >= INT32_MIN && v <= INT32_MAX;
-                       c.result = Value::integer(ok ? v : c.i(1));
-                   }});
+    out.push_back(
+        {"function StrToIntDef(const S: String; Default: Integer): Integer;", [](NativeCall &c) {
+             int64_t v;
+             bool ok = parseInt(c.s(0), &v) && v >= INT32_MIN && v <= INT32_MAX;
+             c.result = Value::integer(ok ? v : c.i(1));
+         }});
     out.push_back({"function FloatToStr(Value: Double): String;",
                    [](NativeCall &c) { ret(c, floatToStr(c.d(0))); }});
-    out.push_back({"function StrToFloat(const S: String): Double;", [](NativeCall &c) {
-                       double v;
-                       if (!parseFloat(c.s(0), &v))
-                           raiseError(QStringLiteral("'%1' is not a valid floating point value")
-                                          .arg(c.s(0)),
-                                      "EConvertError");
-                       c.result = Value::real(v);
-                   }});
-    out.push_back({"function StrToFloatDef(const S: String; Default: Double): Double;",
-                   [](NativeCall &c) {
-                       double v;
-                       c.result = Value::real(parseFloat(c.s(0), &v) ? v : c.d(1));
-                   }});
-    out.push_back({"function Copy(const S: String; Index, Count: Integer): String;",
-                   [](NativeCall &c) {
-                       const QString &s = c.s(0);
-                       int64_t i = std::max<int64_t>(c.i(1), 1), n = c.i(2);
-                       if (n <= 0 || i > s.size())
-                           return ret(c, QString());
-                       ret(c, s.mid(qsizetype(i - 1), qsizetype(std::min<int64_t>(n, s.size()))));
-                   }});
+    out.push_back(
+        {"function StrToFloat(const S: String): Double;", [](NativeCall &c) {
+             double v;
+             if (!parseFloat(c.s(0), &v))
+                 raiseError(QStringLiteral("'%1' is not a valid floating point value").arg(c.s(0)),
+                            "EConvertError");
+             c.result = Value::real(v);
+         }});
+    out.push_back(
+        {"function StrToFloatDef(const S: String; Default: Double): Double;", [](NativeCall &c) {
+             double v;
+             c.result = Value::real(parseFloat(c.s(0), &v) ? v : c.d(1));
+         }});
+    out.push_back(
+        {"function Copy(const S: String; Index, Count: Integer): String;", [](NativeCall &c) {
+             const QString &s = c.s(0);
+             int64_t i = std::max<int64_t>(c.i(1), 1), n = c.i(2);
+             if (n <= 0 || i > s.size())
+                 return ret(c, QString());
+             ret(c, s.mid(qsizetype(i - 1), qsizetype(std::min<int64_t>(n, s.size()))));
+         }});
     out.push_back({"function Pos(const SubStr, S: String): Integer;", [](NativeCall &c) {
                        if (c.s(0).isEmpty())
                            return void(c.result = Value::integer(0));
@@ -165,12 +174,12 @@ void addStringLib(std::vector<LibEntry> &out)
                        checkStringLength(c.ctx, n);
                        ret(c, QString(qsizetype(n), QChar(char16_t(c.i(0)))));
                    }});
-    out.push_back({"function DupeString(const S: String; Count: Integer): String;",
-                   [](NativeCall &c) {
-                       int64_t n = std::max<int64_t>(c.i(1), 0);
-                       checkStringLength(c.ctx, n * c.s(0).size());
-                       ret(c, c.s(0).repeated(qsizetype(n)));
-                   }});
+    out.push_back(
+        {"function DupeString(const S: String; Count: Integer): String;", [](NativeCall &c) {
+             int64_t n = std::max<int64_t>(c.i(1), 0);
+             checkStringLength(c.ctx, n * c.s(0).size());
+             ret(c, c.s(0).repeated(qsizetype(n)));
+         }});
     out.push_back({"function QuotedStr(const S: String): String;", [](NativeCall &c) {
                        QString s = c.s(0);
                        s.replace('\'', QStringLiteral("''"));
@@ -189,10 +198,13 @@ void addStringLib(std::vector<LibEntry> &out)
                        ret(c, words ? (b ? QStringLiteral("True") : QStringLiteral("False"))
                                     : (b ? QStringLiteral("-1") : QStringLiteral("0")));
                    }});
-    out.push_back({"function LeftStr(const S: String; Count: Integer): String;",
-                   [](NativeCall &c) { ret(c, c.s(0).left(qsizetype(clampLen(std::max<int64_t>(c.i(1), 0))))); }});
-    out.push_back({"function RightStr(const S: String; Count: Integer): String;",
-                   [](NativeCall &c) { ret(c, c.s(0).right(qsizetype(clampLen(std::max<int64_t>(c.i(1), 0))))); }});
+    out.push_back({"function LeftStr(const S: String; Count: Integer): String;", [](NativeCall &c) {
+                       ret(c, c.s(0).left(qsizetype(clampLen(std::max<int64_t>(c.i(1), 0)))));
+                   }});
+    out.push_back(
+        {"function RightStr(const S: String; Count: Integer): String;", [](NativeCall &c) {
+             ret(c, c.s(0).right(qsizetype(clampLen(std::max<int64_t>(c.i(1), 0)))));
+         }});
     out.push_back({"function ReverseString(const S: String): String;", [](NativeCall &c) {
                        QString s = c.s(0);
                        std::reverse(s.begin(), s.end());

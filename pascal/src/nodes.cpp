@@ -1,9 +1,10 @@
 // Run-time behaviour of the expression nodes that are too large to live in the header.
-#include "convert.h"
 #include "nodes.h"
+#include "convert.h"
 #include "stmts.h"
 
-namespace pascal {
+namespace pascal
+{
 
 QString ConcatExpr::evalStr(Frame &f)
 {
@@ -161,7 +162,8 @@ int64_t ObjCmp::evalInt(Frame &f)
     return eq ? same : !same;
 }
 
-namespace {
+namespace
+{
 // Releases a call frame's cells on every way out of a call.
 struct FrameGuard {
     Ctx &c;
@@ -224,11 +226,21 @@ Value CallExpr::invoke(Frame &f)
         }
         const Param &p = rt->params[i];
         switch (Store(how)) {
-        case Store::Int: cell.i = wrapInt(p.type->ik, a->evalInt(f)); break;
-        case Store::Ord: cell.i = a->evalInt(f); break;
-        case Store::Real: cell.d = roundReal(p.type->rk, a->evalReal(f)); break;
-        case Store::Str: cell = Value::string(a->evalStr(f)); break;
-        case Store::Gen: cell = a->eval(f); break;
+        case Store::Int:
+            cell.i = wrapInt(p.type->ik, a->evalInt(f));
+            break;
+        case Store::Ord:
+            cell.i = a->evalInt(f);
+            break;
+        case Store::Real:
+            cell.d = roundReal(p.type->rk, a->evalReal(f));
+            break;
+        case Store::Str:
+            cell = Value::string(a->evalStr(f));
+            break;
+        case Store::Gen:
+            cell = a->eval(f);
+            break;
         case Store::Static:
             cell = p.mode == ParamMode::Const ? a->eval(f) : copyStatic(p.type, a->eval(f));
             break;

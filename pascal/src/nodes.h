@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-namespace pascal {
+namespace pascal
+{
 
 struct Node {
     Pos pos;
@@ -45,13 +46,20 @@ struct Stmt : Node {
 inline int64_t wrapInt(IntK k, int64_t v)
 {
     switch (k) {
-    case IntK::S8: return int8_t(v);
-    case IntK::U8: return uint8_t(v);
-    case IntK::S16: return int16_t(v);
-    case IntK::U16: return uint16_t(v);
-    case IntK::S32: return int32_t(uint32_t(uint64_t(v)));
-    case IntK::U32: return uint32_t(uint64_t(v));
-    case IntK::S64: return v;
+    case IntK::S8:
+        return int8_t(v);
+    case IntK::U8:
+        return uint8_t(v);
+    case IntK::S16:
+        return int16_t(v);
+    case IntK::U16:
+        return uint16_t(v);
+    case IntK::S32:
+        return int32_t(uint32_t(uint64_t(v)));
+    case IntK::U32:
+        return uint32_t(uint64_t(v));
+    case IntK::S64:
+        return v;
     }
     return v;
 }
@@ -133,8 +141,28 @@ template <class A> struct VarExpr : Expr {
 // --- integer and ordinal operators -------------------------------------------------------
 
 enum class Op : uint8_t {
-    Add, Sub, Mul, Div, IDiv, Mod, And, Or, Xor, Shl, Shr,
-    Eq, Ne, Lt, Le, Gt, Ge, In, Is, As, Neg, Not,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    IDiv,
+    Mod,
+    And,
+    Or,
+    Xor,
+    Shl,
+    Shr,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    In,
+    Is,
+    As,
+    Neg,
+    Not,
 };
 
 [[noreturn]] void divByZero(Pos p);
@@ -468,7 +496,7 @@ ObjInst *liveObject(const Value &v, Pos p); // raises on nil and freed objects
 struct CallExpr : Expr {
     Routine *r;
     std::vector<Expr *> args;
-    int hops = 0; // frames to walk up from the caller to reach the callee's parent
+    int hops = 0;                // frames to walk up from the caller to reach the callee's parent
     std::vector<uint8_t> stores; // per argument: how it is stored (Store), or ByRef
     static constexpr uint8_t ByRef = 255;
     Value invoke(Frame &f);
@@ -483,7 +511,7 @@ struct NativeExpr : Expr {
     const NativeFn *fn = nullptr;
     Routine *sig = nullptr;
     std::vector<Expr *> args;
-    Expr *self = nullptr;       // methods and properties
+    Expr *self = nullptr;        // methods and properties
     ClassInfo *ctorOf = nullptr; // constructors: the class to instantiate
     Value eval(Frame &f) override;
     void evalArgs(Frame &f, Value *out, Value *keep);

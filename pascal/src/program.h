@@ -3,7 +3,8 @@
 
 #include "stmts.h"
 
-namespace pascal {
+namespace pascal
+{
 
 struct Program {
     std::vector<std::unique_ptr<Node>> nodes;

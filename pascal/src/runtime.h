@@ -9,7 +9,8 @@
 #include <functional>
 #include <memory>
 
-namespace pascal {
+namespace pascal
+{
 
 struct Pos {
     int32_t line = 0;
@@ -44,10 +45,10 @@ struct Type {
     QString name;
     IntK ik = IntK::S64;
     RealK rk = RealK::Double;
-    Type *elem = nullptr;           // arrays, sets (base type)
-    Type *index = nullptr;          // static arrays: the index type
-    int64_t lo = 0, hi = 0;         // static array bounds; ordinal range of enums/subranges
-    bool ranged = false;            // a subrange or an enumeration with known bounds
+    Type *elem = nullptr;   // arrays, sets (base type)
+    Type *index = nullptr;  // static arrays: the index type
+    int64_t lo = 0, hi = 0; // static array bounds; ordinal range of enums/subranges
+    bool ranged = false;    // a subrange or an enumeration with known bounds
     QStringList enumNames;
     ClassInfo *cls = nullptr;
 
@@ -106,10 +107,10 @@ struct Routine {
     std::vector<Type *> slotTypes; // slot 0 is Result for functions, then params, locals
     Stmt *body = nullptr;
     NativeFn native;
-    std::vector<Tag> slotTags;        // initial tag of each slot
-    std::vector<int> staticSlots;     // slots holding static arrays (allocated per call)
-    std::vector<int> keepSlots;       // per parameter: hidden slot keeping a var argument's
-                                      // container alive, or -1
+    std::vector<Tag> slotTags;    // initial tag of each slot
+    std::vector<int> staticSlots; // slots holding static arrays (allocated per call)
+    std::vector<int> keepSlots;   // per parameter: hidden slot keeping a var argument's
+                                  // container alive, or -1
     int paramBase() const { return ret ? 1 : 0; }
     bool defined = false;
     bool isForward = false;
@@ -142,7 +143,7 @@ struct ClassInfo {
     ClassInfo *parent = nullptr;
     int fieldCount = 0;
     std::vector<std::unique_ptr<Member>> members;
-    Type *type = nullptr; // the object type
+    Type *type = nullptr;    // the object type
     Type *refType = nullptr; // the metaclass type
 
     bool inherits(const ClassInfo *other) const
@@ -219,9 +220,8 @@ extern thread_local Ctx *currentCtx;
 
 // The engine's own types, shared by all programs.
 struct Builtins {
-    Type tVoid, tInteger, tInt64, tByte, tWord, tCardinal, tShortInt, tSmallInt, tBoolean,
-        tChar, tString, tDouble, tSingle, tCurrency, tDateTime, tVariant, tNil, tConstArray,
-        tSetAny;
+    Type tVoid, tInteger, tInt64, tByte, tWord, tCardinal, tShortInt, tSmallInt, tBoolean, tChar,
+        tString, tDouble, tSingle, tCurrency, tDateTime, tVariant, tNil, tConstArray, tSetAny;
     ClassInfo *tobject = nullptr, *exception = nullptr;
     std::vector<std::unique_ptr<ClassInfo>> classes;
     std::vector<std::unique_ptr<Type>> ownedTypes;

@@ -1,20 +1,27 @@
 // Run-time behaviour of the statements that are too large for the header.
-#include "convert.h"
 #include "stmts.h"
+#include "convert.h"
 
-namespace pascal {
+namespace pascal
+{
 
 Store storeKind(const Type *t)
 {
     switch (t->kind) {
-    case TK::Int: return Store::Int;
+    case TK::Int:
+        return Store::Int;
     case TK::Bool:
     case TK::Char:
-    case TK::Enum: return Store::Ord;
-    case TK::Real: return Store::Real;
-    case TK::Str: return Store::Str;
-    case TK::SArray: return Store::Static;
-    default: return Store::Gen;
+    case TK::Enum:
+        return Store::Ord;
+    case TK::Real:
+        return Store::Real;
+    case TK::Str:
+        return Store::Str;
+    case TK::SArray:
+        return Store::Static;
+    default:
+        return Store::Gen;
     }
 }
 
@@ -98,7 +105,8 @@ Flow CaseStmt::exec(Frame &f)
     return other ? other->exec(f) : Flow::Normal;
 }
 
-namespace {
+namespace
+{
 struct RaisedGuard {
     Ctx &c;
     ~RaisedGuard() { c.raised.pop_back(); }

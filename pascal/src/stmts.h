@@ -3,7 +3,8 @@
 
 #include "nodes.h"
 
-namespace pascal {
+namespace pascal
+{
 
 struct ExprStmt : Stmt {
     Expr *e;
@@ -103,7 +104,7 @@ template <bool Real, Op O, class R> struct UpdateLocal : Stmt {
         } else {
             int64_t y = r.gi(f);
             int64_t &x = f.s[k].i;
-            uint64_t v = O == Op::Add ? uint64_t(x) + uint64_t(y)
+            uint64_t v = O == Op::Add   ? uint64_t(x) + uint64_t(y)
                          : O == Op::Sub ? uint64_t(x) - uint64_t(y)
                                         : uint64_t(x) * uint64_t(y);
             if (!w64)
@@ -177,7 +178,7 @@ struct RepeatStmt : Stmt {
 
 // for v := a to/downto b do; the loop variable is a plain cell (local, global, ...).
 struct ForStmt : Stmt {
-    Expr *var; // an lvalue
+    Expr *var;          // an lvalue
     int localSlot = -1; // >= 0: the variable is a local of the current frame
     Expr *from, *to;
     bool down = false;

@@ -5,7 +5,8 @@
 
 #include <mutex>
 
-namespace pascal {
+namespace pascal
+{
 
 thread_local Ctx *currentCtx = nullptr;
 
@@ -119,8 +120,7 @@ static Builtins *makeBuiltins()
     ClassInfo *exc = addClass(*b, "Exception", obj);
     b->exception = exc;
     exc->fieldCount = 1;
-    addMember(exc, "Create", MemberKind::Constructor,
-              sig(*b, {param("Msg", &b->tString)}, nullptr),
+    addMember(exc, "Create", MemberKind::Constructor, sig(*b, {param("Msg", &b->tString)}, nullptr),
               [](NativeCall &c) { objOf(c.self)->fields[0] = c.arg(0); });
     addMember(exc, "CreateFmt", MemberKind::Constructor,
               sig(*b, {param("Msg", &b->tString), param("Args", &b->tConstArray)}, nullptr),
@@ -132,9 +132,9 @@ static Builtins *makeBuiltins()
         [](NativeCall &c) { c.result = objOf(c.self)->fields[0]; }, &b->tString,
         [](NativeCall &c) { objOf(c.self)->fields[0] = c.arg(0); });
 
-    const char *direct[] = {"EConvertError", "EMathError",     "ERangeError",   "EVariantError",
-                            "EStackOverflow", "EInvalidCast",  "EAccessViolation",
-                            "EOutOfMemory",  "EAbort",         "EIntOverflow",  "EListError"};
+    const char *direct[] = {"EConvertError",  "EMathError",   "ERangeError",      "EVariantError",
+                            "EStackOverflow", "EInvalidCast", "EAccessViolation", "EOutOfMemory",
+                            "EAbort",         "EIntOverflow", "EListError"};
     for (const char *n : direct)
         addClass(*b, n, exc);
     auto sub = [b](const char *n, const char *parent) {
@@ -211,7 +211,10 @@ void checkStringLength(Ctx &ctx, int64_t n)
         raiseError(QStringLiteral("Out of memory"), "EOutOfMemory");
 }
 
-void divByZero(Pos p) { raiseAt(p, QStringLiteral("Division by zero"), "EDivByZero"); }
+void divByZero(Pos p)
+{
+    raiseAt(p, QStringLiteral("Division by zero"), "EDivByZero");
+}
 
 void realError(Pos p, double x, double)
 {
@@ -223,24 +226,33 @@ void realError(Pos p, double x, double)
 Tag tagFor(const Type *t)
 {
     switch (t->kind) {
-    case TK::Int: return t->ik == IntK::S64 || t->ik == IntK::U32 ? Tag::Int64 : Tag::Int;
-    case TK::Bool: return Tag::Bool;
+    case TK::Int:
+        return t->ik == IntK::S64 || t->ik == IntK::U32 ? Tag::Int64 : Tag::Int;
+    case TK::Bool:
+        return Tag::Bool;
     case TK::Char:
-    case TK::Enum: return Tag::Int;
+    case TK::Enum:
+        return Tag::Int;
     case TK::Real:
         return t->rk == RealK::Currency ? Tag::Currency
                : t->rk == RealK::Date   ? Tag::Date
                                         : Tag::Real;
-    case TK::Str: return Tag::Str;
+    case TK::Str:
+        return Tag::Str;
     case TK::Class:
-    case TK::Nil: return Tag::Obj;
-    case TK::ClassRef: return Tag::ClassRef;
-    case TK::Set: return Tag::Set;
+    case TK::Nil:
+        return Tag::Obj;
+    case TK::ClassRef:
+        return Tag::ClassRef;
+    case TK::Set:
+        return Tag::Set;
     case TK::SArray:
     case TK::DArray:
     case TK::OpenArray:
-    case TK::ConstArray: return Tag::Array;
-    default: return Tag::Unassigned;
+    case TK::ConstArray:
+        return Tag::Array;
+    default:
+        return Tag::Unassigned;
     }
 }
 
@@ -300,10 +312,14 @@ QString typeName(const Type *t)
     case TK::SArray:
         return QStringLiteral("array[%1..%2] of %3").arg(t->lo).arg(t->hi).arg(typeName(t->elem));
     case TK::DArray:
-    case TK::OpenArray: return QStringLiteral("array of %1").arg(typeName(t->elem));
-    case TK::Set: return QStringLiteral("set of %1").arg(typeName(t->elem));
-    case TK::Enum: return QStringLiteral("(%1)").arg(t->enumNames.join(", "));
-    default: return QStringLiteral("untyped");
+    case TK::OpenArray:
+        return QStringLiteral("array of %1").arg(typeName(t->elem));
+    case TK::Set:
+        return QStringLiteral("set of %1").arg(typeName(t->elem));
+    case TK::Enum:
+        return QStringLiteral("(%1)").arg(t->enumNames.join(", "));
+    default:
+        return QStringLiteral("untyped");
     }
 }
 

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace pascal {
+namespace pascal
+{
 
 enum class Tag : uint8_t {
     Unassigned,
@@ -177,9 +178,18 @@ inline const QString &strRef(const Value &v)
     static const QString empty;
     return v.h ? static_cast<StrObj *>(v.h)->s : empty;
 }
-inline ArrayObj *arrOf(const Value &v) { return static_cast<ArrayObj *>(v.h); }
-inline SetObj *setOf(const Value &v) { return static_cast<SetObj *>(v.h); }
-inline ObjInst *objOf(const Value &v) { return static_cast<ObjInst *>(v.h); }
+inline ArrayObj *arrOf(const Value &v)
+{
+    return static_cast<ArrayObj *>(v.h);
+}
+inline SetObj *setOf(const Value &v)
+{
+    return static_cast<SetObj *>(v.h);
+}
+inline ObjInst *objOf(const Value &v)
+{
+    return static_cast<ObjInst *>(v.h);
+}
 
 // Replaces the string held in a String-typed cell, reusing the holder when unshared.
 inline void setStr(Value &cell, QString &&s)

@@ -3,9 +3,13 @@
 #include "convert.h"
 #include "nodes.h"
 
-namespace pascal {
+namespace pascal
+{
 
-static bool isIntTag(Tag t) { return t == Tag::Int || t == Tag::Int64 || t == Tag::Bool; }
+static bool isIntTag(Tag t)
+{
+    return t == Tag::Int || t == Tag::Int64 || t == Tag::Bool;
+}
 
 static Value intResult(int64_t v)
 {
@@ -51,14 +55,20 @@ Value variantBinary(Op op, const Value &a0, const Value &b0)
             if (y == -1)
                 return intResult(op == Op::IDiv ? int64_t(0 - uint64_t(x)) : 0);
             return intResult(op == Op::IDiv ? x / y : x % y);
-        case Op::And: return intResult(x & y);
-        case Op::Or: return intResult(x | y);
-        case Op::Xor: return intResult(x ^ y);
-        case Op::Shl: return intResult(int64_t(uint64_t(x) << (y & 63)));
-        default: return intResult(int64_t(uint64_t(x) >> (y & 63)));
+        case Op::And:
+            return intResult(x & y);
+        case Op::Or:
+            return intResult(x | y);
+        case Op::Xor:
+            return intResult(x ^ y);
+        case Op::Shl:
+            return intResult(int64_t(uint64_t(x) << (y & 63)));
+        default:
+            return intResult(int64_t(uint64_t(x) >> (y & 63)));
         }
     }
-    default: break;
+    default:
+        break;
     }
     if (ints && op != Op::Div) {
         uint64_t x = uint64_t(a.i), y = uint64_t(b.i);
@@ -67,10 +77,14 @@ Value variantBinary(Op op, const Value &a0, const Value &b0)
         if (tb == Tag::Bool)
             y = b.i ? uint64_t(-1) : 0;
         switch (op) {
-        case Op::Add: return intResult(int64_t(x + y));
-        case Op::Sub: return intResult(int64_t(x - y));
-        case Op::Mul: return intResult(int64_t(x * y));
-        default: break;
+        case Op::Add:
+            return intResult(int64_t(x + y));
+        case Op::Sub:
+            return intResult(int64_t(x - y));
+        case Op::Mul:
+            return intResult(int64_t(x * y));
+        default:
+            break;
         }
     }
     double x = varToReal(a), y = varToReal(b);
@@ -82,9 +96,12 @@ Value variantBinary(Op op, const Value &a0, const Value &b0)
     else if ((ta == Tag::Currency || tb == Tag::Currency) && op != Op::Div)
         rt = Tag::Currency;
     switch (op) {
-    case Op::Add: return Value::real(x + y, rt);
-    case Op::Sub: return Value::real(x - y, rt);
-    case Op::Mul: return Value::real(x * y, rt);
+    case Op::Add:
+        return Value::real(x + y, rt);
+    case Op::Sub:
+        return Value::real(x - y, rt);
+    case Op::Mul:
+        return Value::real(x * y, rt);
     case Op::Div:
         if (y == 0) {
             if (x == 0)
@@ -92,7 +109,8 @@ Value variantBinary(Op op, const Value &a0, const Value &b0)
             raiseError(QStringLiteral("Floating point division by zero"), "EZeroDivide");
         }
         return Value::real(x / y);
-    default: raiseError(QStringLiteral("Invalid variant operation"), "EVariantInvalidOpError");
+    default:
+        raiseError(QStringLiteral("Invalid variant operation"), "EVariantInvalidOpError");
     }
 }
 
@@ -146,12 +164,18 @@ bool variantCompare(Op op, const Value &a0, const Value &b0)
         c = x < y ? -1 : x > y ? 1 : 0;
     }
     switch (op) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Le: return c <= 0;
-    case Op::Gt: return c > 0;
-    default: return c >= 0;
+    case Op::Eq:
+        return c == 0;
+    case Op::Ne:
+        return c != 0;
+    case Op::Lt:
+        return c < 0;
+    case Op::Le:
+        return c <= 0;
+    case Op::Gt:
+        return c > 0;
+    default:
+        return c >= 0;
     }
 }
 
@@ -175,6 +199,9 @@ int64_t VarCmp::evalInt(Frame &f)
     return variantCompare(op, x, y);
 }
 
-Value VarUnary::eval(Frame &f) { return variantUnary(op, a->eval(f)); }
+Value VarUnary::eval(Frame &f)
+{
+    return variantUnary(op, a->eval(f));
+}
 
 } // namespace pascal

@@ -43,6 +43,7 @@ int main(int argc, char **argv)
         return 0;
     const pascal::ErrorInfo &e = engine.error();
     QString where = e.fileName.isEmpty() ? file : e.fileName;
-    print(stderr, QStringLiteral("%1:%2:%3: %4\n").arg(where).arg(e.line).arg(e.column).arg(e.message));
+    print(stderr,
+          QStringLiteral("%1:%2:%3: %4\n").arg(where).arg(e.line).arg(e.column).arg(e.message));
     return e.kind == pascal::ErrorInfo::Kind::Compile ? 1 : 2;
 }

@@ -12,7 +12,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct Case {
     QString path;
@@ -91,8 +92,8 @@ TEST_P(Corpus, Runs)
     pascal::Engine engine;
     QString output;
     engine.setOutputHandler([&](const QString &s) { output += s; });
-    engine.setIncludePaths({QFileInfo(c.path).absolutePath(),
-                            QStringLiteral(PASCAL_CORPUS_DIR) + "/lib"});
+    engine.setIncludePaths(
+        {QFileInfo(c.path).absolutePath(), QStringLiteral(PASCAL_CORPUS_DIR) + "/lib"});
     pascal::EngineLimits limits;
     limits.maxSteps = 50'000'000;
     engine.setLimits(limits);
@@ -102,7 +103,9 @@ TEST_P(Corpus, Runs)
     QString got = QStringLiteral("%1:%2 %3").arg(err.line).arg(err.column).arg(err.message);
     QString want = QStringLiteral("%1:%2 %3").arg(ex.line).arg(ex.col).arg(ex.message);
     switch (ex.kind) {
-    case Expectation::Output: EXPECT_TRUE(ran) << got.toStdString(); break;
+    case Expectation::Output:
+        EXPECT_TRUE(ran) << got.toStdString();
+        break;
     case Expectation::Compile:
         EXPECT_FALSE(compiled) << "compiled, but expected " << want.toStdString();
         if (!compiled) {

@@ -6,7 +6,8 @@
 #include <functional>
 #include <memory>
 
-namespace pascal {
+namespace pascal
+{
 
 struct ErrorInfo {
     enum class Kind { None, Compile, Runtime };
@@ -19,8 +20,8 @@ struct ErrorInfo {
 };
 
 struct EngineLimits {
-    int maxCallDepth = 1000;          // deeper recursion raises "Stack overflow"
-    long long maxSteps = 0;           // loop iterations and calls before stopping; 0: no limit
+    int maxCallDepth = 1000; // deeper recursion raises "Stack overflow"
+    long long maxSteps = 0;  // loop iterations and calls before stopping; 0: no limit
     long long maxStringLength = 256 * 1024 * 1024; // in UTF-16 units
     long long maxArrayLength = 256 * 1024 * 1024;  // elements
 };

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace pascal {
+namespace pascal
+{
 
 struct FormatSettings {
     QChar decimalSeparator = '.';
