@@ -29,6 +29,7 @@ Expr *Compiler::varNode(const Symbol &s, Pos pos)
                     : prog_.make<VarExpr<AccOuter>>(pos, AccOuter{up, s.slot});
     }
     e->type = s.type;
+    e->readOnly = s.readOnly;
     return e;
 }
 
@@ -196,6 +197,8 @@ std::vector<Expr *> Compiler::parseArgs(Routine *sig, Pos pos)
             if (p.byRef()) {
                 if (!a->isLValue())
                     fail(QStringLiteral("Variable required"), ap);
+                if (a->readOnly)
+                    fail(QStringLiteral("Constant object cannot be passed as var parameter"), ap);
                 Type *at = a->type, *pt = p.type;
                 bool ok = at->kind == pt->kind &&
                           (at->kind != TK::Class || at->cls->inherits(pt->cls)) &&

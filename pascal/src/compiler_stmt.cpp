@@ -111,7 +111,7 @@ Stmt *Compiler::makeAssign(Expr *dst, Expr *src, Pos pos)
         s->ch = coerce(src, T(builtins().tChar), src->pos);
         return s;
     }
-    if (!dst->isLValue())
+    if (!dst->isLValue() || dst->readOnly)
         fail(QStringLiteral("Left side cannot be assigned to"), pos);
     Type *t = dst->type;
     src = coerce(src, t, src->pos);

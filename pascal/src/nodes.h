@@ -18,6 +18,7 @@ struct Node {
 struct Expr : Node {
     Type *type = nullptr;
     bool isConst = false;
+    bool readOnly = false; // a const parameter
     // For arithmetic nodes: the operator and operands, so that "x := x + e" can be
     // compiled into an in-place update.
     uint8_t binOp = 0xFF;
