@@ -2,7 +2,6 @@
 // 1 after a compile error, 2 after an uncaught run-time error.
 #include <pascal/engine.h>
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -14,8 +13,10 @@ static void print(FILE *f, const QString &s)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // No application object: the runner needs no event loop, and starts faster without one.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     QString file;
     QStringList includes;
     for (int i = 0; i < args.size(); ++i) {

@@ -22,8 +22,8 @@ struct ErrorInfo {
 struct EngineLimits {
     int maxCallDepth = 1000; // deeper recursion raises "Stack overflow"
     long long maxSteps = 0;  // loop iterations and calls before stopping; 0: no limit
-    long long maxStringLength = 256 * 1024 * 1024; // in UTF-16 units
-    long long maxArrayLength = 256 * 1024 * 1024;  // elements
+    long long maxStringLength = 64 * 1024 * 1024; // in UTF-16 units
+    long long maxArrayLength = 64 * 1024 * 1024;   // elements
 };
 
 class Engine
