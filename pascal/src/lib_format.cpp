@@ -161,13 +161,11 @@ QString formatString(const QString &fmt, const Value &args)
             } else {
                 int d = int(std::clamp<int64_t>(prec < 0 ? 2 : prec, 0, 40));
                 QString num = QString::number(std::fabs(v), 'f', d);
-                if (type != 'f') {
-                    qsizetype dot = num.indexOf('.');
-                    QString ip = dot < 0 ? num : num.left(dot);
-                    num = withThousands(ip) + (dot < 0 ? QString() : num.mid(dot));
-                }
                 bool neg = v < 0 && num.contains(QRegularExpression(QStringLiteral("[1-9]")));
-                s = (neg ? "-" : "") + localDecimal(num);
+                qsizetype dot = num.indexOf('.');
+                QString ip = dot < 0 ? num : num.left(dot);
+                QString fp = dot < 0 ? QString() : formatSettings().decimalSeparator + num.mid(dot + 1);
+                s = (neg ? "-" : "") + (type != 'f' ? withThousands(ip) : ip) + fp;
             }
             break;
         }

@@ -1,0 +1,79 @@
+// The host-facing contract of pascal::Engine beyond what the corpus shows: limits, repeated
+// runs and the process-wide format settings.
+#include <pascal/engine.h>
+#include <pascal/formatsettings.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    bool ok;
+    QString output;
+    pascal::ErrorInfo error;
+};
+
+Outcome run(const QString &source, const pascal::EngineLimits &limits = {})
+{
+    pascal::Engine e;
+    Outcome r;
+    e.setLimits(limits);
+    e.setOutputHandler([&](const QString &s) { r.output += s; });
+    r.ok = e.compile(source) && e.execute();
+    r.error = e.error();
+    return r;
+}
+
+TEST(PascalEngine, StepLimitStopsLoopsThatCatchEverything)
+{
+    pascal::EngineLimits limits;
+    limits.maxSteps = 10000;
+    Outcome r = run("begin while True do try raise Exception.Create('x') except end; end.", limits);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.kind, pascal::ErrorInfo::Kind::Runtime);
+    EXPECT_EQ(r.error.message.toStdString(), "Step limit exceeded");
+}
+
+TEST(PascalEngine, CallDepthLimitIsConfigurable)
+{
+    pascal::EngineLimits limits;
+    limits.maxCallDepth = 50;
+    const char *src = "function D(N: Integer): Integer; begin if N = 0 then Result := 0 "
+                      "else Result := D(N - 1) + 1; end; begin WriteLn(D(%1)); end.";
+    EXPECT_TRUE(run(QString::fromLatin1(src).arg(40), limits).ok);
+    Outcome deep = run(QString::fromLatin1(src).arg(60), limits);
+    EXPECT_FALSE(deep.ok);
+    EXPECT_EQ(deep.error.message.toStdString(), "Stack overflow");
+    EXPECT_EQ(deep.error.exceptionClass.toStdString(), "EStackOverflow");
+}
+
+TEST(PascalEngine, ExecuteStartsFromFreshVariablesEachTime)
+{
+    pascal::Engine e;
+    QString out;
+    e.setOutputHandler([&](const QString &s) { out += s; });
+    ASSERT_TRUE(e.compile("var n: Integer; begin Inc(n); WriteLn(n); end."));
+    EXPECT_TRUE(e.execute());
+    EXPECT_TRUE(e.execute());
+    EXPECT_EQ(out.toStdString(), "1\n1\n");
+    EXPECT_FALSE(e.compile("begin x end."));
+    EXPECT_FALSE(e.execute()); // the failed compile dropped the old program
+}
+
+TEST(PascalEngine, FormatSettingsDriveNumberAndDateText)
+{
+    pascal::FormatSettings fs = pascal::FormatSettings::invariant();
+    fs.decimalSeparator = ',';
+    fs.thousandSeparator = '.';
+    fs.dateSeparator = '.';
+    fs.shortDateFormat = "dd/mm/yyyy";
+    pascal::setFormatSettings(fs);
+    Outcome r = run("begin WriteLn(FloatToStr(2.5), ' ', StrToFloat('1,25') * 2, ' ', "
+                "Format('%n', [1234.5]), ' ', DateToStr(EncodeDate(2024, 3, 9)), ' ', "
+                "DateToStr(StrToDate('10.11.2023'))); end.");
+    pascal::setFormatSettings(pascal::FormatSettings::invariant());
+    EXPECT_TRUE(r.ok) << r.error.message.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "2,5 2,5 1.234,50 09.03.2024 10.11.2023\n");
+}
+
+} // namespace
