@@ -144,7 +144,7 @@ void applyBevelsAndBorder(QWidget *control, const Element &e, unsigned groups)
         if (panel)
             if (auto *frame = qobject_cast<QFrame *>(control)) {
                 frame->setFrameShape(outer == project::TBevelCut::bvNone ? QFrame::NoFrame
-                                                                          : QFrame::Panel);
+                                                                          : QFrame::WinPanel);
                 frame->setFrameShadow(outer == project::TBevelCut::bvLowered ? QFrame::Sunken
                                                                               : QFrame::Raised);
             }

@@ -61,6 +61,14 @@ project::ControlFactory::Created ControlBuilder::create(const project::Element &
     return build(element, parent, ctx);
 }
 
+bool ControlBuilder::makesControl(const project::Element &element,
+                                  const project::Element &parentElement) const
+{
+    if (element.name == u"TdbTabSheet")
+        return parentElement.name == u"TdbPageControl";
+    return builders().contains(element.name);
+}
+
 QWidget *ControlBuilder::containerOf(QWidget *control)
 {
     if (qobject_cast<TdbPanel *>(control) || qobject_cast<TdbGroupBox *>(control) ||

@@ -17,6 +17,8 @@ public:
 
     Created create(const project::Element &element, QWidget *parent,
                    project::TAForm &form) override;
+    bool makesControl(const project::Element &element,
+                      const project::Element &parentElement) const override;
     QWidget *containerOf(QWidget *control) override;
     void activateStoredTabs(project::TAForm &form) override;
     void wireFormEvents(project::TAForm &form, bool includeClose) override;

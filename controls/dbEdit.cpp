@@ -7,11 +7,55 @@ namespace controls {
 
 TdbEdit::TdbEdit(QWidget *parent) : QLineEdit(parent) {}
 
+QString InputMaskFromEditMask(const QString &mask)
+{
+    if (mask.isEmpty())
+        return QString();
+    // Project masks read "mask;keep literals;blank character". Their digit and letter codes
+    // differ from the input masks of the toolkit: 0 is a required digit, 9 an optional one,
+    // L and l letters, A and a letters or digits, C and c any character.
+    const QString body = mask.section(u';', 0, 0);
+    const QString blankPart = mask.section(u';', 2, 2);
+    const QChar blank = blankPart.isEmpty() ? QChar(u'_') : blankPart[0];
+    static const QString special = QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{}");
+    QString out;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        switch (c.unicode()) {
+        case u'0': out += u'9'; break;
+        case u'9': out += u'0'; break;
+        case u'L': out += u'A'; break;
+        case u'l': out += u'a'; break;
+        case u'A': out += u'N'; break;
+        case u'a': out += u'n'; break;
+        case u'C': out += u'X'; break;
+        case u'c': out += u'x'; break;
+        case u'#': out += u'#'; break;
+        case u'>': out += u'>'; break;
+        case u'<': out += u'<'; break;
+        case u'!': break;
+        case u'_': out += u' '; break;
+        case u'\\':
+            if (i + 1 < body.size()) {
+                ++i;
+                if (special.contains(body[i]))
+                    out += u'\\';
+                out += body[i];
+            }
+            break;
+        default:
+            if (special.contains(c))
+                out += u'\\';
+            out += c;
+        }
+    }
+    return out + u';' + blank;
+}
+
 void TdbEdit::setEditMask(const QString &mask)
 {
     FEditMask = mask;
-    // Masks of project files separate their options with ";": the mask itself comes first.
-    setInputMask(mask.section(u';', 0, 0));
+    setInputMask(InputMaskFromEditMask(mask));
     FEmptyEditMask = displayText();
 }
 

@@ -7,6 +7,9 @@
 
 namespace controls {
 
+// The toolkit's input mask for a mask written in a project file.
+QString InputMaskFromEditMask(const QString &mask);
+
 // A single line of text or a number bound to a column.
 class TdbEdit : public QLineEdit
 {

@@ -27,6 +27,9 @@ public:
     // wired.
     virtual Created create(const Element &element, QWidget *parent, TAForm &form) = 0;
 
+    // Whether `element`, inside `parentElement`, makes a control (and so a component name).
+    virtual bool makesControl(const Element &element, const Element &parentElement) const = 0;
+
     // The widget inside which the children of `control`'s element are placed, or null when
     // the control holds no controls.
     virtual QWidget *containerOf(QWidget *control) = 0;

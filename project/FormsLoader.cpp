@@ -20,8 +20,34 @@ namespace project {
 namespace {
 
 // Names must be identifiers, unique among forms, and unique within a form whatever the
-// depth of the control. Checked before anything is built.
-bool checkNames(const Element &root, QString &error)
+// depth of the control. Checked in document order before anything is built.
+bool checkControlNames(const Element &parent, const QString &formName,
+                       const ControlFactory &factory, QSet<QString> &taken, QString &error)
+{
+    for (const Element &e : parent.children) {
+        const QString name = e.value(QStringLiteral("Name"));
+        if (factory.makesControl(e, parent) && !name.isEmpty()) {
+            if (!IsIdentifier(name)) {
+                error = QStringLiteral("line %1: '%2' is not a valid component name (form %3)")
+                            .arg(e.line)
+                            .arg(name, formName);
+                return false;
+            }
+            if (taken.contains(name.toLower())) {
+                error = QStringLiteral("line %1: a component named %2 already exists on form %3")
+                            .arg(e.line)
+                            .arg(name, formName);
+                return false;
+            }
+            taken.insert(name.toLower());
+        }
+        if (!checkControlNames(e, formName, factory, taken, error))
+            return false;
+    }
+    return true;
+}
+
+bool checkNames(const Element &root, const ControlFactory &factory, QString &error)
 {
     QSet<QString> formNames;
     for (const Element &form : root.children) {
@@ -38,32 +64,9 @@ bool checkNames(const Element &root, QString &error)
             return false;
         }
         formNames.insert(form.name.toLower());
-
         QSet<QString> controlNames;
-        QList<const Element *> pending;
-        for (const Element &c : form.children)
-            pending.append(&c);
-        while (!pending.isEmpty()) {
-            const Element *e = pending.takeFirst();
-            for (const Element &c : e->children)
-                pending.append(&c);
-            const QString name = e->value(QStringLiteral("Name"));
-            if (!e->has(QStringLiteral("Name")) || name.isEmpty())
-                continue;
-            if (!IsIdentifier(name)) {
-                error = QStringLiteral("line %1: '%2' is not a valid component name (form %3)")
-                            .arg(e->line)
-                            .arg(name, form.name);
-                return false;
-            }
-            if (controlNames.contains(name.toLower())) {
-                error = QStringLiteral("line %1: a component named %2 already exists on form %3")
-                            .arg(e->line)
-                            .arg(name, form.name);
-                return false;
-            }
-            controlNames.insert(name.toLower());
-        }
+        if (!checkControlNames(form, form.name, factory, controlNames, error))
+            return false;
     }
     return true;
 }
@@ -303,13 +306,24 @@ bool LoadForms(platform::Runtime &runtime, TAForm &mainForm, const QString &path
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return LoadFormsFromXml(runtime, mainForm, file.readAll(), path, factory, error);
+}
+
+bool LoadFormsFromXml(platform::Runtime &runtime, TAForm &mainForm, const QByteArray &xml,
+                      const QString &path, ControlFactory &factory, QString *error)
+{
+    const auto fail = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
     Element root;
     QString why;
-    if (!ParseElements(file.readAll(), root, &why))
+    if (!ParseElements(xml, root, &why))
         return fail(path + u':' + why);
     if (root.name != u"main")
         return fail(QStringLiteral("%1: the root element is <%2>, not <main>").arg(path, root.name));
-    if (!checkNames(root, why))
+    if (!checkNames(root, factory, why))
         return fail(path + QStringLiteral(": ") + why);
 
     for (qsizetype i = 0; i < root.children.size(); ++i) {

@@ -19,6 +19,10 @@ class TAForm;
 bool LoadForms(platform::Runtime &runtime, TAForm &mainForm, const QString &path,
                ControlFactory &factory, QString *error);
 
+// The same from the text of a forms.xml file; `path` names it in messages.
+bool LoadFormsFromXml(platform::Runtime &runtime, TAForm &mainForm, const QByteArray &xml,
+                      const QString &path, ControlFactory &factory, QString *error);
+
 // The factor by which forms that ask for it are scaled: the screen's density over 96 dots
 // per inch, where the window system does not scale by itself; 1 otherwise.
 double DensityScaleFactor();

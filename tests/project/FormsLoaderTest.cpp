@@ -13,6 +13,10 @@ namespace {
 // Builds no controls: these tests are about the forms themselves.
 struct NoControls : project::ControlFactory {
     Created create(const project::Element &, QWidget *, project::TAForm &) override { return {}; }
+    bool makesControl(const project::Element &, const project::Element &) const override
+    {
+        return false;
+    }
     QWidget *containerOf(QWidget *) override { return nullptr; }
     void activateStoredTabs(project::TAForm &) override {}
     void wireFormEvents(project::TAForm &, bool) override {}
