@@ -218,11 +218,27 @@ Stmt *Compiler::parseCase()
             incompatible(sel->type, e->type, p);
         return constValue(e);
     };
+    auto overlaps = [&](const Value &lo, const Value &hi) {
+        for (const CaseStmt::Arm &a : s->arms)
+            for (const auto &[l, h] : a.ranges) {
+                if (s->isString) {
+                    if (hi.tag == Tag::Unassigned && h.tag == Tag::Unassigned &&
+                        strRef(lo) == strRef(l))
+                        return true;
+                } else if (lo.i <= h.i && l.i <= hi.i) {
+                    return true;
+                }
+            }
+        return false;
+    };
     while (!isKw("else") && !isKw("end")) {
         CaseStmt::Arm arm;
         do {
+            Pos lp = tok().pos;
             Value lo = label();
             Value hi = acceptSym("..") ? label() : (s->isString ? Value() : lo);
+            if (overlaps(lo, hi))
+                fail(QStringLiteral("Duplicate case label"), lp);
             arm.ranges.push_back({lo, hi});
         } while (acceptSym(","));
         expectSym(":");
