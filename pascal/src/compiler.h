@@ -73,7 +73,6 @@ public:
     void compileProgram(const QString &source, const QString &fileName);
 
 private:
-    friend struct ExprParser;
     // declarations (compiler_decl.cpp)
     static const QHash<QString, Symbol> &systemSymbols();
     void declareSystem();
@@ -164,7 +163,6 @@ private:
     int stmtNesting_ = 0; // statements
     int loopDepth_ = 0;
     QSet<QString> usedFiles_;
-    Routine *sysRoutines_ = nullptr;
 };
 
 } // namespace pascal

@@ -27,6 +27,8 @@ void Lexer::push(const QString &text, const QString &fileName)
 {
     Source s;
     s.text = text;
+    if (s.text.startsWith(QChar(0xFEFF))) // a UTF-8 byte order mark
+        s.at = s.lineStart = 1;
     s.file = int16_t(fileNames_->size());
     fileNames_->append(fileName);
     sources_.push_back(std::move(s));

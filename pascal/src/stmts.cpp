@@ -116,8 +116,6 @@ struct RaisedGuard {
 Flow TryExcept::exec(Frame &f)
 {
     Ctx &c = *f.ctx;
-    Value *sp = c.sp;
-    int depth = c.depth;
     ScriptError err;
     try {
         return body->exec(f);
@@ -125,8 +123,6 @@ Flow TryExcept::exec(Frame &f)
         err = std::move(e);
     }
     // Frames above this one were released while unwinding.
-    (void)sp;
-    (void)depth;
     if (!err.pos.valid())
         err.pos = c.pos;
     Stmt *run = nullptr;
