@@ -12,30 +12,39 @@ TdbButton::TdbButton(QWidget *parent) : QPushButton(parent) {}
 
 const QStringList &TdbButton::IconNames()
 {
-    // Names of the button pictures, in the order of their pictures.
+    // Names of the shared button pictures, in the order of their pictures.
     static const QStringList names = {
-        QStringLiteral("add"),     QStringLiteral("save"),   QStringLiteral("delete"),
-        QStringLiteral("edit"),    QStringLiteral("search"), QStringLiteral("print"),
-        QStringLiteral("excel"),   QStringLiteral("close"),  QStringLiteral("open"),
-        QStringLiteral("ok"),      QStringLiteral("cancel"), QStringLiteral("refresh"),
-        QStringLiteral("help"),    QStringLiteral("report"), QStringLiteral("sql"),
+        QStringLiteral("New"),    QStringLiteral("Edit"),     QStringLiteral("Delete"),
+        QStringLiteral("OK"),     QStringLiteral("Cancel"),   QStringLiteral("Search"),
+        QStringLiteral("Printer"), QStringLiteral("Report"),  QStringLiteral("Save"),
+        QStringLiteral("Exit"),   QStringLiteral("Excel"),    QStringLiteral("Database"),
     };
     return names;
 }
 
 void TdbButton::setIconName(const QString &name)
 {
-    FIconName = name;
     static const QStyle::StandardPixmap pictures[] = {
-        QStyle::SP_FileDialogNewFolder, QStyle::SP_DialogSaveButton, QStyle::SP_TrashIcon,
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogContentsView,
-        QStyle::SP_DialogApplyButton, QStyle::SP_FileDialogListView,
-        QStyle::SP_DialogCloseButton, QStyle::SP_DialogOpenButton, QStyle::SP_DialogOkButton,
-        QStyle::SP_DialogCancelButton, QStyle::SP_BrowserReload, QStyle::SP_DialogHelpButton,
-        QStyle::SP_FileIcon, QStyle::SP_ComputerIcon,
+        QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView, QStyle::SP_TrashIcon,
+        QStyle::SP_DialogOkButton,      QStyle::SP_DialogCancelButton,
+        QStyle::SP_FileDialogContentsView, QStyle::SP_DialogApplyButton, QStyle::SP_FileIcon,
+        QStyle::SP_DialogSaveButton,    QStyle::SP_DialogCloseButton,
+        QStyle::SP_FileDialogListView,  QStyle::SP_DriveHDIcon,
     };
-    const qsizetype index = IconNames().indexOf(name.toLower());
-    setIcon(index >= 0 ? style()->standardIcon(pictures[index]) : QIcon());
+    // Names match exactly; any other name keeps the present picture.
+    const qsizetype index = IconNames().indexOf(name);
+    if (name == u"none") {
+        FIconName = name;
+        setIcon(QIcon());
+    } else if (index >= 0) {
+        FIconName = name;
+        setIcon(style()->standardIcon(pictures[index]));
+    }
+}
+
+int TdbButton::iconIndex() const
+{
+    return int(IconNames().indexOf(FIconName));
 }
 
 Created BuildTdbButton(const project::Element &e, QWidget *parent, BuildContext &ctx)

@@ -94,8 +94,10 @@ public:
     QString dbIconName() const { return FIconName; }
     // Chooses the button's picture by icon name; an unknown name leaves no picture.
     void setIconName(const QString &name);
-    // The icon names and the pictures behind them.
+    // The icon names; a name's position is the number of its picture.
     static const QStringList &IconNames();
+    // The number of the picture shown, -1 for none.
+    int iconIndex() const;
 };
 
 } // namespace controls

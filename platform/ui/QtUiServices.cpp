@@ -127,13 +127,16 @@ void QtUiServices::beep()
     QApplication::beep();
 }
 
-void QtUiServices::balloonHint(QWidget *control, const QString &title, const QString &text)
+void QtUiServices::balloonHint(QWidget *control, const QString &title, const QString &text,
+                              const QPoint &where)
 {
     if (!control)
         return;
     const QString html = QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(),
                                                                  text.toHtmlEscaped());
-    const QPoint at = control->mapToGlobal(QPoint(control->width() / 2, control->height()));
+    const QPoint at = where != QPoint(-1, -1)
+                          ? where
+                          : control->mapToGlobal(QPoint(control->width() / 2, control->height()));
     QToolTip::showText(at, title.isEmpty() ? text : html, control, QRect(), 2000);
 }
 

@@ -50,7 +50,8 @@ bool RecordingUiServices::shellOpen(const QString &target)
     return true;
 }
 
-void RecordingUiServices::balloonHint(QWidget *, const QString &title, const QString &text)
+void RecordingUiServices::balloonHint(QWidget *, const QString &title, const QString &text,
+                                      const QPoint &)
 {
     hints << title + u'|' + text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -46,8 +47,9 @@ public:
     virtual QString clipboardText() = 0;
     virtual void setClipboardText(const QString &text) = 0;
     virtual void beep() = 0;
-    // A short-lived hint pointing at a control.
-    virtual void balloonHint(QWidget *control, const QString &title, const QString &text) = 0;
+    // A short-lived hint pointing at a control, or at the screen point `at` when it is given.
+    virtual void balloonHint(QWidget *control, const QString &title, const QString &text,
+                             const QPoint &at = QPoint(-1, -1)) = 0;
 
     static int firstButton(int buttons);
 };
@@ -68,7 +70,8 @@ public:
     QString clipboardText() override;
     void setClipboardText(const QString &text) override;
     void beep() override;
-    void balloonHint(QWidget *control, const QString &title, const QString &text) override;
+    void balloonHint(QWidget *control, const QString &title, const QString &text,
+                     const QPoint &at = QPoint(-1, -1)) override;
 };
 
 // Stands in for the user: records every request and answers from a queue of scripted
@@ -113,7 +116,8 @@ public:
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString &text) override { clipboard = text; }
     void beep() override { ++beeps; }
-    void balloonHint(QWidget *control, const QString &title, const QString &text) override;
+    void balloonHint(QWidget *control, const QString &title, const QString &text,
+                     const QPoint &at = QPoint(-1, -1)) override;
 
     // Texts of all messages shown, in order.
     QStringList texts() const;

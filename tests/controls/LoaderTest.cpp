@@ -20,6 +20,8 @@
 #include "dbStringGridEx.h"
 #include "dbTabSheet.h"
 #include "Parsers.h"
+#include "ShowControlHint.h"
+#include "ui/UiServices.h"
 #include "runtime/Runtime.h"
 
 #include <QApplication>
@@ -115,6 +117,13 @@ TEST_F(Loader, ButtonsKeepTheirActionsAndTexts)
     EXPECT_EQ(c->property("dbOnClick").toString(), "CClick");
     EXPECT_EQ(c->FOnAfterClick, "CAfter");
     EXPECT_EQ(a->geometry(), QRect(10, 10, 80, 25));
+    EXPECT_EQ(a->iconIndex(), 10);
+    EXPECT_EQ(b->iconIndex(), -1); // names match exactly: "search" is none of them
+    EXPECT_EQ(b->FIconName, "none");
+    a->setIconName("Bogus");
+    EXPECT_EQ(a->iconIndex(), 10);
+    a->setIconName("none");
+    EXPECT_TRUE(a->icon().isNull());
 
     c->click();
     ASSERT_FALSE(router.calls.isEmpty());
@@ -229,6 +238,19 @@ TEST_F(Loader, NestingPagesAndActiveTab)
     // The unknown element named like the panel built nothing, and the panel still holds its
     // own page control.
     EXPECT_EQ(pages->parentWidget()->objectName(), "pnl");
+}
+
+TEST_F(Loader, ControlHintBringsItsPageForward)
+{
+    platform::RecordingUiServices ui;
+    rt.setUi(&ui);
+    auto *pages = find<TdbPageControl>("pages");
+    auto *sheet1 = find<TdbTabSheet>("sheet1");
+    auto *inner = new TdbEdit(sheet1);
+    ShowControlHint(rt, inner, "Not a number.", -1, -1);
+    EXPECT_EQ(pages->currentWidget(), sheet1);
+    ASSERT_EQ(ui.hints.size(), 1);
+    EXPECT_EQ(ui.hints[0], "|Not a number.");
 }
 
 TEST_F(Loader, AnchoredEdgesKeepTheirDistance)
