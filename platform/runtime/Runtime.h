@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
+#include "runtime/FormatSettings.h"
 #include "runtime/Lang.h"
 #include "store/RegistryStore.h"
 
@@ -28,6 +29,15 @@ public:
     virtual ~ScriptHooks() = default;
     // Compiles and runs the user script's main block.
     virtual void runUserScript() {}
+    // The script's OnSQLException function, given the control, the error and the statement;
+    // true when the script handled the error.
+    virtual bool onSQLException(QObject *control, const QString &message, const QString &sql)
+    {
+        Q_UNUSED(control);
+        Q_UNUSED(message);
+        Q_UNUSED(sql);
+        return false;
+    }
 };
 
 // The process-wide state of one running application: folders, start-up flags, the message
@@ -59,6 +69,13 @@ public:
     bool Unattended = false;
 
     TLang Lang;
+    // Number and date formats of the user.
+    FormatSettings Format = FormatSettings::fromSystemLocale();
+
+    // The run-time view of tables.ini: "table=field=type" per field and
+    // "table.field=expression" per calculated field, in file order.
+    QStringList FieldTypes;
+    QStringList CalcFields;
 
     // The record saved last by a button action.
     QString LastSavedTable;
