@@ -4,7 +4,6 @@
 
 #include <pascal/formatsettings.h>
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace pascal
@@ -14,6 +13,14 @@ namespace pascal
 {
     raiseError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(fmt),
                "EConvertError");
+}
+
+static bool hasNonZeroDigit(const QString &s)
+{
+    for (QChar c : s)
+        if (c >= '1' && c <= '9')
+            return true;
+    return false;
 }
 
 static QString withThousands(const QString &digits)
@@ -161,7 +168,7 @@ QString formatString(const QString &fmt, const Value &args)
             } else {
                 int d = int(std::clamp<int64_t>(prec < 0 ? 2 : prec, 0, 40));
                 QString num = QString::number(std::fabs(v), 'f', d);
-                bool neg = v < 0 && num.contains(QRegularExpression(QStringLiteral("[1-9]")));
+                bool neg = v < 0 && hasNonZeroDigit(num);
                 qsizetype dot = num.indexOf('.');
                 QString ip = dot < 0 ? num : num.left(dot);
                 QString fp = dot < 0 ? QString() : formatSettings().decimalSeparator + num.mid(dot + 1);
@@ -258,7 +265,10 @@ QString formatFloat(const QString &fmtAll, double v)
             (state == 0 ? prefix : suffix) += c;
         }
     }
-    int e = pat.indexOf(QRegularExpression(QStringLiteral("[eE]")));
+    int e = -1;
+    for (qsizetype k = 0; k < pat.size() && e < 0; ++k)
+        if (pat[k] == 'e' || pat[k] == 'E')
+            e = int(k);
     QString mant = e >= 0 ? pat.left(e) : pat;
     int dot = mant.indexOf('.');
     QString ipat = dot >= 0 ? mant.left(dot) : mant, fpat = dot >= 0 ? mant.mid(dot + 1) : "";
@@ -301,7 +311,7 @@ QString formatFloat(const QString &fmtAll, double v)
     QString body = ip;
     if (!fp.isEmpty())
         body += formatSettings().decimalSeparator + fp;
-    bool nonZero = body.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    bool nonZero = hasNonZeroDigit(body);
     return prefix + (neg && nonZero ? "-" : "") + body + expStr + suffix;
 }
 
