@@ -3,9 +3,13 @@
 #include <pascal/engine.h>
 #include <pascal/formatsettings.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct Outcome {
     bool ok;
@@ -69,11 +73,33 @@ TEST(PascalEngine, FormatSettingsDriveNumberAndDateText)
     fs.shortDateFormat = "dd/mm/yyyy";
     pascal::setFormatSettings(fs);
     Outcome r = run("begin WriteLn(FloatToStr(2.5), ' ', StrToFloat('1,25') * 2, ' ', "
-                "Format('%n', [1234.5]), ' ', DateToStr(EncodeDate(2024, 3, 9)), ' ', "
-                "DateToStr(StrToDate('10.11.2023'))); end.");
+                    "Format('%n', [1234.5]), ' ', DateToStr(EncodeDate(2024, 3, 9)), ' ', "
+                    "DateToStr(StrToDate('10.11.2023'))); end.");
     pascal::setFormatSettings(pascal::FormatSettings::invariant());
     EXPECT_TRUE(r.ok) << r.error.message.toStdString();
     EXPECT_EQ(r.output.toStdString(), "2,5 2,5 1.234,50 09.03.2024 10.11.2023\n");
+}
+
+TEST(PascalEngine, ErrorsInUnitsNameTheUnitFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile unit(dir.filePath("checks.pas"));
+    ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
+    unit.write("procedure Check(N: Integer);\nbegin\n  if N < 0 then\n"
+               "    raise Exception.Create('negative');\nend;\n");
+    unit.close();
+    pascal::Engine e;
+    e.setIncludePaths({dir.path()});
+    ASSERT_TRUE(
+        e.compile("uses 'checks.pas';\nbegin\n  Check(1);\n  Check(-1);\nend.", "main.pas"));
+    EXPECT_FALSE(e.execute());
+    EXPECT_TRUE(e.error().fileName.endsWith("checks.pas")) << e.error().fileName.toStdString();
+    EXPECT_EQ(e.error().line, 4);
+    EXPECT_EQ(e.error().column, 5);
+    EXPECT_FALSE(e.compile("uses 'checks.pas';\nbegin\n  Check('x', 2);\nend.", "main.pas"));
+    EXPECT_EQ(e.error().fileName.toStdString(), "main.pas");
+    EXPECT_EQ(e.error().line, 3);
 }
 
 } // namespace
