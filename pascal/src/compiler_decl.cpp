@@ -362,7 +362,22 @@ Value Compiler::constValue(Expr *e)
 {
     if (!e->isConst)
         fail(QStringLiteral("Constant expression expected"), e->pos);
-    return static_cast<ConstExpr *>(fold(e))->v;
+    Expr *c = fold(e);
+    if (auto *ce = dynamic_cast<ConstExpr *>(c))
+        return ce->v;
+    // A conversion that fold() left for run time: here it must succeed now.
+    Ctx dummy;
+    Frame fr{nullptr, nullptr, &dummy};
+    Ctx *saved = currentCtx;
+    currentCtx = nullptr;
+    try {
+        Value v = c->eval(fr);
+        currentCtx = saved;
+        return v;
+    } catch (ScriptError &err) {
+        currentCtx = saved;
+        fail(exceptionMessage(err.exc), e->pos);
+    }
 }
 
 void Compiler::parseConstSection(Block *initInto)

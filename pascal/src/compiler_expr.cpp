@@ -35,6 +35,10 @@ Expr *Compiler::fold(Expr *e)
         return constant(e->type, std::move(v), e->pos);
     } catch (ScriptError &err) {
         currentCtx = saved;
+        // A conversion that cannot succeed is reported when (if ever) it runs, as a
+        // Variant-based engine would; errors of operators on constants are compile errors.
+        if (dynamic_cast<ConvExpr *>(e))
+            return e;
         fail(exceptionMessage(err.exc), e->pos);
     }
 }
@@ -147,6 +151,11 @@ Expr *Compiler::coerce(Expr *e, Type *to, Pos pos)
             incompatible(to, from, pos);
         }
     }
+    // Booleans meet numbers and strings by the Variant rules (True is -1, 'True' is True).
+    if ((f == TK::Bool && (t == TK::Int || t == TK::Real || t == TK::Str)) ||
+        (t == TK::Bool && (f == TK::Int || f == TK::Real || f == TK::Str)))
+        return fold(
+            conv(prog_, e, to, f == TK::Bool && t == TK::Str ? convToStr : convFromVariant));
     switch (t) {
     case TK::Int:
         if (f == TK::Int)
@@ -176,7 +185,7 @@ Expr *Compiler::coerce(Expr *e, Type *to, Pos pos)
             return fold(c);
         }
         if (f == TK::Str)
-            return fold(conv(prog_, e, to, convStrToNum));
+            return fold(conv(prog_, e, to, to->rk == RealK::Date ? convStrToDate : convStrToNum));
         break;
     case TK::Str:
         if (f == TK::Str)
@@ -194,7 +203,8 @@ Expr *Compiler::coerce(Expr *e, Type *to, Pos pos)
         if (f == TK::Char)
             return e;
         if (f == TK::Str && e->isConst) {
-            const QString &s = strRef(static_cast<ConstExpr *>(fold(e))->v);
+            auto *ce = dynamic_cast<ConstExpr *>(fold(e));
+            const QString &s = ce ? strRef(ce->v) : QString();
             if (s.size() == 1)
                 return constant(to, Value::integer(s[0].unicode()), e->pos);
         }

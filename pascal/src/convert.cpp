@@ -280,6 +280,8 @@ Value convFromVariant(const Value &v, const Type *, const Type *to)
     case TK::Bool:
         return Value::boolean(varToBool(v));
     case TK::Real:
+        if (to->rk == RealK::Date && v.deref().tag == Tag::Str)
+            return convStrToDate(v.deref(), nullptr, to);
         return Value::real(roundReal(to->rk, varToReal(v)), tagFor(to));
     case TK::Str:
         return Value::string(varToString(v));
@@ -324,6 +326,14 @@ Value convStrToNum(const Value &v, const Type *, const Type *to)
     if (to->kind == TK::Int)
         return typedValue(to, Value::int64(wrapInt(to->ik, varToInt(v))));
     return Value::real(roundReal(to->rk, varToReal(v)), tagFor(to));
+}
+
+Value convStrToDate(const Value &v, const Type *, const Type *)
+{
+    double d;
+    if (parseDateTimeText(strRef(v), &d) || parseFloat(strRef(v), &d))
+        return Value::real(d, Tag::Date);
+    conversionError(v, "Date");
 }
 
 Value convRealToInt(const Value &v, const Type *, const Type *to)

@@ -26,5 +26,6 @@ Value convFromVariant(const Value &v, const Type *from, const Type *to);
 Value convToStr(const Value &v, const Type *from, const Type *to);
 Value convStrToNum(const Value &v, const Type *from, const Type *to);
 Value convRealToInt(const Value &v, const Type *from, const Type *to);
+Value convStrToDate(const Value &v, const Type *from, const Type *to);
 
 } // namespace pascal

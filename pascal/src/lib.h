@@ -22,5 +22,6 @@ QString formatString(const QString &fmt, const Value &args); // Format with arra
 QString formatFloat(const QString &fmt, double v);
 QString formatDateTime(const QString &fmt, double dt);
 QString dateTimeToStr(double dt);
+bool parseDateTimeText(const QString &text, double *out); // date with optional time
 
 } // namespace pascal

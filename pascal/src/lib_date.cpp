@@ -351,6 +351,11 @@ static bool parseDateTime(const QString &text, bool wantTime, double *out)
     return true;
 }
 
+bool parseDateTimeText(const QString &text, double *out)
+{
+    return parseDateTime(text, true, out);
+}
+
 static void retDate(NativeCall &c, double v)
 {
     c.result = Value::real(v, Tag::Date);

@@ -171,7 +171,8 @@ QString formatString(const QString &fmt, const Value &args)
                 bool neg = v < 0 && hasNonZeroDigit(num);
                 qsizetype dot = num.indexOf('.');
                 QString ip = dot < 0 ? num : num.left(dot);
-                QString fp = dot < 0 ? QString() : formatSettings().decimalSeparator + num.mid(dot + 1);
+                QString fp =
+                    dot < 0 ? QString() : formatSettings().decimalSeparator + num.mid(dot + 1);
                 s = (neg ? "-" : "") + (type != 'f' ? withThousands(ip) : ip) + fp;
             }
             break;

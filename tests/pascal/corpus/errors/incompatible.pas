@@ -1,6 +1,6 @@
-var s: String;
+var s: String; b: Boolean;
 begin
-  s := True;
+  s := s + b;
 end.
---- error 3:8
+--- error 3:10
 Incompatible types: 'String' and 'Boolean'
