@@ -106,6 +106,8 @@ Expr *Compiler::parseSuffixes(Expr *e)
                     idx = requireOrdinal(idx);
                     auto *n = prog_.make<ArrayIndex>(ip, e, idx, t->kind == TK::SArray ? t->lo : 0);
                     n->type = t->kind == TK::ConstArray ? T(builtins().tVariant) : t->elem;
+                    // Elements of a const static or open array are as constant as the array.
+                    n->readOnly = e->readOnly && t->kind != TK::DArray;
                     e = n;
                 } else {
                     fail(QStringLiteral("Array type required"), ip);
