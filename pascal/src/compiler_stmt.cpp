@@ -103,7 +103,7 @@ Stmt *Compiler::makeAssign(Expr *dst, Expr *src, Pos pos)
         return s;
     }
     if (auto *si = dynamic_cast<StrIndex *>(dst)) {
-        if (!si->s->isLValue())
+        if (!si->s->isLValue() || si->s->readOnly)
             fail(QStringLiteral("Left side cannot be assigned to"), pos);
         auto *s = prog_.make<StrCharAssign>(pos);
         s->dst = si->s;
@@ -472,7 +472,7 @@ Stmt *Compiler::parseMagicStatement(Magic m, Pos pos)
         Pos p = tok().pos;
         auto *s = prog_.make<SetLengthStmt>(pos);
         s->dst = parseExpr();
-        if (!s->dst->isLValue())
+        if (!s->dst->isLValue() || s->dst->readOnly)
             fail(QStringLiteral("Variable required"), p);
         s->t = s->dst->type;
         if (s->t->kind != TK::Str && s->t->kind != TK::DArray)
@@ -495,7 +495,7 @@ Stmt *Compiler::parseMagicStatement(Magic m, Pos pos)
         Pos p = tok().pos;
         auto *s = prog_.make<IncStmt>(pos);
         s->var = parseExpr();
-        if (!s->var->isLValue())
+        if (!s->var->isLValue() || s->var->readOnly)
             fail(QStringLiteral("Variable required"), p);
         if (!s->var->type->isOrdinal())
             fail(QStringLiteral("Ordinal type required"), p);
