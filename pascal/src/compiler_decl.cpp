@@ -548,6 +548,7 @@ Type *Compiler::parseType()
         int &n;
         ~Unnest() { --n; }
     } un{nesting_};
+    acceptKw("packed"); // layout hints mean nothing here
     if (acceptKw("array"))
         return parseArrayType();
     if (acceptKw("set")) {
@@ -584,6 +585,10 @@ Type *Compiler::parseType()
     if (tok().type == TT::Ident && !isReserved(tok().lower) && !lex_->peek(1).is("..")) {
         if (Type *t = findType(tok().lower)) {
             next();
+            if (t->kind == TK::Str && acceptSym("[")) { // string[N]: the length is not enforced
+                constValue(parseExpr());
+                expectSym("]");
+            }
             return t;
         }
         if (!lookup(tok().lower))
