@@ -80,6 +80,14 @@ Value defaultValue(Type *t);                     // a zero value (allocates stat
 Value copyStatic(Type *t, const Value &v);       // deep copy of a static array value
 QString typeName(const Type *t);
 
+// Points run-time errors raised by library code at this node while it runs.
+struct PosScope {
+    Ctx &c;
+    Pos saved;
+    PosScope(Ctx &ctx, Pos p) : c(ctx), saved(ctx.pos) { c.pos = p; }
+    ~PosScope() { c.pos = saved; }
+};
+
 // --- leaves ------------------------------------------------------------------------------
 
 struct ConstExpr : Expr {
@@ -352,7 +360,12 @@ struct ConvExpr : Expr {
     Expr *a;
     Value (*fn)(const Value &, const Type *from, const Type *to);
     ConvExpr(Expr *x, Value (*f)(const Value &, const Type *, const Type *)) : a(x), fn(f) {}
-    Value eval(Frame &f) override { return fn(a->eval(f), a->type, type); }
+    Value eval(Frame &f) override
+    {
+        Value v = a->eval(f);
+        PosScope at(*f.ctx, pos);
+        return fn(v, a->type, type);
+    }
     QString evalStr(Frame &f) override { return strRef(eval(f)); }
 };
 

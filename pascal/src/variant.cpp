@@ -189,6 +189,7 @@ Value VarBin::eval(Frame &f)
             return Value::boolean(xv.i);
     }
     Value y = b->eval(f);
+    PosScope at(*f.ctx, pos);
     return variantBinary(op, x, y);
 }
 
@@ -196,12 +197,15 @@ int64_t VarCmp::evalInt(Frame &f)
 {
     Value x = a->eval(f);
     Value y = b->eval(f);
+    PosScope at(*f.ctx, pos);
     return variantCompare(op, x, y);
 }
 
 Value VarUnary::eval(Frame &f)
 {
-    return variantUnary(op, a->eval(f));
+    Value v = a->eval(f);
+    PosScope at(*f.ctx, pos);
+    return variantUnary(op, v);
 }
 
 } // namespace pascal

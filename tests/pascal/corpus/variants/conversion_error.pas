@@ -11,5 +11,5 @@ begin
 end.
 --- output
 EVariantTypeCastError: Could not convert variant of type (String) into type (Double)
---- runtime 10:3
+--- runtime 10:8
 Could not convert variant of type (Null) into type (Double)
