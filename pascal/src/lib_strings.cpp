@@ -186,7 +186,9 @@ void addStringLib(std::vector<LibEntry> &out)
                        ret(c, '\'' + s + '\'');
                    }});
     out.push_back({"function IntToHex(Value: Int64; Digits: Integer): String;", [](NativeCall &c) {
-                       QString s = QString::number(uint64_t(c.i(0)), 16).toUpper();
+                       // An Integer argument is shown in 32 bits, as Delphi's Integer overload does.
+                       uint64_t v = c.arg(0).tag == Tag::Int ? uint32_t(c.i(0)) : uint64_t(c.i(0));
+                       QString s = QString::number(v, 16).toUpper();
                        int64_t d = std::clamp<int64_t>(c.i(1), 0, 64);
                        if (s.size() < d)
                            s = QString(qsizetype(d - s.size()), '0') + s;
