@@ -91,8 +91,11 @@ bool Engine::compileFile(const QString &path)
                              {}};
         return false;
     }
+    // Files named by the script are looked up beside it first.
     d->baseDir = QFileInfo(path).absolutePath();
-    return compile(QString::fromUtf8(f.readAll()), path);
+    bool ok = compile(QString::fromUtf8(f.readAll()), path);
+    d->baseDir.clear();
+    return ok;
 }
 
 bool Engine::compile(const QString &source, const QString &fileName)
