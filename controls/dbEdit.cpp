@@ -1,7 +1,11 @@
 #include "dbEdit.h"
 
 #include "Builders.h"
+#include "NumberText.h"
 #include "Parsers.h"
+#include "runtime/Runtime.h"
+
+#include <QRegularExpression>
 
 namespace controls {
 
@@ -59,15 +63,103 @@ void TdbEdit::setEditMask(const QString &mask)
     FEmptyEditMask = displayText();
 }
 
+const platform::FormatSettings &TdbEdit::format() const
+{
+    static const platform::FormatSettings plain;
+    return m_runtime ? m_runtime->Format : plain;
+}
+
+QString TdbEdit::stripped(const QString &input, bool separatorSeen, bool minusBlocked) const
+{
+    QString t = input;
+    if (!FFormatSuffix.isEmpty() && t.endsWith(FFormatSuffix))
+        t.chop(FFormatSuffix.size());
+    if (!FFormatPrefix.isEmpty() && t.startsWith(FFormatPrefix))
+        t.remove(0, FFormatPrefix.size());
+    if (t.isEmpty())
+        t = QStringLiteral("0");
+    if (t.startsWith(FDecimalSeparator))
+        t.prepend(u'0');
+    const bool keepMinus = t.startsWith(u'-') && !minusBlocked;
+    bool seen = separatorSeen;
+    bool separatorTaken = false;
+    QString out;
+    for (QChar c : std::as_const(t)) {
+        if (c >= u'0' && c <= u'9') {
+            out += c;
+        } else if (c == FDecimalSeparator) {
+            if (!seen && !separatorTaken) {
+                out += c;
+                separatorTaken = true;
+            }
+        } else if (c == u'-' && keepMinus) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+double TdbEdit::value() const
+{
+    const QString source = FCurrencyEnabled ? stripped(text()) : text();
+    return ParseNumber(source, format().DecimalSeparator).value_or(0.0);
+}
+
+void TdbEdit::setValue(double v)
+{
+    setText(GeneralNumber(v, format().DecimalSeparator));
+    if (FCurrencyEnabled)
+        Refresh();
+}
+
+void TdbEdit::Refresh()
+{
+    if (text().isEmpty())
+        return;
+    QString formatted = FixedNumber(value(), FFormatAccuracy, FThousandSeparator, format());
+    if (!FFormatSuffix.isEmpty())
+        formatted += FFormatSuffix;
+    if (!FFormatPrefix.isEmpty())
+        formatted.prepend(FFormatPrefix);
+    setText(formatted);
+}
+
+bool TdbEdit::isEmpty() const
+{
+    if (FEditMask.isEmpty())
+        return text().isEmpty();
+    // Whether literals are saved with the value or not, the control is empty as long as it
+    // shows nothing but the blank template of its mask.
+    return displayText() == FEmptyEditMask;
+}
+
+void TdbEdit::focusInEvent(QFocusEvent *event)
+{
+    if (FCurrencyEnabled && !text().isEmpty())
+        setText(stripped(text()));
+    QLineEdit::focusInEvent(event);
+}
+
+void TdbEdit::focusOutEvent(QFocusEvent *event)
+{
+    if (FCurrencyEnabled)
+        Refresh();
+    QLineEdit::focusOutEvent(event);
+}
+
 Created BuildTdbEdit(const project::Element &e, QWidget *parent, BuildContext &ctx)
 {
     auto *c = new TdbEdit(parent);
+    c->setRuntime(&ctx.runtime);
+    c->FDecimalSeparator = ctx.runtime.Format.DecimalSeparator;
     MarkControl(c);
     ApplyPlacement(c, e);
     c->clear();
     c->setReadOnly(Bool(e, "ReadOnly", false));
     c->FNumbersOnly = Bool(e, "NumbersOnly", false);
     c->FCurrencyEnabled = Bool(e, "dbCurrency", false);
+    if (c->FCurrencyEnabled)
+        c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     c->FFormatAccuracy = Int(e, "dbAccuracy", 2);
     c->FFormatPrefix = Text(e, "dbPrefix");
     c->FFormatSuffix = Text(e, "dbSuffix");

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "Enums.h"
+#include "runtime/FormatSettings.h"
 
 #include <QLineEdit>
 #include <QString>
+
+namespace platform {
+class Runtime;
+}
 
 namespace controls {
 
@@ -15,6 +20,8 @@ class TdbEdit : public QLineEdit
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
+    Q_PROPERTY(double Value READ value WRITE setValue)
+    Q_PROPERTY(bool IsEmpty READ isEmpty)
     Q_PROPERTY(QString dbField MEMBER FField)
     Q_PROPERTY(QString dbFilter MEMBER FFilter)
     Q_PROPERTY(QString dbDefaultValue MEMBER FDefaultValue)
@@ -82,6 +89,31 @@ public:
     // tested.
     void setEditMask(const QString &mask);
     QString editMask() const { return FEditMask; }
+
+    // The process-wide formats that numbers follow; set by the builder.
+    void setRuntime(platform::Runtime *runtime) { m_runtime = runtime; }
+
+    // The number in the text (0 when there is none); in currency mode the formatting is
+    // stripped first.
+    double value() const;
+    // Writes the number in the general format; in currency mode then formats it.
+    void setValue(double value);
+    // Formats the text as a number with the accuracy, grouping, prefix and suffix.
+    void Refresh();
+    // The text without prefix, suffix, grouping and other characters that are no part of a
+    // number.
+    QString stripped(const QString &text, bool separatorSeen = false,
+                     bool minusBlocked = false) const;
+    // Whether the control holds no value, as saving and searching see it.
+    bool isEmpty() const;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    const platform::FormatSettings &format() const;
+    platform::Runtime *m_runtime = nullptr;
 };
 
 } // namespace controls
