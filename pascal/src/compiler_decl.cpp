@@ -386,7 +386,8 @@ void Compiler::parseConstSection(Block *initInto)
         Pos pos;
         QString name = expectIdent(&pos);
         if (acceptSym(":")) {
-            // A typed constant behaves as an initialised variable.
+            // A typed constant is a variable initialised once, when the program starts; in a
+            // routine it keeps its value from call to call, as in Delphi.
             Type *t = parseType();
             expectSym("=");
             Expr *init = parseTypedConstInit(t);
@@ -394,9 +395,17 @@ void Compiler::parseConstSection(Block *initInto)
             Symbol s;
             s.kind = SymK::Var;
             s.type = t;
-            s.level = level();
-            s.slot = allocSlot(t);
-            initInto->list.push_back(makeAssign(varNode(s, pos), init, pos));
+            s.level = 0;
+            prog_.globalTypes.push_back(t);
+            s.slot = int(prog_.globalTypes.size()) - 1;
+            Stmt *st = makeAssign(varNode(s, pos), init, pos);
+            if (scope_->routine) {
+                auto *once = prog_.make<Block>(pos);
+                once->list.push_back(st);
+                prog_.init.push_back(once);
+            } else {
+                initInto->list.push_back(st);
+            }
             declare(name, s, pos);
             continue;
         }
