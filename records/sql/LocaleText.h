@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace platform
+{
+struct FormatSettings;
+}
+
+namespace records
+{
+
+// Numbers and dates in the user's format (the process-wide FormatSettings), written and read
+// the way the program's Delphi-born project files and displays expect.
+
+// A number with the user's decimal separator, an optional sign and exponent, blanks around
+// it; no thousands separators.
+std::optional<double> ParseUserNumber(const QString &text, const platform::FormatSettings &format);
+// As ParseUserNumber, and when that fails once more with "." and "," exchanged: stored
+// numbers come with ".", while what a user typed comes with the user's separator.
+std::optional<double> ParseAnyNumber(const QString &text, const platform::FormatSettings &format);
+// A number after a pattern of the kind NumberFormatOf gives: "0", "0.00", "#,##0.00"
+// (grouping when the pattern holds ",", as many decimals as the pattern has after "."),
+// rounded half away from zero.
+QString FormatNumberPattern(double value, const QString &pattern,
+                            const platform::FormatSettings &format);
+// The general number format: up to 15 significant digits, plain notation unless the value
+// needs more than 15 digits before the separator or is below 0.0001 ("1E-5", "1.5E20").
+QString GeneralNumberText(double value, const platform::FormatSettings &format);
+
+// A date-time after a pattern in the program's notation (yyyy yy mmmm mmm mm m dddd ddd dd d
+// for dates, hh h nn n ss s zzz z for times, "m" after "h" meaning minutes, am/pm a/p ampm,
+// "/" and ":" for the user's separators, quoted text kept as it is).
+QString FormatDateTimePattern(const QDateTime &value, const QString &pattern,
+                              const platform::FormatSettings &format);
+// The short date; the long time; both, with the time left out at midnight.
+QString DateText(const QDateTime &value, const platform::FormatSettings &format);
+QString TimeText(const QDateTime &value, const platform::FormatSettings &format);
+QString DateTimeText(const QDateTime &value, const platform::FormatSettings &format);
+
+} // namespace records

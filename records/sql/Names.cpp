@@ -1,0 +1,65 @@
+#include "Names.h"
+
+#include "TableDefinitions.h"
+
+#include <algorithm>
+
+namespace records
+{
+
+QualifiedName SplitQualified(const QString &qualifiedName)
+{
+    const qsizetype dot = qualifiedName.indexOf(u'.');
+    if (dot < 0)
+        return {QString(), qualifiedName};
+    return {qualifiedName.left(dot), qualifiedName.mid(dot + 1)};
+}
+
+QString FieldPartOf(const QString &qualifiedName)
+{
+    return SplitQualified(qualifiedName).field;
+}
+
+QString TableOfForeignKey(const QString &qualifiedField)
+{
+    const qsizetype dot = qualifiedField.indexOf(u'.');
+    if (dot < 0)
+        return qualifiedField;
+    QString table = qualifiedField.mid(dot + 1).mid(3);
+    // A table referenced more than once from one table gets numbered reference columns
+    // (id_customers2); a zero cannot be such a number, so id_customers10 names customers10.
+    for (int i = 0; i < 2 && !table.isEmpty(); ++i) {
+        const QChar last = table.back();
+        if (last < u'1' || last > u'9')
+            break;
+        table.chop(1);
+    }
+    return table;
+}
+
+QStringList JoinTablesOf(const platform::Runtime &runtime, const QString &mainTable,
+                         const QString &fieldList)
+{
+    QStringList tables;
+    const QString main = mainTable.toLower();
+    for (const QString &item : fieldList.split(u',')) {
+        const qsizetype dot = item.indexOf(u'.');
+        const QString table = dot < 0 ? QString() : item.left(dot);
+        const QString lower = table.toLower();
+        if (lower == main)
+            continue;
+        const bool seen = std::any_of(tables.cbegin(), tables.cend(),
+                                      [&](const QString &t) { return t.toLower() == lower; });
+        if (!seen)
+            tables << table;
+    }
+    std::sort(tables.begin(), tables.end(), [](const QString &a, const QString &b) {
+        return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
+    });
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        if (IsDictionaryTable(runtime, tables[i]))
+            tables.swapItemsAt(i, tables.size() - 1);
+    return tables;
+}
+
+} // namespace records

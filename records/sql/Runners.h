@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace platform
+{
+class Runtime;
+}
+
+namespace records
+{
+
+// The two ways every generated statement runs. A failure goes first to the script's
+// OnSQLException function with (control, message, statement); when the script does not
+// handle it, an error box over `form` names the error and the component and offers to show
+// the statement. Either way the runner reports failure and never throws. `control` may be
+// null; the box then names the form followed by "." alone.
+
+// Runs a statement on the dialect's connection with the parameters of that dialect (named
+// ":name" in the text); the other list is ignored.
+bool ExecSQL(platform::Runtime &runtime, const QString &sql, QWidget *form, QWidget *control,
+             const platform::BlobParams &mysqlParams = {},
+             const platform::BlobParams &sqliteParams = {});
+
+// Runs a query and hands its rows to the caller, positioned before the first row; null after
+// a failure. The caller owns the result: holding it keeps the rows (for a report's data
+// source, say), dropping it frees them. The first row is fetched before returning, so that an
+// error the engine only finds while stepping is reported here like any other.
+std::unique_ptr<platform::ResultSet> OpenResultSet(platform::Runtime &runtime, const QString &sql,
+                                                   QWidget *form, QWidget *control);
+
+// The error hook and box of the runners, for callers that run statements some other way.
+void ReportSqlError(platform::Runtime &runtime, const QString &sql, const QString &error,
+                    QWidget *form, QWidget *control);
+
+} // namespace records
