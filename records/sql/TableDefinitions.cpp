@@ -65,6 +65,19 @@ platform::IniFile projectTables(const platform::Runtime &runtime)
     return platform::IniFile(runtime.ProjectFolder + QStringLiteral("tables.ini"));
 }
 
+// Numbers and booleans as project files write them ("$" hexadecimal, "True"/"False").
+int intSetting(const platform::IniFile &ini, const QString &table, const QString &key,
+               int defaultValue)
+{
+    return project::ToInteger(ini.value(table, key), defaultValue);
+}
+
+bool boolSetting(const platform::IniFile &ini, const QString &table, const QString &key,
+                 bool defaultValue)
+{
+    return project::ToBoolean(ini.value(table, key), defaultValue);
+}
+
 bool isOneOf(QChar c, QStringView set)
 {
     return set.contains(c);
@@ -99,14 +112,14 @@ void LoadTableDefinitions(platform::Runtime &runtime, const QString &tablesIniPa
 
 bool IsDictionaryTable(const platform::Runtime &runtime, const QString &table)
 {
-    return projectTables(runtime).boolValue(table, QStringLiteral("isdictionary"), false);
+    return boolSetting(projectTables(runtime), table, QStringLiteral("isdictionary"), false);
 }
 
 QString NumberFormatOf(const platform::Runtime &runtime, const QString &table, const QString &field)
 {
     const platform::IniFile ini = projectTables(runtime);
-    const int decimals = ini.intValue(table, QStringLiteral("@3") + field, 2);
-    const bool thousands = ini.boolValue(table, QStringLiteral("@4") + field, false);
+    const int decimals = intSetting(ini, table, QStringLiteral("@3") + field, 2);
+    const bool thousands = boolSetting(ini, table, QStringLiteral("@4") + field, false);
     QString pattern = QStringLiteral("0");
     if (decimals > 0)
         pattern += u'.' + QString(decimals, u'0');

@@ -17,7 +17,7 @@ _photo=IMAGE
 _cv=FILE
 
 [colors]
-isdictionary=1
+isdictionary=True
 _name=TEXT
 
 [orders]
@@ -50,7 +50,8 @@ _amount=CURRENCY
 @3amount=0
 @4amount=1
 _plain=CURRENCY
-@3plain=3
+@3plain=$3
+@4plain=true
 _label=TEXT
 @1label="ab"
 @2label="(x)"

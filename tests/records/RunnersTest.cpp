@@ -107,8 +107,9 @@ TEST_P(Runners, FailuresGoToTheHookAndThenToTheErrorBox)
             EXPECT_FALSE(ExecSQL(rt(), c.sql, &form, ctl));
         } else {
             auto direct = rt().db().query(c.sql);
-            if (c.failsWhileStepping && !mysql())
+            if (c.failsWhileStepping && !mysql()) {
                 EXPECT_TRUE(direct);
+            }
             while (direct && direct->next()) {
             }
             error = direct ? direct->errorText() : rt().db().errorText();

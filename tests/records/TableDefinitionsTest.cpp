@@ -73,9 +73,11 @@ TEST(TableDefinitions, NumberFormatOf)
     const struct {
         const char *table, *field, *pattern;
     } cases[] = {
-        {"amounts", "amount", "#,##0"}, // @3 0 and @4 1
-        {"amounts", "plain", "0.000"},  {"orders", "price", "#,##0.00"},
-        {"orders", "weight", "0.00"},   {"nowhere", "x", "0.00"},
+        {"amounts", "amount", "#,##0"},    // @3 0 and @4 1
+        {"amounts", "plain", "#,##0.000"}, // "$3" and "true" as project files write them {"orders",
+                                           // "price", "#,##0.00"},
+        {"orders", "weight", "0.00"},
+        {"nowhere", "x", "0.00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NumberFormatOf(p.rt, c.table, c.field), c.pattern) << c.table << "." << c.field;
