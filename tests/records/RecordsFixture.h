@@ -4,6 +4,7 @@
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,13 +32,14 @@ public:
         QObject *control;
         QString message;
         QString sql;
+        bool waitCursor; // an override cursor was showing during the call
     };
     QList<Call> calls;
     bool handled = false;
 
     bool onSQLException(QObject *control, const QString &message, const QString &sql) override
     {
-        calls.append(Call{control, message, sql});
+        calls.append(Call{control, message, sql, QGuiApplication::overrideCursor() != nullptr});
         return handled;
     }
 };

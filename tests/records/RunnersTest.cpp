@@ -121,6 +121,8 @@ TEST_P(Runners, FailuresGoToTheHookAndThenToTheErrorBox)
         EXPECT_EQ(project.hooks.calls[0].control, ctl);
         EXPECT_EQ(project.hooks.calls[0].message, error);
         EXPECT_EQ(project.hooks.calls[0].sql, c.sql);
+        EXPECT_FALSE(project.hooks.calls[0].waitCursor);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         if (c.hookHandles) {
             EXPECT_TRUE(project.ui.messages.isEmpty());
             continue;
