@@ -115,11 +115,14 @@ void Compiler::finishFrame(Routine *r)
 {
     r->slotTags.clear();
     r->staticSlots.clear();
+    r->staticCellCount = 0;
     for (size_t i = 0; i < r->slotTypes.size(); ++i) {
         Type *t = r->slotTypes[i];
         r->slotTags.push_back(t ? tagFor(t) : Tag::Unassigned);
-        if (t && t->kind == TK::SArray)
+        if (t && t->kind == TK::SArray) {
             r->staticSlots.push_back(int(i));
+            r->staticCellCount += staticCells(t);
+        }
     }
 }
 

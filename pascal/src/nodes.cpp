@@ -170,8 +170,10 @@ struct FrameGuard {
     Value *base;
     int n;
     Pos saved;
+    int64_t staticCells = 0;
     ~FrameGuard()
     {
+        c.liveStaticCells -= staticCells;
         for (int i = 0; i < n; ++i) {
             if (base[i].managed())
                 release(base[i].h);
@@ -208,11 +210,14 @@ Value CallExpr::invoke(Frame &f)
     c.sp = base + n;
     ++c.depth;
     FrameGuard guard{c, base, n, c.pos};
-    for (int k : rt->staticSlots) {
-        Type *t = rt->slotTypes[size_t(k)];
-        if (staticCells(t) > c.limits.maxArrayLength)
+    if (rt->staticCellCount) {
+        // Local static arrays of all active calls together stay within the array limit.
+        if (rt->staticCellCount > c.limits.maxArrayLength - c.liveStaticCells)
             raiseAt(pos, QStringLiteral("Out of memory"), "EOutOfMemory");
-        base[k] = defaultValue(t);
+        c.liveStaticCells += rt->staticCellCount;
+        guard.staticCells = rt->staticCellCount;
+        for (int k : rt->staticSlots)
+            base[k] = defaultValue(rt->slotTypes[size_t(k)]);
     }
     const int pb = rt->paramBase();
     for (size_t i = 0; i < args.size(); ++i) {

@@ -109,6 +109,7 @@ struct Routine {
     NativeFn native;
     std::vector<Tag> slotTags;    // initial tag of each slot
     std::vector<int> staticSlots; // slots holding static arrays (allocated per call)
+    int64_t staticCellCount = 0;  // their elements, counted against the array limit
     std::vector<int> keepSlots;   // per parameter: hidden slot keeping a var argument's
                                   // container alive, or -1
     int paramBase() const { return ret ? 1 : 0; }
@@ -195,6 +196,7 @@ struct Ctx {
     Value *globals = nullptr;
     Frame *globalFrame = nullptr;
     int depth = 0;
+    int64_t liveStaticCells = 0; // elements of the static arrays of all active frames
     int64_t budget = INT64_MAX;
     const char *stackBase = nullptr;
     Pos pos;

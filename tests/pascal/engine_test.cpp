@@ -51,6 +51,18 @@ TEST(PascalEngine, CallDepthLimitIsConfigurable)
     EXPECT_EQ(deep.error.exceptionClass.toStdString(), "EStackOverflow");
 }
 
+TEST(PascalEngine, LocalStaticArraysOfAllCallsShareTheArrayLimit)
+{
+    pascal::EngineLimits limits;
+    limits.maxArrayLength = 1000;
+    Outcome r = run("procedure P(D: Integer); var X: array[1..100] of Integer;\n"
+                    "begin X[1] := D; P(D + 1); end;\n"
+                    "begin try P(0); except on E: Exception do WriteLn(E.Message); end; end.",
+                    limits);
+    EXPECT_TRUE(r.ok) << r.error.message.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "Out of memory\n");
+}
+
 TEST(PascalEngine, ExecuteStartsFromFreshVariablesEachTime)
 {
     pascal::Engine e;
