@@ -83,6 +83,7 @@ Flow SetLengthStmt::exec(Frame &f)
     if (t->kind == TK::Str) {
         QString &s = mutableStr(*cell);
         s.resize(qsizetype(n[0]), QChar(0));
+        strEdited(*cell);
         return Flow::Normal;
     }
     resizeArray(c, *cell, t, n, 0);

@@ -110,6 +110,7 @@ void addStringLib(std::vector<LibEntry> &out)
                        if (i < 1 || i > len || n <= 0)
                            return;
                        mutableStr(cell).remove(qsizetype(i - 1), qsizetype(std::min(n, len)));
+                       strEdited(cell);
                    }});
     out.push_back({"procedure Insert(const Source: String; var S: String; Index: Integer);",
                    [](NativeCall &c) {
@@ -119,6 +120,7 @@ void addStringLib(std::vector<LibEntry> &out)
                        checkStringLength(c.ctx, len + src.size());
                        int64_t i = std::clamp<int64_t>(c.i(2), 1, len + 1);
                        mutableStr(cell).insert(qsizetype(i - 1), src);
+                       strEdited(cell);
                    }});
     out.push_back({"function Trim(const S: String): String;",
                    [](NativeCall &c) { ret(c, trimRight(trimLeft(c.s(0)))); }});
@@ -186,7 +188,8 @@ void addStringLib(std::vector<LibEntry> &out)
                        ret(c, '\'' + s + '\'');
                    }});
     out.push_back({"function IntToHex(Value: Int64; Digits: Integer): String;", [](NativeCall &c) {
-                       // An Integer argument is shown in 32 bits, as Delphi's Integer overload does.
+                       // An Integer argument is shown in 32 bits, as Delphi's Integer overload
+                       // does.
                        uint64_t v = c.arg(0).tag == Tag::Int ? uint32_t(c.i(0)) : uint64_t(c.i(0));
                        QString s = QString::number(v, 16).toUpper();
                        int64_t d = std::clamp<int64_t>(c.i(1), 0, 64);

@@ -27,23 +27,20 @@ Store storeKind(const Type *t)
 
 Flow AppendStr::exec(Frame &f)
 {
-    if (parts.size() == 1) {
-        QString p = parts[0]->evalStr(f);
-        Value keep;
-        QString &s = mutableStr(*dst->ref(f, keep));
-        checkStringLength(*f.ctx, int64_t(s.size()) + p.size());
-        s += p;
-        return Flow::Normal;
-    }
     QString tail;
-    for (Expr *e : parts) {
-        tail += e->evalStr(f);
-        checkStringLength(*f.ctx, tail.size());
+    if (parts.size() == 1) {
+        tail = parts[0]->evalStr(f);
+    } else {
+        for (Expr *e : parts) {
+            tail += e->evalStr(f);
+            checkStringLength(*f.ctx, tail.size());
+        }
     }
     Value keep;
-    QString &s = mutableStr(*dst->ref(f, keep));
-    checkStringLength(*f.ctx, int64_t(s.size()) + tail.size());
-    s += tail;
+    Value *cell = dst->ref(f, keep);
+    checkStringLength(*f.ctx, int64_t(strRef(*cell).size()) + tail.size());
+    mutableStr(*cell) += tail;
+    strEdited(*cell);
     return Flow::Normal;
 }
 

@@ -207,7 +207,9 @@ void raiseAt(Pos pos, const QString &message, const char *className)
 
 void checkStringLength(Ctx &ctx, int64_t n)
 {
-    if (n > ctx.limits.maxStringLength || n < 0)
+    // One string, and all live strings together (with some room), stay within the limit.
+    if (n > ctx.limits.maxStringLength || n < 0 ||
+        liveStringUnits + n > 4 * ctx.limits.maxStringLength)
         raiseError(QStringLiteral("Out of memory"), "EOutOfMemory");
 }
 

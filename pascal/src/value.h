@@ -133,9 +133,20 @@ struct Value {
     const Value &deref() const { return tag == Tag::Ref ? *ref : *this; }
 };
 
+// UTF-16 units held by live string values of this thread, so that the total can be limited
+// (many large strings in a deep recursion, not only one large string).
+inline thread_local int64_t liveStringUnits = 0;
+
 struct StrObj : HeapObj {
     QString s;
-    explicit StrObj(QString v) : s(std::move(v)) {}
+    int64_t counted;
+    explicit StrObj(QString v) : s(std::move(v)), counted(s.size()) { liveStringUnits += counted; }
+    ~StrObj() override { liveStringUnits -= counted; }
+    void recount()
+    {
+        liveStringUnits += s.size() - counted;
+        counted = s.size();
+    }
 };
 
 struct ArrayObj : HeapObj {
@@ -195,10 +206,19 @@ inline ObjInst *objOf(const Value &v)
 inline void setStr(Value &cell, QString &&s)
 {
     if (cell.tag == Tag::Str && cell.h && cell.h->rc == 1) {
-        static_cast<StrObj *>(cell.h)->s = std::move(s);
+        auto *o = static_cast<StrObj *>(cell.h);
+        o->s = std::move(s);
+        o->recount();
         return;
     }
     cell = Value::string(std::move(s));
+}
+
+// After editing a string in place (through mutableStr).
+inline void strEdited(Value &cell)
+{
+    if (cell.tag == Tag::Str && cell.h)
+        static_cast<StrObj *>(cell.h)->recount();
 }
 
 // Makes the string in a String-typed cell unshared so that it can be edited in place.

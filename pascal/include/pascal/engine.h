@@ -23,7 +23,7 @@ struct EngineLimits {
     int maxCallDepth = 1000; // deeper recursion raises "Stack overflow"
     long long maxSteps = 0;  // loop iterations and calls before stopping; 0: no limit
     long long maxStringLength = 64 * 1024 * 1024; // in UTF-16 units
-    long long maxArrayLength = 16 * 1024 * 1024;   // elements (all local static arrays together)
+    long long maxArrayLength = 16 * 1024 * 1024;  // elements (all local static arrays together)
 };
 
 class Engine
