@@ -7,6 +7,18 @@ namespace controls {
 
 TdbCheckBox::TdbCheckBox(QWidget *parent) : QCheckBox(parent) {}
 
+QString TdbCheckBox::sqlValue() const
+{
+    switch (checkState()) {
+    case Qt::Checked:
+        return QStringLiteral("1");
+    case Qt::Unchecked:
+        return QStringLiteral("0");
+    default:
+        return QStringLiteral("NULL");
+    }
+}
+
 Created BuildTdbCheckBox(const project::Element &e, QWidget *parent, BuildContext &ctx)
 {
     auto *c = new TdbCheckBox(parent);

@@ -12,6 +12,7 @@ class TdbCheckBox : public QCheckBox
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
+    Q_PROPERTY(QString sqlValue READ sqlValue)
     Q_PROPERTY(QString dbField MEMBER FField)
     Q_PROPERTY(TCheckBoxState dbDefaultState MEMBER FDefaultState)
     Q_PROPERTY(QString dbIncremSearch MEMBER FIncrementalSearch)
@@ -45,6 +46,9 @@ public:
     QString FOnMouseLeave;
     QString FOnMouseMove;
     QString FOnMouseUp;
+
+    // "1", "0" or "NULL" by state.
+    QString sqlValue() const;
 };
 
 } // namespace controls

@@ -1,6 +1,9 @@
 #include "dbDateTimePicker.h"
 
 #include "Builders.h"
+#include "DateText.h"
+#include "Dialect.h"
+#include "runtime/Runtime.h"
 #include "Parsers.h"
 
 #include <QDate>
@@ -51,6 +54,58 @@ void TdbDateTimePicker::setShowCheckbox(bool show)
 void TdbDateTimePicker::setUpDown(bool upDown)
 {
     m_edit->setCalendarPopup(!upDown && FKind != u"dtkTime");
+}
+
+namespace {
+bool isMySQL(const QWidget *w)
+{
+    const platform::Runtime *rt = RuntimeOf(w);
+    return rt && rt->IsMySQL;
+}
+} // namespace
+
+void TdbDateTimePicker::Now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (FKind == u"dtkMonthYear")
+        setDateTime(QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0)));
+    else
+        setDateTime(now);
+}
+
+QString TdbDateTimePicker::sqlDateTime() const
+{
+    if (showCheckbox() && !isChecked())
+        return QStringLiteral("NULL");
+    return QuotedDate(isMySQL(this), DateTimeText(dateTime()));
+}
+
+QString TdbDateTimePicker::sqlDate() const
+{
+    if (showCheckbox() && !isChecked())
+        return QStringLiteral("NULL");
+    return QuotedDate(isMySQL(this), DateOnlyText(dateTime().date()));
+}
+
+QString TdbDateTimePicker::sqlTime() const
+{
+    if (showCheckbox() && !isChecked())
+        return QStringLiteral("NULL");
+    return QuotedDate(isMySQL(this), DateTimeText(QDateTime(DayZero(), dateTime().time())));
+}
+
+QString TdbDateTimePicker::dbStringDateTime() const
+{
+    return QuotedDate(isMySQL(this), DateTimeText(dateTime()));
+}
+
+bool TdbDateTimePicker::setDbStringDateTime(const QString &text)
+{
+    const QDateTime value = records::ParseStoredDateTime(text);
+    if (!value.isValid())
+        return false;
+    setDateTime(value);
+    return true;
 }
 
 Created BuildTdbDateTimePicker(const project::Element &e, QWidget *parent, BuildContext &ctx)

@@ -14,6 +14,9 @@ class TdbDateTimePicker : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
+    Q_PROPERTY(QString sqlDateTime READ sqlDateTime)
+    Q_PROPERTY(QString sqlDate READ sqlDate)
+    Q_PROPERTY(QString sqlTime READ sqlTime)
     Q_PROPERTY(QString dbField MEMBER FField)
     Q_PROPERTY(QString dbCalendarControl MEMBER FCalendarControl)
     Q_PROPERTY(QString dbFilter MEMBER FFilter)
@@ -63,6 +66,19 @@ public:
     void setShowCheckbox(bool show);
     bool showCheckbox() const { return m_check->isVisibleTo(this); }
     void setUpDown(bool upDown);
+
+    QDateTime dateTime() const { return m_edit->dateTime(); }
+    void setDateTime(const QDateTime &value) { m_edit->setDateTime(value); }
+    // The current moment; the first day of this month for a month picker.
+    void Now();
+    // Literals: "NULL" while the tick box shows and is cleared.
+    QString sqlDateTime() const;
+    QString sqlDate() const;
+    QString sqlTime() const;
+    // The date-and-time literal, never "NULL".
+    QString dbStringDateTime() const;
+    // Reads a stored date-time text; false (with the value unchanged) when it is none.
+    bool setDbStringDateTime(const QString &text);
 
 signals:
     void changed();

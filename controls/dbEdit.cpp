@@ -1,7 +1,7 @@
 #include "dbEdit.h"
 
 #include "Builders.h"
-#include "NumberText.h"
+#include "LocaleText.h"
 #include "Parsers.h"
 #include "runtime/Runtime.h"
 
@@ -102,12 +102,12 @@ QString TdbEdit::stripped(const QString &input, bool separatorSeen, bool minusBl
 double TdbEdit::value() const
 {
     const QString source = FCurrencyEnabled ? stripped(text()) : text();
-    return ParseNumber(source, format().DecimalSeparator).value_or(0.0);
+    return records::ParseUserNumber(source, format()).value_or(0.0);
 }
 
 void TdbEdit::setValue(double v)
 {
-    setText(GeneralNumber(v, format().DecimalSeparator));
+    setText(records::GeneralNumberText(v, format()));
     if (FCurrencyEnabled)
         Refresh();
 }
@@ -116,7 +116,10 @@ void TdbEdit::Refresh()
 {
     if (text().isEmpty())
         return;
-    QString formatted = FixedNumber(value(), FFormatAccuracy, FThousandSeparator, format());
+    QString pattern = FThousandSeparator ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (FFormatAccuracy > 0)
+        pattern += u'.' + QString(qMin(FFormatAccuracy, 18), u'0');
+    QString formatted = records::FormatNumberPattern(value(), pattern, format());
     if (!FFormatSuffix.isEmpty())
         formatted += FFormatSuffix;
     if (!FFormatPrefix.isEmpty())

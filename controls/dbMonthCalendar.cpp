@@ -1,10 +1,30 @@
 #include "dbMonthCalendar.h"
 
 #include "Builders.h"
+#include "DateText.h"
+#include "Dialect.h"
+#include "runtime/Runtime.h"
 
 namespace controls {
 
 TdbMonthCalendar::TdbMonthCalendar(QWidget *parent) : QCalendarWidget(parent) {}
+
+QString TdbMonthCalendar::dbStringDateTime() const
+{
+    const platform::Runtime *rt = RuntimeOf(this);
+    return QuotedDate(rt && rt->IsMySQL, CalendarDateText(selectedDate()));
+}
+
+void TdbMonthCalendar::setDbStringDateTime(const QString &text)
+{
+    const QDateTime value = records::ParseStoredDateTime(text);
+    if (value.isValid()) {
+        setSelectedDate(value.date());
+    } else {
+        setMinimumDate(DayZero());
+        setSelectedDate(DayZero());
+    }
+}
 
 Created BuildTdbMonthCalendar(const project::Element &e, QWidget *parent, BuildContext &ctx)
 {

@@ -12,6 +12,7 @@ class TdbMonthCalendar : public QCalendarWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
+    Q_PROPERTY(QString sqlValue READ sqlValue)
     Q_PROPERTY(QString dbField MEMBER FField)
     Q_PROPERTY(QString dbFilter MEMBER FFilter)
     Q_PROPERTY(QString dbIncremSearch MEMBER FIncrementalSearch)
@@ -41,6 +42,12 @@ public:
     QString FOnKeyUp;
     QString FOnMouseEnter;
     QString FOnMouseLeave;
+
+    // The calendar-date literal of the selected day.
+    QString dbStringDateTime() const;
+    QString sqlValue() const { return dbStringDateTime(); }
+    // Reads a stored date-time text; a text that is none selects day zero.
+    void setDbStringDateTime(const QString &text);
 };
 
 } // namespace controls

@@ -175,7 +175,7 @@ QString GeneralNumberText(double value, const platform::FormatSettings &format)
         d.digits.chop(1);
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
     const QChar sep = format.DecimalSeparator;
-    if (d.point > 15 || d.point < -3) {
+    if (d.point > 15 || d.point < -4) {
         QString out = sign + d.digits[0];
         if (d.digits.size() > 1)
             out += sep + d.digits.mid(1);

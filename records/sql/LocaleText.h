@@ -28,7 +28,7 @@ std::optional<double> ParseAnyNumber(const QString &text, const platform::Format
 QString FormatNumberPattern(double value, const QString &pattern,
                             const platform::FormatSettings &format);
 // The general number format: up to 15 significant digits, plain notation unless the value
-// needs more than 15 digits before the separator or is below 0.0001 ("1E-5", "1.5E20").
+// needs more than 15 digits before the separator or is below 0.00001 ("1E-6", "1.5E20").
 QString GeneralNumberText(double value, const platform::FormatSettings &format);
 
 // A date-time after a pattern in the program's notation (yyyy yy mmmm mmm mm m dddd ddd dd d

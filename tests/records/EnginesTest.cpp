@@ -140,7 +140,7 @@ TEST_P(Engines, FillValueListFormatsByType)
         {"ordered", "DATE", false, {"07.01.2024", ""}, false},
         {"stamp", "DATETIME", false, {"07.01.2024 09:04:05", "08.01.2024"}, false},
         {"at", "TIME", false, {"09:04:05", ""}, false},
-        {"weight", "REAL", false, {"1E-5", "2,5"}, false},
+        {"weight", "REAL", false, {"0,00001", "2,5"}, false},
         {"note", "TEXT", true, {"a", "b"}, true},
         {"qty", "INTEGER", true, {"1", "2"}, true},
         // Calculated fields show their expression's value and sort by it.
