@@ -55,7 +55,7 @@ static void resizeArray(Ctx &c, Value &cell, Type *t, const std::vector<int64_t>
         for (size_t i = old; i < size_t(n); ++i)
             a->v.push_back(defaultValue(t->elem));
     }
-    (void)c;
+    a->recount();
     if (d + 1 < dims.size())
         for (Value &e : a->v)
             resizeArray(c, e, t->elem, dims, d + 1);
@@ -76,7 +76,9 @@ Flow SetLengthStmt::exec(Frame &f)
         else
             total *= std::max<int64_t>(v, 1);
     }
-    if (t->kind == TK::Str ? n[0] > c.limits.maxStringLength : total > c.limits.maxArrayLength)
+    if (t->kind == TK::Str ? n[0] > c.limits.maxStringLength
+                           : (total > c.limits.maxArrayLength ||
+                              liveArrayCells + total > 4 * c.limits.maxArrayLength))
         raiseAt(pos, QStringLiteral("Out of memory"), "EOutOfMemory");
     Value keep;
     Value *cell = dst->ref(f, keep);

@@ -68,6 +68,7 @@ Value ArrayCtor::eval(Frame &f)
     a->v.reserve(items.size());
     for (Expr *e : items)
         a->v.push_back(e->eval(f));
+    a->recount();
     return r;
 }
 

@@ -284,6 +284,7 @@ Value defaultValue(Type *t)
         a->v.reserve(size_t(n));
         for (int64_t i = 0; i < n; ++i)
             a->v.push_back(defaultValue(t->elem));
+        a->recount();
         return r;
     }
     return Value(tagFor(t), 0);
@@ -301,6 +302,7 @@ Value copyStatic(Type *t, const Value &v)
     a->v.reserve(src.size());
     for (const Value &e : src)
         a->v.push_back(copyStatic(t->elem, e));
+    a->recount();
     return r;
 }
 

@@ -149,8 +149,18 @@ struct StrObj : HeapObj {
     }
 };
 
+// Elements held by live arrays of this thread, limited in total like strings.
+inline thread_local int64_t liveArrayCells = 0;
+
 struct ArrayObj : HeapObj {
     std::vector<Value> v;
+    int64_t counted = 0;
+    ~ArrayObj() override { liveArrayCells -= counted; }
+    void recount()
+    {
+        liveArrayCells += int64_t(v.size()) - counted;
+        counted = int64_t(v.size());
+    }
 };
 
 struct SetObj : HeapObj {

@@ -51,16 +51,25 @@ TEST(PascalEngine, CallDepthLimitIsConfigurable)
     EXPECT_EQ(deep.error.exceptionClass.toStdString(), "EStackOverflow");
 }
 
-TEST(PascalEngine, LocalStaticArraysOfAllCallsShareTheArrayLimit)
+TEST(PascalEngine, ArraysAndStringsOfAllCallsShareTheSizeLimits)
 {
     pascal::EngineLimits limits;
     limits.maxArrayLength = 1000;
-    Outcome r = run("procedure P(D: Integer); var X: array[1..100] of Integer;\n"
-                    "begin X[1] := D; P(D + 1); end;\n"
-                    "begin try P(0); except on E: Exception do WriteLn(E.Message); end; end.",
-                    limits);
-    EXPECT_TRUE(r.ok) << r.error.message.toStdString();
-    EXPECT_EQ(r.output.toStdString(), "Out of memory\n");
+    limits.maxStringLength = 1000;
+    const char *bodies[] = {
+        "var X: array[1..100] of Integer; begin X[1] := D;",
+        "var X: array of Integer; begin SetLength(X, 900);",
+        "var S: String; begin S := StringOfChar('x', 900);",
+    };
+    for (const char *body : bodies) {
+        Outcome r = run(QStringLiteral("procedure P(D: Integer); %1 P(D + 1); end;\n"
+                                       "begin try P(0); except on E: Exception do "
+                                       "WriteLn(E.Message); end; end.")
+                            .arg(QLatin1String(body)),
+                        limits);
+        EXPECT_TRUE(r.ok) << body << ": " << r.error.message.toStdString();
+        EXPECT_EQ(r.output.toStdString(), "Out of memory\n") << body;
+    }
 }
 
 TEST(PascalEngine, ExecuteStartsFromFreshVariablesEachTime)
