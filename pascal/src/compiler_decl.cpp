@@ -80,9 +80,10 @@ Symbol *Compiler::lookup(const QString &lower)
             }
             continue;
         }
-        auto it = s->syms.find(lower);
-        if (it != s->syms.end())
-            return &it.value();
+        // constFind: the system scope's table is shared between programs and must not detach.
+        auto it = s->syms.constFind(lower);
+        if (it != s->syms.constEnd())
+            return const_cast<Symbol *>(&it.value());
     }
     return nullptr;
 }
