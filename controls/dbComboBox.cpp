@@ -12,6 +12,23 @@ TdbComboBox::TdbComboBox(QWidget *parent) : QComboBox(parent)
     setEditable(false);
 }
 
+int TdbComboBox::itemID() const
+{
+    const QVariant id = currentIndex() >= 0 ? itemData(currentIndex()) : QVariant();
+    return id.isValid() ? id.toInt() : -1;
+}
+
+void TdbComboBox::setItemID(int id)
+{
+    setCurrentIndex(id < 0 ? -1 : findData(id));
+}
+
+QString TdbComboBox::sqlValue() const
+{
+    const int id = itemID();
+    return id < 0 ? QStringLiteral("NULL") : QString::number(id);
+}
+
 void TdbComboBox::showPopup()
 {
     emit droppedDown();

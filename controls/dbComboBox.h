@@ -12,6 +12,8 @@ class TdbComboBox : public QComboBox
 {
     Q_OBJECT
     Q_PROPERTY(QString dbForeignKey MEMBER FForeignKey)
+    Q_PROPERTY(int dbItemID READ itemID WRITE setItemID)
+    Q_PROPERTY(QString sqlValue READ sqlValue)
     Q_PROPERTY(QString dbField MEMBER FField)
     Q_PROPERTY(int dbDefaultID MEMBER FDeafaultId)
     Q_PROPERTY(bool dbSort MEMBER FSort)
@@ -59,6 +61,12 @@ public:
     QString FOnKeyUp;
     QString FOnMouseEnter;
     QString FOnMouseLeave;
+
+    // The record id of the chosen item, -1 when none.
+    int itemID() const;
+    void setItemID(int id);
+    // The chosen record's id as an SQL literal, "NULL" when none.
+    QString sqlValue() const;
 
     void showPopup() override;
     void hidePopup() override;

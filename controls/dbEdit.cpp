@@ -2,6 +2,7 @@
 
 #include "Builders.h"
 #include "LocaleText.h"
+#include "ValueOps.h"
 #include "Parsers.h"
 #include "runtime/Runtime.h"
 
@@ -134,6 +135,15 @@ bool TdbEdit::isEmpty() const
     // Whether literals are saved with the value or not, the control is empty as long as it
     // shows nothing but the blank template of its mask.
     return displayText() == FEmptyEditMask;
+}
+
+QString TdbEdit::sqlValue() const
+{
+    if (text().isEmpty())
+        return QStringLiteral("NULL");
+    if (FCurrencyEnabled || FNumbersOnly)
+        return SqlNumber(value());
+    return QuotedText(this, text());
 }
 
 void TdbEdit::focusInEvent(QFocusEvent *event)

@@ -22,6 +22,7 @@ class TdbEdit : public QLineEdit
     Q_PROPERTY(QString dbTable MEMBER FTable)
     Q_PROPERTY(double Value READ value WRITE setValue)
     Q_PROPERTY(bool IsEmpty READ isEmpty)
+    Q_PROPERTY(QString sqlValue READ sqlValue)
     Q_PROPERTY(QString dbField MEMBER FField)
     Q_PROPERTY(QString dbFilter MEMBER FFilter)
     Q_PROPERTY(QString dbDefaultValue MEMBER FDefaultValue)
@@ -106,6 +107,8 @@ public:
                      bool minusBlocked = false) const;
     // Whether the control holds no value, as saving and searching see it.
     bool isEmpty() const;
+    // The value as an SQL literal: "NULL" when empty, a number in number modes, else text.
+    QString sqlValue() const;
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

@@ -2,10 +2,19 @@
 
 #include "Builders.h"
 #include "Parsers.h"
+#include "ValueOps.h"
 
 namespace controls {
 
 TdbMemo::TdbMemo(QWidget *parent) : QPlainTextEdit(parent) {}
+
+QString TdbMemo::sqlValue() const
+{
+    const QString text = toPlainText();
+    if (text.isEmpty())
+        return QStringLiteral("NULL");
+    return QuotedText(this, QString(text).replace(u'\n', QStringLiteral("\r\n")));
+}
 
 Created BuildTdbMemo(const project::Element &e, QWidget *parent, BuildContext &ctx)
 {

@@ -12,6 +12,7 @@ class TdbMemo : public QPlainTextEdit
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
+    Q_PROPERTY(QString sqlValue READ sqlValue)
     Q_PROPERTY(QString dbField MEMBER FField)
     Q_PROPERTY(QString dbDefaultValue MEMBER FDefaultValue)
     Q_PROPERTY(QString dbOnChange MEMBER FOnChange)
@@ -47,6 +48,9 @@ public:
     QString FOnMouseLeave;
     QString FOnMouseMove;
     QString FOnMouseUp;
+
+    // The text as an SQL literal (lines joined by CR LF), "NULL" when empty.
+    QString sqlValue() const;
 };
 
 } // namespace controls
