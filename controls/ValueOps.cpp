@@ -75,7 +75,7 @@ std::optional<ColumnValue> SaveLiteral(Runtime &runtime, QWidget *control)
             return ColumnValue{edit->FField, SqlNumber(edit->value())};
         if (type == u"INTEGER")
             return ColumnValue{edit->FField, QString::number(qint64(std::trunc(edit->value())))};
-        return ColumnValue{edit->FField, QuotedText(edit, edit->text())};
+        return ColumnValue{edit->FField, QuotedText(edit, edit->valueText())};
     }
     if (auto *counter = qobject_cast<TdbEditCount *>(control)) {
         if (counter->FTable.isEmpty())

@@ -108,24 +108,31 @@ double TdbEdit::value() const
 
 void TdbEdit::setValue(double v)
 {
-    setText(records::GeneralNumberText(v, format()));
+    // In currency mode the number is formatted directly: its general text may hold an
+    // exponent, which reading the text back would not understand.
     if (FCurrencyEnabled)
-        Refresh();
+        setText(formatted(v));
+    else
+        setText(records::GeneralNumberText(v, format()));
+}
+
+QString TdbEdit::formatted(double v) const
+{
+    QString pattern = FThousandSeparator ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (FFormatAccuracy > 0)
+        pattern += u'.' + QString(qMin(FFormatAccuracy, 18), u'0');
+    QString out = records::FormatNumberPattern(v, pattern, format());
+    if (!FFormatSuffix.isEmpty())
+        out += FFormatSuffix;
+    if (!FFormatPrefix.isEmpty())
+        out.prepend(FFormatPrefix);
+    return out;
 }
 
 void TdbEdit::Refresh()
 {
-    if (text().isEmpty())
-        return;
-    QString pattern = FThousandSeparator ? QStringLiteral("#,##0") : QStringLiteral("0");
-    if (FFormatAccuracy > 0)
-        pattern += u'.' + QString(qMin(FFormatAccuracy, 18), u'0');
-    QString formatted = records::FormatNumberPattern(value(), pattern, format());
-    if (!FFormatSuffix.isEmpty())
-        formatted += FFormatSuffix;
-    if (!FFormatPrefix.isEmpty())
-        formatted.prepend(FFormatPrefix);
-    setText(formatted);
+    if (!text().isEmpty())
+        setText(formatted(value()));
 }
 
 bool TdbEdit::isEmpty() const
@@ -137,13 +144,30 @@ bool TdbEdit::isEmpty() const
     return displayText() == FEmptyEditMask;
 }
 
+QString TdbEdit::valueText() const
+{
+    const QStringList parts = FEditMask.split(u';');
+    if (FEditMask.isEmpty() || parts.size() < 2 || parts[1] != u"0")
+        return text();
+    // Positions where the blank template shows its blank character are the user's; every
+    // other position holds a literal of the mask.
+    const QString blankPart = parts.value(2);
+    const QChar blank = blankPart.isEmpty() ? QChar(u'_') : blankPart[0];
+    const QString shown = displayText();
+    QString out;
+    for (qsizetype i = 0; i < shown.size() && i < FEmptyEditMask.size(); ++i)
+        if (FEmptyEditMask[i] == blank && shown[i] != blank)
+            out += shown[i];
+    return out;
+}
+
 QString TdbEdit::sqlValue() const
 {
     if (text().isEmpty())
         return QStringLiteral("NULL");
     if (FCurrencyEnabled || FNumbersOnly)
         return SqlNumber(value());
-    return QuotedText(this, text());
+    return QuotedText(this, valueText());
 }
 
 void TdbEdit::focusInEvent(QFocusEvent *event)

@@ -107,6 +107,9 @@ public:
                      bool minusBlocked = false) const;
     // Whether the control holds no value, as saving and searching see it.
     bool isEmpty() const;
+    // The text as it is saved: without the mask's literal characters when the mask says
+    // they are not part of the value (";0").
+    QString valueText() const;
     // The value as an SQL literal: "NULL" when empty, a number in number modes, else text.
     QString sqlValue() const;
 
@@ -116,6 +119,7 @@ protected:
 
 private:
     const platform::FormatSettings &format() const;
+    QString formatted(double value) const;
     platform::Runtime *m_runtime = nullptr;
 };
 

@@ -137,6 +137,44 @@ TEST_P(ValueOps, NumbersFollowTheColumnType)
     }
 }
 
+TEST_P(ValueOps, CurrencyMasksAndMonths)
+{
+    auto *price = add<TdbEdit>("price");
+    price->setRuntime(&rt);
+    price->FCurrencyEnabled = true;
+    price->FFormatAccuracy = 10;
+    price->setValue(0.000001);
+    EXPECT_EQ(price->sqlValue(), "1E-6");
+    price->FFormatAccuracy = 9;
+    price->setValue(1234567.891234567);
+    EXPECT_EQ(price->sqlValue(), "1234567.89123457");
+    ASSERT_TRUE(saveAndRead({price}));
+
+    struct Mask {
+        const char *mask, *typed, *saved;
+    };
+    for (const Mask &m : {Mask{"(000) 000-0000;1;_", "5551234567", "'(555) 123-4567'"},
+                          Mask{"(000) 000-0000;0;_", "5551234567", "'5551234567'"}}) {
+        auto *phone = add<TdbEdit>("title");
+        phone->setEditMask(m.mask);
+        EXPECT_EQ(SaveLiteral(rt, phone)->literal, "NULL") << m.mask;
+        phone->setCursorPosition(0);
+        phone->insert(m.typed);
+        EXPECT_EQ(SaveLiteral(rt, phone)->literal, m.saved) << m.mask;
+        auto rs = saveAndRead({phone});
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(u'\'' + rs->text(rs->columnIndex("title")) + u'\'', m.saved);
+    }
+
+    auto *month = add<TdbDateTimePicker>("due");
+    month->setKind("dtkMonthYear");
+    month->setDateTime(QDateTime(QDate(2025, 3, 17), QTime(9, 0)));
+    month->setChecked(true);
+    auto rs = saveAndRead({month});
+    ASSERT_TRUE(rs);
+    EXPECT_TRUE(rs->text(rs->columnIndex("due")).startsWith("2025-03-01"));
+}
+
 TEST_P(ValueOps, DatesAndStates)
 {
     auto *due = add<TdbDateTimePicker>("due");
