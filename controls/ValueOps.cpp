@@ -12,6 +12,7 @@
 #include "dbEditCount.h"
 #include "dbMemo.h"
 #include "dbMonthCalendar.h"
+#include "dbStringGridEx.h"
 #include "runtime/Runtime.h"
 
 #include <cmath>
@@ -110,6 +111,16 @@ std::optional<ColumnValue> SaveLiteral(Runtime &runtime, QWidget *control)
             return std::nullopt;
         return ColumnValue{cal->FField, cal->dbStringDateTime()};
     }
+    if (auto *combo = qobject_cast<TdbComboBox *>(control)) {
+        if (combo->FForeignKey.isEmpty())
+            return std::nullopt;
+        return ColumnValue{combo->dbForeignKeyShort(), combo->sqlValue()};
+    }
+    if (auto *grid = qobject_cast<TdbStringGridEx *>(control)) {
+        if (grid->FGeneralTable.isEmpty())
+            return std::nullopt;
+        return ColumnValue{grid->saveColumn(), grid->sqlValue()};
+    }
     return std::nullopt;
 }
 
@@ -125,6 +136,8 @@ bool IsControlEmpty(QWidget *control)
         return !picker->isChecked();
     if (auto *combo = qobject_cast<TdbComboBox *>(control))
         return combo->itemID() < 0;
+    if (auto *grid = qobject_cast<TdbStringGridEx *>(control))
+        return grid->itemID() < 0;
     return false;
 }
 
@@ -211,6 +224,9 @@ void LoadColumnValue(Runtime &runtime, QWidget *control, const platform::ResultS
         cal->setDbStringDateTime(text);
     } else if (auto *combo = qobject_cast<TdbComboBox *>(control)) {
         combo->setItemID(null ? -1 : int(row.integer(column)));
+    } else if (auto *grid = qobject_cast<TdbStringGridEx *>(control)) {
+        if (!null)
+            grid->setItemID(int(row.integer(column)));
     }
     Q_UNUSED(runtime);
 }

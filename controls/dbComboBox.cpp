@@ -29,6 +29,12 @@ QString TdbComboBox::sqlValue() const
     return id < 0 ? QStringLiteral("NULL") : QString::number(id);
 }
 
+QString TdbComboBox::dbForeignKeyShort() const
+{
+    const qsizetype dot = FForeignKey.indexOf(u'.');
+    return dot >= 0 ? FForeignKey.mid(dot + 1) : FForeignKey;
+}
+
 void TdbComboBox::showPopup()
 {
     emit droppedDown();

@@ -67,6 +67,8 @@ public:
     void setItemID(int id);
     // The chosen record's id as an SQL literal, "NULL" when none.
     QString sqlValue() const;
+    // The column that saving fills: dbForeignKey after its first ".".
+    QString dbForeignKeyShort() const;
 
     void showPopup() override;
     void hidePopup() override;

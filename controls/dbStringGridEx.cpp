@@ -33,6 +33,37 @@ TdbStringGridEx::TdbStringGridEx(QWidget *parent) : QTableWidget(parent)
     AppearanceOptions = optionBits(project::AppearanceOptionNames(), {"aoAlphaBlendedSelection"});
 }
 
+int TdbStringGridEx::itemID() const
+{
+    const int row = currentRow();
+    const QTableWidgetItem *cell = row >= 0 ? item(row, 0) : nullptr;
+    const QVariant id = cell ? cell->data(Qt::UserRole) : QVariant();
+    return id.isValid() ? id.toInt() : -1;
+}
+
+void TdbStringGridEx::setItemID(int id)
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        const QTableWidgetItem *cell = item(row, 0);
+        if (cell && cell->data(Qt::UserRole).isValid() && cell->data(Qt::UserRole).toInt() == id) {
+            setCurrentCell(row, 0);
+            return;
+        }
+    }
+}
+
+QString TdbStringGridEx::sqlValue() const
+{
+    const int id = itemID();
+    return id < 0 ? QStringLiteral("NULL") : QString::number(id);
+}
+
+QString TdbStringGridEx::saveColumn() const
+{
+    const qsizetype dot = FGeneralTable.indexOf(u'.');
+    return dot >= 0 ? FGeneralTable.mid(dot + 1) : QStringLiteral("id_") + FGeneralTable;
+}
+
 Created BuildTdbStringGridEx(const project::Element &e, QWidget *parent, BuildContext &ctx)
 {
     auto *g = new TdbStringGridEx(parent);

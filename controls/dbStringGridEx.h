@@ -12,6 +12,8 @@ class TdbStringGridEx : public QTableWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString dbGeneralTable MEMBER FGeneralTable)
+    Q_PROPERTY(int dbItemID READ itemID WRITE setItemID)
+    Q_PROPERTY(QString sqlValue READ sqlValue)
     Q_PROPERTY(QString dbParentTable MEMBER FParentTable)
     Q_PROPERTY(int dbParentTableId MEMBER FParentTableId)
     Q_PROPERTY(QString dbListFields MEMBER FListFields)
@@ -110,6 +112,15 @@ public:
     QString FOnMouseUp;
     QString FOnResize;
     QString FOnSortColumn;
+
+    // The record id of the selected row, -1 when none; rows keep their id with their first
+    // cell.
+    int itemID() const;
+    void setItemID(int id);
+    QString sqlValue() const;
+    // The column that saving fills from this grid: "id_" + the general table, or the part
+    // after its ".".
+    QString saveColumn() const;
 
     quint32 Options = 0;            // bits in the order of the grid option names
     quint32 AppearanceOptions = 0;  // bits in the order of the appearance option names

@@ -6,6 +6,8 @@
 #include "db/MysqlDatabase.h"
 #include "db/SqliteDatabase.h"
 #include "dbCheckBox.h"
+#include "dbComboBox.h"
+#include "dbStringGridEx.h"
 #include "dbDateTimePicker.h"
 #include "dbEdit.h"
 #include "dbEditCount.h"
@@ -211,6 +213,35 @@ TEST_P(ValueOps, DatesAndStates)
     auto *box = add<TdbCheckBox>("done");
     LoadColumnValue(rt, box, *rs, rs->columnIndex("done"));
     EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+}
+
+TEST_P(ValueOps, ChosenRecordsGiveTheirIds)
+{
+    auto *combo = new TdbComboBox(form->client());
+    combo->FForeignKey = "notes.qty";
+    combo->addItem("", -1);
+    combo->addItem("seven", 7);
+    auto *grid = new TdbStringGridEx(form->client());
+    grid->FGeneralTable = "notes.record_count";
+    grid->setRowCount(2);
+    grid->setColumnCount(1);
+    for (int row = 0; row < 2; ++row) {
+        auto *cell = new QTableWidgetItem(QString::number(row));
+        cell->setData(Qt::UserRole, 40 + row);
+        grid->setItem(row, 0, cell);
+    }
+    EXPECT_EQ(SaveLiteral(rt, combo)->literal, "NULL");
+    EXPECT_TRUE(IsControlEmpty(grid));
+    combo->setItemID(7);
+    grid->setItemID(41);
+    EXPECT_EQ(SaveLiteral(rt, combo)->column, "qty");
+    EXPECT_EQ(SaveLiteral(rt, combo)->literal, "7");
+    EXPECT_EQ(SaveLiteral(rt, grid)->column, "record_count");
+    EXPECT_EQ(SaveLiteral(rt, grid)->literal, "41");
+    auto rs = saveAndRead({combo, grid});
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->integer(rs->columnIndex("qty")), 7);
+    EXPECT_EQ(rs->integer(rs->columnIndex("record_count")), 41);
 }
 
 TEST_P(ValueOps, CounterTakesTheNextValue)
