@@ -9,6 +9,7 @@
 #include "OptionsDialog.h"
 #include "Settings.h"
 #include "SmallWindows.h"
+#include "TableDefinitions.h"
 #include "db/MysqlDatabase.h"
 #include "runtime/Runtime.h"
 #include "dbImage.h"
@@ -140,7 +141,8 @@ StartupResult TfrmMainOrvane::Init()
     }
     logConnected(rt);
 
-    // The run-time table definitions and the report functions are set up here.
+    records::LoadTableDefinitions(rt, rt.ProjectFolder + QStringLiteral("tables.ini"));
+    // The report functions are registered here.
 
     if (rt.DbConnected)
         FillDictionaries(rt, QString());

@@ -45,6 +45,8 @@ TEST(Startup, NewDatabaseRunsTheScriptBeforeTheTablesExist)
     EXPECT_EQ(h.mainForm->dbAction, "Start");
     EXPECT_TRUE(h.ui.messages.isEmpty()) << h.ui.texts().join('|').toStdString();
 
+    // The run-time table definitions are in place.
+    EXPECT_TRUE(h.rt.FieldTypes.contains("orders=client=INTEGER"));
     // Foreign keys are enforced on the connection.
     EXPECT_FALSE(h.rt.db().exec("INSERT INTO orders (client) VALUES (99)"));
 }
