@@ -129,6 +129,22 @@ QString TdbEdit::formatted(double v) const
     return out;
 }
 
+void TdbEdit::setDecimalSeparator(QChar separator)
+{
+    if (!FCurrencyEnabled || separator == FDecimalSeparator ||
+        (separator != u',' && separator != u'.'))
+        return;
+    QString t = records::GeneralNumberText(value(), format());
+    const qsizetype at = t.indexOf(FDecimalSeparator);
+    if (at >= 0)
+        t[at] = separator;
+    setText(t);
+    FDecimalSeparator = separator;
+    if (m_runtime)
+        m_runtime->Format.DecimalSeparator = separator;
+    Refresh();
+}
+
 void TdbEdit::Refresh()
 {
     if (!text().isEmpty())

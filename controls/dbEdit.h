@@ -35,7 +35,7 @@ class TdbEdit : public QLineEdit
     Q_PROPERTY(QString dbPrefix MEMBER FFormatPrefix)
     Q_PROPERTY(int dbAccuracy MEMBER FFormatAccuracy)
     Q_PROPERTY(bool dbThousandSeparator MEMBER FThousandSeparator)
-    Q_PROPERTY(QChar DecimalSeparator MEMBER FDecimalSeparator)
+    Q_PROPERTY(QChar DecimalSeparator READ decimalSeparator WRITE setDecimalSeparator)
     Q_PROPERTY(bool dbCurrency MEMBER FCurrencyEnabled)
     Q_PROPERTY(QString dbEditMask READ editMask WRITE setEditMask)
     Q_PROPERTY(QString dbOnChange MEMBER FOnChange)
@@ -105,6 +105,11 @@ public:
     // number.
     QString stripped(const QString &text, bool separatorSeen = false,
                      bool minusBlocked = false) const;
+    QChar decimalSeparator() const { return FDecimalSeparator; }
+    // In currency mode, switches to "," or "." as decimal separator, for this control and the
+    // whole program; any other write does nothing.
+    void setDecimalSeparator(QChar separator);
+
     // Whether the control holds no value, as saving and searching see it.
     bool isEmpty() const;
     // The text as it is saved: without the mask's literal characters when the mask says

@@ -40,6 +40,23 @@ TEST(CurrencyEdit, FormatsAndStripsAroundFocus)
     EXPECT_EQ(edit.stripped("1.5", true), "15");
 }
 
+TEST(CurrencyEdit, DecimalSeparatorChangesForTheWholeProgram)
+{
+    platform::Runtime rt;
+    rt.Format.DecimalSeparator = u'.';
+    rt.Format.ThousandSeparator = u' ';
+    TdbEdit edit;
+    edit.setRuntime(&rt);
+    edit.FCurrencyEnabled = true;
+    edit.setValue(2.5);
+    edit.setDecimalSeparator(u';');
+    EXPECT_EQ(edit.decimalSeparator(), QChar(u'.'));
+    edit.setDecimalSeparator(u',');
+    EXPECT_EQ(rt.Format.DecimalSeparator, QChar(u','));
+    EXPECT_EQ(edit.text(), "2,50");
+    EXPECT_DOUBLE_EQ(edit.value(), 2.5);
+}
+
 TEST(MaskedEdit, EmptyUntilSomethingIsTyped)
 {
     for (const char *mask : {"00/00/0000;1;_", "00/00/0000;0;_", "!(999) 000-0000"}) {
