@@ -35,6 +35,27 @@ QString TdbComboBox::dbForeignKeyShort() const
     return dot >= 0 ? FForeignKey.mid(dot + 1) : FForeignKey;
 }
 
+QString TdbComboBox::dbGetTableName() const
+{
+    if (FForeignKey.isEmpty())
+        return QString();
+    const qsizetype dot = FForeignKey.indexOf(u'.');
+    if (dot < 0)
+        return FForeignKey;
+    if (FForeignKey.endsWith(QLatin1String(".id"), Qt::CaseInsensitive))
+        return FForeignKey.left(FForeignKey.size() - 3);
+    QString table = FForeignKey.mid(dot + 1).mid(3);
+    for (int i = 0; i < 2 && !table.isEmpty() && table.back().isDigit(); ++i)
+        table.chop(1);
+    return table;
+}
+
+void TdbComboBox::dbUpdate()
+{
+    // The lookup query that fills the list comes with the list behaviour of the box.
+    ++UpdateCount;
+}
+
 void TdbComboBox::showPopup()
 {
     emit droppedDown();

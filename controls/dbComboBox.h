@@ -69,6 +69,12 @@ public:
     QString sqlValue() const;
     // The column that saving fills: dbForeignKey after its first ".".
     QString dbForeignKeyShort() const;
+    // The lookup table named by dbForeignKey.
+    QString dbGetTableName() const;
+    // Refills the list from the lookup table.
+    void dbUpdate();
+    // How often the list was refilled; the refresh after a table changed is checked by it.
+    int UpdateCount = 0;
 
     void showPopup() override;
     void hidePopup() override;

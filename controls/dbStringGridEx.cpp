@@ -58,6 +58,12 @@ QString TdbStringGridEx::sqlValue() const
     return id < 0 ? QStringLiteral("NULL") : QString::number(id);
 }
 
+void TdbStringGridEx::dbExecute()
+{
+    // The query builder of the grid fills the rows here.
+    ++ExecuteCount;
+}
+
 QString TdbStringGridEx::saveColumn() const
 {
     const qsizetype dot = FGeneralTable.indexOf(u'.');

@@ -122,6 +122,11 @@ public:
     // after its ".".
     QString saveColumn() const;
 
+    // Builds and runs the standard query and fills the grid.
+    void dbExecute();
+    // How often the standard query ran.
+    int ExecuteCount = 0;
+
     quint32 Options = 0;            // bits in the order of the grid option names
     quint32 AppearanceOptions = 0;  // bits in the order of the appearance option names
     int GridLinesStyle = 2;

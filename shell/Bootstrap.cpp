@@ -6,6 +6,8 @@
 #include "Schema.h"
 #include "Settings.h"
 #include "db/MysqlDatabase.h"
+#include "dbComboBox.h"
+#include "dbStringGridEx.h"
 #include "db/SqliteDatabase.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
@@ -143,12 +145,22 @@ BootstrapResult DatabaseBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm,
 
 void FillDictionaries(Runtime &runtime, const QString &table)
 {
-    // Walks every form and every component in creation order; the record grids and lookup
-    // combo boxes refresh themselves here once they exist.
     for (const QPointer<QWidget> &form : runtime.forms) {
         if (!form)
             continue;
-        Q_UNUSED(table);
+        for (QWidget *component : form->findChildren<QWidget *>()) {
+            if (auto *grid = qobject_cast<controls::TdbStringGridEx *>(component)) {
+                if (grid->FGeneralTable.compare(table, Qt::CaseInsensitive) == 0 &&
+                    grid->FAutoExecute && form->isVisible())
+                    grid->dbExecute();
+            } else if (auto *combo = qobject_cast<controls::TdbComboBox *>(component)) {
+                // Boxes linked to a parent follow their parent's choice instead.
+                if (combo->FParentCombo.isEmpty() &&
+                    (table.isEmpty() ||
+                     table.compare(combo->dbGetTableName(), Qt::CaseInsensitive) == 0))
+                    combo->dbUpdate();
+            }
+        }
     }
 }
 

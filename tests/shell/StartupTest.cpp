@@ -1,6 +1,9 @@
 #include "StartupHarness.h"
 
+#include "Bootstrap.h"
 #include "Lang.h"
+#include "dbComboBox.h"
+#include "dbStringGridEx.h"
 #include "db/SqliteDatabase.h"
 
 #include <QDir>
@@ -234,4 +237,40 @@ TEST(Startup, LocaleVariablesInOrderOfPrecedence)
         else
             qputenv(names[i], saved[i]);
     }
+}
+
+TEST(Startup, FillDictionariesRefreshesMatchingListsAndVisibleGrids)
+{
+    StartupHarness h;
+    h.write("forms.xml",
+            "<main><frmMain>"
+            "<TdbComboBox Name=\"cbCustomer\" dbForeignKey=\"orders.id_customers2\" dbField=\"name\"/>"
+            "<TdbComboBox Name=\"cbOther\" dbForeignKey=\"orders.id_items\" dbField=\"name\"/>"
+            "<TdbComboBox Name=\"cbChild\" dbForeignKey=\"orders.id_customers\" dbField=\"name\" "
+            "dbParentCombo=\"cbOther\"/>"
+            "<TdbComboBox Name=\"cbLookup\" dbForeignKey=\"Customers.id\" dbField=\"name\"/>"
+            "</frmMain><frmHidden>"
+            "<TdbStringGrid Name=\"gridHidden\" dbGeneralTable=\"customers\" dbAutoExecute=\"True\"/>"
+            "</frmHidden></main>");
+    ASSERT_TRUE(h.start().completed);
+    auto count = [&](const char *name) {
+        for (const QPointer<QWidget> &f : h.rt.forms)
+            if (auto *c = f->findChild<controls::TdbComboBox *>(name))
+                return c->UpdateCount;
+        return -1;
+    };
+    // Start-up filled every list without a parent once.
+    EXPECT_EQ(count("cbCustomer"), 1);
+    EXPECT_EQ(count("cbChild"), 0);
+    shell::FillDictionaries(h.rt, "Customers");
+    EXPECT_EQ(count("cbCustomer"), 2);
+    EXPECT_EQ(count("cbLookup"), 2);
+    EXPECT_EQ(count("cbOther"), 1);
+    EXPECT_EQ(count("cbChild"), 0);
+    auto *grid = h.rt.forms[1]->findChild<controls::TdbStringGridEx *>("gridHidden");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->ExecuteCount, 0); // its form is hidden
+    h.rt.forms[1]->show();
+    shell::FillDictionaries(h.rt, "customers");
+    EXPECT_EQ(grid->ExecuteCount, 1);
 }
