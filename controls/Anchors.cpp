@@ -6,15 +6,17 @@
 #include <QResizeEvent>
 #include <QWidget>
 
-namespace controls {
+namespace controls
+{
 
-namespace {
+namespace
+{
 
 struct Placement {
     QPointer<QWidget> control;
     unsigned anchors;
-    QRect designed;    // geometry when the anchors were set
-    QSize parentSize;  // the parent's size then
+    QRect designed;   // geometry when the anchors were set
+    QSize parentSize; // the parent's size then
 };
 
 // One keeper per parent watches its resizes and moves the anchored children.
@@ -46,8 +48,8 @@ protected:
     }
 
 private:
-    static void place(int start, int length, int parentOld, int parentNew, bool first,
-                      bool second, int &outStart, int &outLength)
+    static void place(int start, int length, int parentOld, int parentNew, bool first, bool second,
+                      int &outStart, int &outLength)
     {
         outStart = start;
         outLength = length;
@@ -85,7 +87,7 @@ AnchorKeeper *keeperOf(QWidget *parent, bool create)
     if (!parent)
         return nullptr;
     if (auto *k = parent->findChild<AnchorKeeper *>(QStringLiteral("anchorKeeper"),
-                                                     Qt::FindDirectChildrenOnly))
+                                                    Qt::FindDirectChildrenOnly))
         return k;
     return create ? new AnchorKeeper(parent) : nullptr;
 }

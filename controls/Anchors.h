@@ -4,7 +4,8 @@
 
 class QWidget;
 
-namespace controls {
+namespace controls
+{
 
 enum Anchor : unsigned { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
 

@@ -14,7 +14,8 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace controls {
+namespace controls
+{
 
 using project::Element;
 
@@ -83,7 +84,8 @@ void ApplyPlacement(QWidget *control, const Element &e, bool readHeight)
     ApplyAnchors(control, e);
 }
 
-namespace {
+namespace
+{
 
 void applyFont(QWidget *control, const Element &e)
 {
@@ -144,9 +146,9 @@ void applyBevelsAndBorder(QWidget *control, const Element &e, unsigned groups)
         if (panel)
             if (auto *frame = qobject_cast<QFrame *>(control)) {
                 frame->setFrameShape(outer == project::TBevelCut::bvNone ? QFrame::NoFrame
-                                                                          : QFrame::WinPanel);
+                                                                         : QFrame::WinPanel);
                 frame->setFrameShadow(outer == project::TBevelCut::bvLowered ? QFrame::Sunken
-                                                                              : QFrame::Raised);
+                                                                             : QFrame::Raised);
             }
     }
     if (groups & GroupBorder) {

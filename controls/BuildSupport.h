@@ -3,18 +3,22 @@
 #include "Element.h"
 #include "EventRouter.h"
 
+#include <QObject>
 #include <QString>
 
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 class Runtime;
 }
-namespace project {
+namespace project
+{
 class TAForm;
 }
 
-namespace controls {
+namespace controls
+{
 
 // What every control builder needs: the form that owns the control and where events go.
 struct BuildContext {
@@ -25,16 +29,16 @@ struct BuildContext {
 
 // Attribute groups that a control kind takes part in.
 enum SharedGroup : unsigned {
-    GroupFont = 1,        // FontName … FontStyle
-    GroupTabOrder = 2,    // TabStop, TabOrder
-    GroupAlignment = 4,   // Alignment
-    GroupBevels = 8,      // BevelInner, BevelOuter, BevelKind
-    GroupBorder = 16,     // BorderStyle
-    GroupColorFace = 32,  // Color, default button face
+    GroupFont = 1,         // FontName … FontStyle
+    GroupTabOrder = 2,     // TabStop, TabOrder
+    GroupAlignment = 4,    // Alignment
+    GroupBevels = 8,       // BevelInner, BevelOuter, BevelKind
+    GroupBorder = 16,      // BorderStyle
+    GroupColorFace = 32,   // Color, default button face
     GroupColorWindow = 64, // Color, default window background
-    NoCursorHint = 128,   // the kind reads no Cursor, BiDiMode, Hint, ShowHint
-    NoVisible = 256,      // the kind reads no dbVisible
-    IsPanel = 512,        // bevel and border defaults of panels
+    NoCursorHint = 128,    // the kind reads no Cursor, BiDiMode, Hint, ShowHint
+    NoVisible = 256,       // the kind reads no dbVisible
+    IsPanel = 512,         // bevel and border defaults of panels
 };
 
 // Small readers of attribute texts.
@@ -63,6 +67,25 @@ void ApplyShared(QWidget *control, const project::Element &e, unsigned groups);
 // Stores every attribute whose name begins with "dbOn" into the control's property of the
 // same name.
 void ApplyEventNames(QObject *control, const project::Element &e);
+
+// Routes a signal of `control` to the router named `router` (the control is the sender).
+template <typename Sender, typename Signal>
+void RouteSignal(Sender *control, Signal signal, EventRouter *router, const char *name)
+{
+    QObject::connect(control, signal, control, [control, router, name] {
+        if (router)
+            router->routeEvent(name, control, nullptr);
+    });
+}
+template <typename Source, typename Signal>
+void RouteSignal(Source *source, Signal signal, QObject *control, EventRouter *router,
+                 const char *name)
+{
+    QObject::connect(source, signal, control, [control, router, name] {
+        if (router)
+            router->routeEvent(name, control, nullptr);
+    });
+}
 
 // Sets a property declared by the class; unknown names are left alone.
 void SetDeclared(QObject *control, const char *name, const QVariant &value);

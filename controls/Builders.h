@@ -3,7 +3,8 @@
 #include "BuildSupport.h"
 #include "ControlFactory.h"
 
-namespace controls {
+namespace controls
+{
 
 using Created = project::ControlFactory::Created;
 using Builder = Created (*)(const project::Element &, QWidget *parent, BuildContext &);

@@ -9,14 +9,16 @@
 
 #include <QHash>
 
-namespace controls {
+namespace controls
+{
 
 void MarkControl(QWidget *control)
 {
     control->setProperty("dbControl", true);
 }
 
-namespace {
+namespace
+{
 
 const QHash<QString, Builder> &builders()
 {

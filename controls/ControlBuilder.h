@@ -3,11 +3,13 @@
 #include "ControlFactory.h"
 #include "EventRouter.h"
 
-namespace platform {
+namespace platform
+{
 class Runtime;
 }
 
-namespace controls {
+namespace controls
+{
 
 // Builds the eighteen control kinds from their elements in forms.xml.
 class ControlBuilder : public project::ControlFactory

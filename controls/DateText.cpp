@@ -2,8 +2,8 @@
 
 #include "AForm.h"
 
-
-namespace controls {
+namespace controls
+{
 
 platform::Runtime *RuntimeOf(const QWidget *control)
 {

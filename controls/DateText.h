@@ -5,11 +5,13 @@
 
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 class Runtime;
 }
 
-namespace controls {
+namespace controls
+{
 
 // The runtime of the form a control sits on; null for a control outside any project form.
 platform::Runtime *RuntimeOf(const QWidget *control);

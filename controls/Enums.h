@@ -3,7 +3,8 @@
 #include <QMetaEnum>
 #include <QObject>
 
-namespace controls {
+namespace controls
+{
 Q_NAMESPACE
 
 // The default action of a button.

@@ -8,9 +8,11 @@
 
 #include <array>
 
-namespace controls {
+namespace controls
+{
 
-namespace {
+namespace
+{
 
 // Turns the window system's events of one widget into router calls.
 class EventBridge : public QObject

@@ -7,7 +7,8 @@
 class QEvent;
 class QWidget;
 
-namespace controls {
+namespace controls
+{
 
 // Receives the events of forms and controls; `router` names the handler that stands for
 // the event (OnDefaultClick, OnButtonClick, …), `sender` is the form or control.
@@ -48,7 +49,7 @@ void WireEvents(QWidget *target, QObject *sender, EventRouter *router,
                 std::initializer_list<Wire> wires);
 
 // The usual wiring of enter, exit, the three key events and the five mouse events.
-void WireEnterExitKeysMouse(QWidget *target, QObject *sender, EventRouter *router,
-                            bool keys = true, bool allMouse = true);
+void WireEnterExitKeysMouse(QWidget *target, QObject *sender, EventRouter *router, bool keys = true,
+                            bool allMouse = true);
 
 } // namespace controls

@@ -5,7 +5,8 @@
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
-namespace controls {
+namespace controls
+{
 
 void ShowControlHint(platform::Runtime &runtime, QWidget *control, const QString &text, int x,
                      int y)

@@ -4,11 +4,13 @@
 
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 class Runtime;
 }
 
-namespace controls {
+namespace controls
+{
 
 // Points the balloon hint with `text` at `control`, or at the screen point (x, y) unless both
 // are -1. A control on a tab sheet brings its page to the front first, and a control that

@@ -17,7 +17,8 @@
 
 #include <cmath>
 
-namespace controls {
+namespace controls
+{
 
 using platform::Runtime;
 
@@ -32,12 +33,13 @@ QString QuotedText(const QWidget *control, const QString &text)
 {
     // A control outside any project form quotes as SQLite does.
     const Runtime *rt = control ? RuntimeOf(control) : nullptr;
-    const QString escaped =
-        rt ? records::EscapeSqlString(*rt, text) : QString(text).replace(u'\'', QStringLiteral("''"));
+    const QString escaped = rt ? records::EscapeSqlString(*rt, text)
+                               : QString(text).replace(u'\'', QStringLiteral("''"));
     return u'\'' + escaped + u'\'';
 }
 
-namespace {
+namespace
+{
 
 // The picker's value made to fit its column before it is written.
 void normaliseForSaving(Runtime &runtime, TdbDateTimePicker *picker)
@@ -155,7 +157,7 @@ void ResetForNewRecord(Runtime &runtime, QWidget *control)
     } else if (auto *memo = qobject_cast<TdbMemo *>(control)) {
         memo->setPlainText(memo->FDefaultValue);
     } else if (auto *box = qobject_cast<TdbCheckBox *>(control)) {
-        box->setCheckState(box->FDefaultState == TCheckBoxState::cbChecked   ? Qt::Checked
+        box->setCheckState(box->FDefaultState == TCheckBoxState::cbChecked  ? Qt::Checked
                            : box->FDefaultState == TCheckBoxState::cbGrayed ? Qt::PartiallyChecked
                                                                             : Qt::Unchecked);
     } else if (auto *picker = qobject_cast<TdbDateTimePicker *>(control)) {

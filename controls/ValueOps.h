@@ -6,12 +6,14 @@
 
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 class ResultSet;
 class Runtime;
-}
+} // namespace platform
 
-namespace controls {
+namespace controls
+{
 
 // What saving writes for one control: the column (unquoted) and its SQL literal.
 struct ColumnValue {

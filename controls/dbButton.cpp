@@ -6,7 +6,8 @@
 #include <QApplication>
 #include <QStyle>
 
-namespace controls {
+namespace controls
+{
 
 TdbButton::TdbButton(QWidget *parent) : QPushButton(parent) {}
 
@@ -14,10 +15,10 @@ const QStringList &TdbButton::IconNames()
 {
     // Names of the shared button pictures, in the order of their pictures.
     static const QStringList names = {
-        QStringLiteral("New"),    QStringLiteral("Edit"),     QStringLiteral("Delete"),
-        QStringLiteral("OK"),     QStringLiteral("Cancel"),   QStringLiteral("Search"),
-        QStringLiteral("Printer"), QStringLiteral("Report"),  QStringLiteral("Save"),
-        QStringLiteral("Exit"),   QStringLiteral("Excel"),    QStringLiteral("Database"),
+        QStringLiteral("New"),     QStringLiteral("Edit"),   QStringLiteral("Delete"),
+        QStringLiteral("OK"),      QStringLiteral("Cancel"), QStringLiteral("Search"),
+        QStringLiteral("Printer"), QStringLiteral("Report"), QStringLiteral("Save"),
+        QStringLiteral("Exit"),    QStringLiteral("Excel"),  QStringLiteral("Database"),
     };
     return names;
 }
@@ -25,9 +26,10 @@ const QStringList &TdbButton::IconNames()
 void TdbButton::setIconName(const QString &name)
 {
     static const QStyle::StandardPixmap pictures[] = {
-        QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView, QStyle::SP_TrashIcon,
-        QStyle::SP_DialogOkButton,      QStyle::SP_DialogCancelButton,
-        QStyle::SP_FileDialogContentsView, QStyle::SP_DialogApplyButton, QStyle::SP_FileIcon,
+        QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_TrashIcon,           QStyle::SP_DialogOkButton,
+        QStyle::SP_DialogCancelButton,  QStyle::SP_FileDialogContentsView,
+        QStyle::SP_DialogApplyButton,   QStyle::SP_FileIcon,
         QStyle::SP_DialogSaveButton,    QStyle::SP_DialogCloseButton,
         QStyle::SP_FileDialogListView,  QStyle::SP_DriveHDIcon,
     };
@@ -59,7 +61,8 @@ Created BuildTdbButton(const project::Element &e, QWidget *parent, BuildContext 
     ApplyBounds(b, e);
     ApplyAnchors(b, e);
     b->FActionType = EnumFromName(Text(e, "dbActionType"), b->FActionType);
-    if (b->FActionType == TActionDbType::adbReportNoSQL || b->FActionType == TActionDbType::adbReport ||
+    if (b->FActionType == TActionDbType::adbReportNoSQL ||
+        b->FActionType == TActionDbType::adbReport ||
         b->FActionType == TActionDbType::adbSaveRecord)
         b->FGeneralTableId = -1;
     b->setProperty("Cancel", Bool(e, "Cancel", false));
@@ -86,10 +89,7 @@ Created BuildTdbButton(const project::Element &e, QWidget *parent, BuildContext 
     b->setProperty("WordWrap", Bool(e, "WordWrap", false));
     ApplyEventNames(b, e);
 
-    QObject::connect(b, &QPushButton::clicked, b, [b, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnButtonClick", b, nullptr);
-    });
+    RouteSignal(b, &QPushButton::clicked, ctx.router, "OnButtonClick");
     WireEnterExitKeysMouse(b, b, ctx.router);
 
     ApplyShared(b, e, GroupFont | GroupTabOrder);

@@ -3,10 +3,11 @@
 #include "Enums.h"
 
 #include <QPushButton>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
-namespace controls {
+namespace controls
+{
 
 // A button with a default action on records and an optional icon.
 class TdbButton : public QPushButton

@@ -3,7 +3,8 @@
 #include "Builders.h"
 #include "Parsers.h"
 
-namespace controls {
+namespace controls
+{
 
 TdbCheckBox::TdbCheckBox(QWidget *parent) : QCheckBox(parent) {}
 
@@ -30,7 +31,7 @@ Created BuildTdbCheckBox(const project::Element &e, QWidget *parent, BuildContex
     c->FField = Text(e, "dbField");
     c->setTristate(ExactTrue(e, "AllowGrayed"));
     c->FDefaultState = EnumFromName(Text(e, "dbDefaultState"), c->FDefaultState);
-    c->setCheckState(c->FDefaultState == TCheckBoxState::cbChecked   ? Qt::Checked
+    c->setCheckState(c->FDefaultState == TCheckBoxState::cbChecked  ? Qt::Checked
                      : c->FDefaultState == TCheckBoxState::cbGrayed ? Qt::PartiallyChecked
                                                                     : Qt::Unchecked);
     c->setProperty("WordWrap", Bool(e, "WordWrap", false));
@@ -39,10 +40,7 @@ Created BuildTdbCheckBox(const project::Element &e, QWidget *parent, BuildContex
         c->setLayoutDirection(Qt::RightToLeft);
     ApplyEventNames(c, e);
 
-    QObject::connect(c, &QCheckBox::clicked, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnCheckBoxClick", c, nullptr);
-    });
+    RouteSignal(c, &QCheckBox::clicked, ctx.router, "OnCheckBoxClick");
     WireEnterExitKeysMouse(c, c, ctx.router);
     ApplyShared(c, e, GroupFont | GroupTabOrder);
     return {c, true};

@@ -5,7 +5,8 @@
 #include <QCheckBox>
 #include <QString>
 
-namespace controls {
+namespace controls
+{
 
 // A three-state box bound to a column.
 class TdbCheckBox : public QCheckBox

@@ -5,7 +5,8 @@
 
 #include <QCompleter>
 
-namespace controls {
+namespace controls
+{
 
 TdbComboBox::TdbComboBox(QWidget *parent) : QComboBox(parent)
 {
@@ -99,28 +100,19 @@ Created BuildTdbComboBox(const project::Element &e, QWidget *parent, BuildContex
     }
     c->setProperty("Style", int(style));
     c->setProperty("AutoComplete", autoComplete);
-    const bool typed = style == project::TComboBoxStyle::csDropDown ||
-                       style == project::TComboBoxStyle::csSimple;
+    const bool typed =
+        style == project::TComboBoxStyle::csDropDown || style == project::TComboBoxStyle::csSimple;
     c->setEditable(typed);
     if (typed && c->lineEdit() && !autoComplete)
         c->setCompleter(nullptr);
     ApplyEventNames(c, e);
 
-    QObject::connect(c, &QComboBox::currentIndexChanged, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnComboChange", c, nullptr);
-    });
-    QObject::connect(c, &TdbComboBox::droppedDown, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnDefaultDropDown", c, nullptr);
-    });
-    QObject::connect(c, &TdbComboBox::closedUp, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnDefaultCloseUp", c, nullptr);
-    });
-    WireEvents(c, c, ctx.router,
-               {{WidgetEvent::Click, "OnDefaultClick"},
-                {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    RouteSignal(c, &QComboBox::currentIndexChanged, ctx.router, "OnComboChange");
+    RouteSignal(c, &TdbComboBox::droppedDown, ctx.router, "OnDefaultDropDown");
+    RouteSignal(c, &TdbComboBox::closedUp, ctx.router, "OnDefaultCloseUp");
+    WireEvents(
+        c, c, ctx.router,
+        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
     WireEnterExitKeysMouse(c, c, ctx.router, true, false);
     ApplyShared(c, e, GroupFont | GroupTabOrder | GroupBevels | GroupColorWindow);
     return {c, true};

@@ -5,7 +5,8 @@
 #include <QComboBox>
 #include <QString>
 
-namespace controls {
+namespace controls
+{
 
 // A list of the records of another table; the chosen record's id is the value.
 class TdbComboBox : public QComboBox

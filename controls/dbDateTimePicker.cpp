@@ -3,13 +3,14 @@
 #include "Builders.h"
 #include "DateText.h"
 #include "Dialect.h"
-#include "runtime/Runtime.h"
 #include "Parsers.h"
+#include "runtime/Runtime.h"
 
 #include <QDate>
 #include <QHBoxLayout>
 
-namespace controls {
+namespace controls
+{
 
 TdbDateTimePicker::TdbDateTimePicker(QWidget *parent)
     : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new QDateTimeEdit(this))
@@ -56,7 +57,8 @@ void TdbDateTimePicker::setUpDown(bool upDown)
     m_edit->setCalendarPopup(!upDown && FKind != u"dtkTime");
 }
 
-namespace {
+namespace
+{
 bool isMySQL(const QWidget *w)
 {
     const platform::Runtime *rt = RuntimeOf(w);
@@ -137,10 +139,7 @@ Created BuildTdbDateTimePicker(const project::Element &e, QWidget *parent, Build
     c->setShowCheckbox(Bool(e, "ShowCheckbox", true));
     ApplyEventNames(c, e);
 
-    QObject::connect(c, &TdbDateTimePicker::changed, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnDateTimePickerChange", c, nullptr);
-    });
+    RouteSignal(c, &TdbDateTimePicker::changed, ctx.router, "OnDateTimePickerChange");
     WireEvents(c->editor(), c, ctx.router, {{WidgetEvent::Click, "OnDefaultClick"}});
     WireEnterExitKeysMouse(c->editor(), c, ctx.router, true, false);
     ApplyShared(c, e, GroupFont | GroupTabOrder | GroupBevels);

@@ -2,12 +2,13 @@
 
 #include "Enums.h"
 
-#include <QWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QString>
+#include <QWidget>
 
-namespace controls {
+namespace controls
+{
 
 // A date, a time or a month bound to a column, with a tick box that stands for "no value".
 class TdbDateTimePicker : public QWidget

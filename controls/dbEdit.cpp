@@ -2,13 +2,14 @@
 
 #include "Builders.h"
 #include "LocaleText.h"
-#include "ValueOps.h"
 #include "Parsers.h"
+#include "ValueOps.h"
 #include "runtime/Runtime.h"
 
 #include <QRegularExpression>
 
-namespace controls {
+namespace controls
+{
 
 TdbEdit::TdbEdit(QWidget *parent) : QLineEdit(parent) {}
 
@@ -27,19 +28,44 @@ QString InputMaskFromEditMask(const QString &mask)
     for (qsizetype i = 0; i < body.size(); ++i) {
         const QChar c = body[i];
         switch (c.unicode()) {
-        case u'0': out += u'9'; break;
-        case u'9': out += u'0'; break;
-        case u'L': out += u'A'; break;
-        case u'l': out += u'a'; break;
-        case u'A': out += u'N'; break;
-        case u'a': out += u'n'; break;
-        case u'C': out += u'X'; break;
-        case u'c': out += u'x'; break;
-        case u'#': out += u'#'; break;
-        case u'>': out += u'>'; break;
-        case u'<': out += u'<'; break;
-        case u'!': break;
-        case u'_': out += u' '; break;
+        case u'0':
+            out += u'9';
+            break;
+        case u'9':
+            out += u'0';
+            break;
+        case u'L':
+            out += u'A';
+            break;
+        case u'l':
+            out += u'a';
+            break;
+        case u'A':
+            out += u'N';
+            break;
+        case u'a':
+            out += u'n';
+            break;
+        case u'C':
+            out += u'X';
+            break;
+        case u'c':
+            out += u'x';
+            break;
+        case u'#':
+            out += u'#';
+            break;
+        case u'>':
+            out += u'>';
+            break;
+        case u'<':
+            out += u'<';
+            break;
+        case u'!':
+            break;
+        case u'_':
+            out += u' ';
+            break;
         case u'\\':
             if (i + 1 < body.size()) {
                 ++i;
@@ -236,13 +262,10 @@ Created BuildTdbEdit(const project::Element &e, QWidget *parent, BuildContext &c
     c->setText(Text(e, "Text"));
     ApplyEventNames(c, e);
 
-    QObject::connect(c, &QLineEdit::textChanged, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnEditChange", c, nullptr);
-    });
-    WireEvents(c, c, ctx.router,
-               {{WidgetEvent::Click, "OnDefaultClick"},
-                {WidgetEvent::DoubleClick, "OnEditDblClick"}});
+    RouteSignal(c, &QLineEdit::textChanged, ctx.router, "OnEditChange");
+    WireEvents(
+        c, c, ctx.router,
+        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnEditDblClick"}});
     WireEnterExitKeysMouse(c, c, ctx.router);
 
     ApplyShared(c, e,

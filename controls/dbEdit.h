@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 class Runtime;
 }
 
-namespace controls {
+namespace controls
+{
 
 // The toolkit's input mask for a mask written in a project file.
 QString InputMaskFromEditMask(const QString &mask);

@@ -4,13 +4,14 @@
 
 #include <QRegularExpressionValidator>
 
-namespace controls {
+namespace controls
+{
 
 TdbEditCount::TdbEditCount(QWidget *parent) : QLineEdit(parent)
 {
     setReadOnly(true);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")),
-                                                 this));
+    setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
 }
 
 Created BuildTdbEditCount(const project::Element &e, QWidget *parent, BuildContext &ctx)
@@ -26,13 +27,10 @@ Created BuildTdbEditCount(const project::Element &e, QWidget *parent, BuildConte
     c->setProperty("AutoSize", Bool(e, "AutoSize", true));
     ApplyEventNames(c, e);
 
-    QObject::connect(c, &QLineEdit::textChanged, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnDefaultChange", c, nullptr);
-    });
-    WireEvents(c, c, ctx.router,
-               {{WidgetEvent::Click, "OnDefaultClick"},
-                {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    RouteSignal(c, &QLineEdit::textChanged, ctx.router, "OnDefaultChange");
+    WireEvents(
+        c, c, ctx.router,
+        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
     WireEnterExitKeysMouse(c, c, ctx.router);
     ApplyShared(c, e,
                 GroupFont | GroupTabOrder | GroupAlignment | GroupBevels | GroupBorder |

@@ -5,7 +5,8 @@
 #include <QLineEdit>
 #include <QString>
 
-namespace controls {
+namespace controls
+{
 
 // Shows the record counter of a table; read-only.
 class TdbEditCount : public QLineEdit

@@ -7,7 +7,8 @@
 #include <QApplication>
 #include <QStyle>
 
-namespace controls {
+namespace controls
+{
 
 TdbFileToDatabase::TdbFileToDatabase(QWidget *parent) : QLineEdit(parent)
 {
@@ -42,21 +43,12 @@ Created BuildTdbFileToDatabase(const project::Element &e, QWidget *parent, Build
     c->setText(Text(e, "Text"));
     ApplyEventNames(c, e);
 
-    QObject::connect(c, &QLineEdit::textChanged, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnDefaultChange", c, nullptr);
-    });
-    QObject::connect(c->leftButton(), &QAction::triggered, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnDefaultLeftButtonClick", c, nullptr);
-    });
-    QObject::connect(c->rightButton(), &QAction::triggered, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnDefaultRightButtonClick", c, nullptr);
-    });
-    WireEvents(c, c, ctx.router,
-               {{WidgetEvent::Click, "OnDefaultClick"},
-                {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    RouteSignal(c, &QLineEdit::textChanged, ctx.router, "OnDefaultChange");
+    RouteSignal(c->leftButton(), &QAction::triggered, c, ctx.router, "OnDefaultLeftButtonClick");
+    RouteSignal(c->rightButton(), &QAction::triggered, c, ctx.router, "OnDefaultRightButtonClick");
+    WireEvents(
+        c, c, ctx.router,
+        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
     WireEnterExitKeysMouse(c, c, ctx.router);
     ApplyShared(c, e,
                 GroupFont | GroupTabOrder | GroupAlignment | GroupBevels | GroupBorder |

@@ -2,11 +2,12 @@
 
 #include "Enums.h"
 
-#include <QLineEdit>
 #include <QAction>
+#include <QLineEdit>
 #include <QString>
 
-namespace controls {
+namespace controls
+{
 
 // A file stored in a record or linked from it: an edit with a button at each end.
 class TdbFileToDatabase : public QLineEdit

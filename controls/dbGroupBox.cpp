@@ -2,7 +2,8 @@
 
 #include "Builders.h"
 
-namespace controls {
+namespace controls
+{
 
 TdbGroupBox::TdbGroupBox(QWidget *parent) : QGroupBox(parent) {}
 
@@ -15,9 +16,9 @@ Created BuildTdbGroupBox(const project::Element &e, QWidget *parent, BuildContex
     ApplyBounds(c, e);
     ApplyAnchors(c, e);
     ApplyEventNames(c, e);
-    WireEvents(c, c, ctx.router,
-               {{WidgetEvent::Click, "OnDefaultClick"},
-                {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    WireEvents(
+        c, c, ctx.router,
+        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
     WireEnterExitKeysMouse(c, c, ctx.router, false, true);
     ApplyShared(c, e, GroupFont | GroupTabOrder);
     return {c, true};

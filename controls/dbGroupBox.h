@@ -5,7 +5,8 @@
 #include <QGroupBox>
 #include <QString>
 
-namespace controls {
+namespace controls
+{
 
 // A container with a framed caption.
 class TdbGroupBox : public QGroupBox

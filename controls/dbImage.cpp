@@ -1,27 +1,11 @@
 #include "dbImage.h"
 
 #include "Builders.h"
-#include "PictureDrawing.h"
 
-#include <QPainter>
-
-namespace controls {
-
-TdbImage::TdbImage(QWidget *parent) : QWidget(parent) {}
-
-void TdbImage::setPicture(const QImage &picture)
+namespace controls
 {
-    m_picture = picture;
-    if (property("AutoSize").toBool() && !picture.isNull())
-        resize(picture.size());
-    update();
-}
 
-void TdbImage::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    DrawPicture(painter, m_picture, rect(), Stretch, Proportional, Center);
-}
+TdbImage::TdbImage(QWidget *parent) : PictureView(parent) {}
 
 Created BuildTdbImage(const project::Element &e, QWidget *parent, BuildContext &ctx)
 {
@@ -37,9 +21,9 @@ Created BuildTdbImage(const project::Element &e, QWidget *parent, BuildContext &
     c->setProperty("AutoSize", Bool(e, "AutoSize", false));
     c->Center = Bool(e, "Center", false);
     ApplyEventNames(c, e);
-    WireEvents(c, c, ctx.router,
-               {{WidgetEvent::Click, "OnDefaultClick"},
-                {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    WireEvents(
+        c, c, ctx.router,
+        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
     WireEnterExitKeysMouse(c, c, ctx.router, false, true);
     ApplyShared(c, e, 0);
     return {c, false};

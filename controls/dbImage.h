@@ -2,14 +2,15 @@
 
 #include "Enums.h"
 
-#include <QWidget>
+#include "PictureView.h"
 #include <QImage>
 #include <QString>
 
-namespace controls {
+namespace controls
+{
 
 // A picture from a file or from the project's packed pictures.
-class TdbImage : public QWidget
+class TdbImage : public PictureView
 {
     Q_OBJECT
     Q_PROPERTY(QString dbFileName MEMBER FFileName)
@@ -34,19 +35,6 @@ public:
     QString FOnMouseMove;
     QString FOnMouseUp;
     QString FOnProgress;
-
-    const QImage &picture() const { return m_picture; }
-    void setPicture(const QImage &picture);
-    bool Proportional = false;
-    bool Stretch = false;
-    bool Transparent = false;
-    bool Center = false;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QImage m_picture;
 };
 
 } // namespace controls

@@ -1,22 +1,22 @@
 #include "dbImageDataBase.h"
 
 #include "Builders.h"
-#include "PictureDrawing.h"
 
 #include <QPainter>
 
-namespace controls {
-
-TdbImageDataBase::TdbImageDataBase(QWidget *parent) : QWidget(parent)
+namespace controls
 {
+
+TdbImageDataBase::TdbImageDataBase(QWidget *parent) : PictureView(parent)
+{
+    Center = true;
     setCursor(Qt::PointingHandCursor);
 }
 
 void TdbImageDataBase::setPicture(const QImage &picture)
 {
-    m_picture = picture;
     isEmpty = picture.isNull();
-    update();
+    PictureView::setPicture(picture);
 }
 
 void TdbImageDataBase::paintEvent(QPaintEvent *)
@@ -31,7 +31,8 @@ void TdbImageDataBase::paintEvent(QPaintEvent *)
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
         return;
     }
-    DrawPicture(painter, m_picture, rect(), Stretch, Proportional, Center);
+    painter.end();
+    PictureView::paintEvent(nullptr);
 }
 
 Created BuildTdbImageDataBase(const project::Element &e, QWidget *parent, BuildContext &ctx)
@@ -57,9 +58,9 @@ Created BuildTdbImageDataBase(const project::Element &e, QWidget *parent, BuildC
     c->FEnablePreview = Bool(e, "EnablePreview", true);
     c->FShowButtons = Bool(e, "ShowButtons", true);
     ApplyEventNames(c, e);
-    WireEvents(c, c, ctx.router,
-               {{WidgetEvent::Click, "OnDefaultClick"},
-                {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    WireEvents(
+        c, c, ctx.router,
+        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
     WireEnterExitKeysMouse(c, c, ctx.router, false, true);
     ApplyShared(c, e, 0);
     return {c, false};

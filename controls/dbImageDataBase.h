@@ -2,14 +2,15 @@
 
 #include "Enums.h"
 
-#include <QWidget>
+#include "PictureView.h"
 #include <QImage>
 #include <QString>
 
-namespace controls {
+namespace controls
+{
 
 // A picture stored in a record or linked from it.
-class TdbImageDataBase : public QWidget
+class TdbImageDataBase : public PictureView
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
@@ -52,18 +53,10 @@ public:
     QString FOnMouseUp;
     QString FOnProgress;
 
-    const QImage &picture() const { return m_picture; }
-    void setPicture(const QImage &picture);
-    bool Proportional = false;
-    bool Stretch = false;
-    bool Transparent = false;
-    bool Center = true;
+    void setPicture(const QImage &picture) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    QImage m_picture;
 };
 
 } // namespace controls

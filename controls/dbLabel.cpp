@@ -3,7 +3,8 @@
 #include "Builders.h"
 #include "Parsers.h"
 
-namespace controls {
+namespace controls
+{
 
 TdbLabel::TdbLabel(QWidget *parent) : QLabel(parent) {}
 
@@ -27,9 +28,9 @@ Created BuildTdbLabel(const project::Element &e, QWidget *parent, BuildContext &
     c->setAlignment((c->alignment() & Qt::AlignHorizontal_Mask) | vertical);
     c->Transparent = Bool(e, "Transparent", true);
     ApplyEventNames(c, e);
-    WireEvents(c, c, ctx.router,
-               {{WidgetEvent::Click, "OnDefaultClick"},
-                {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    WireEvents(
+        c, c, ctx.router,
+        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
     WireEnterExitKeysMouse(c, c, ctx.router, false, true);
     ApplyShared(c, e, GroupFont | GroupAlignment | GroupColorFace);
     c->setAutoFillBackground(!c->Transparent);

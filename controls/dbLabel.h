@@ -5,7 +5,8 @@
 #include <QLabel>
 #include <QString>
 
-namespace controls {
+namespace controls
+{
 
 // A caption on a form.
 class TdbLabel : public QLabel

@@ -5,7 +5,8 @@
 
 #include <QPainter>
 
-namespace controls {
+namespace controls
+{
 
 TdbMap::TdbMap(QWidget *parent) : QWidget(parent) {}
 

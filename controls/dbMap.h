@@ -2,10 +2,11 @@
 
 #include "Enums.h"
 
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
-namespace controls {
+namespace controls
+{
 
 // A map whose markers are records.
 class TdbMap : public QWidget

@@ -4,7 +4,8 @@
 #include "Parsers.h"
 #include "ValueOps.h"
 
-namespace controls {
+namespace controls
+{
 
 TdbMemo::TdbMemo(QWidget *parent) : QPlainTextEdit(parent) {}
 
@@ -30,10 +31,10 @@ Created BuildTdbMemo(const project::Element &e, QWidget *parent, BuildContext &c
     c->setProperty("HideSelection", Bool(e, "HideSelection", true));
     c->setProperty("MaxLength", Int(e, "MaxLength", 0));
     const auto bars = project::StrToScrollStyle(Text(e, "ScrollBars"));
-    const bool horizontal = bars == project::TScrollStyle::ssHorizontal ||
-                            bars == project::TScrollStyle::ssBoth;
-    const bool vertical = bars == project::TScrollStyle::ssVertical ||
-                          bars == project::TScrollStyle::ssBoth;
+    const bool horizontal =
+        bars == project::TScrollStyle::ssHorizontal || bars == project::TScrollStyle::ssBoth;
+    const bool vertical =
+        bars == project::TScrollStyle::ssVertical || bars == project::TScrollStyle::ssBoth;
     c->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     c->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     c->setPlainText(Text(e, "Text"));
@@ -43,10 +44,7 @@ Created BuildTdbMemo(const project::Element &e, QWidget *parent, BuildContext &c
                                                  : QPlainTextEdit::NoWrap);
     ApplyEventNames(c, e);
 
-    QObject::connect(c, &QPlainTextEdit::textChanged, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnDefaultChange", c, nullptr);
-    });
+    RouteSignal(c, &QPlainTextEdit::textChanged, ctx.router, "OnDefaultChange");
     WireEvents(c->viewport(), c, ctx.router,
                {{WidgetEvent::Click, "OnDefaultClick"},
                 {WidgetEvent::DoubleClick, "OnDefaultDblClick"},

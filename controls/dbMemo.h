@@ -5,7 +5,8 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-namespace controls {
+namespace controls
+{
 
 // Several lines of text bound to a column.
 class TdbMemo : public QPlainTextEdit

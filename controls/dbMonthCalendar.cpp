@@ -5,7 +5,8 @@
 #include "Dialect.h"
 #include "runtime/Runtime.h"
 
-namespace controls {
+namespace controls
+{
 
 TdbMonthCalendar::TdbMonthCalendar(QWidget *parent) : QCalendarWidget(parent) {}
 
@@ -45,14 +46,8 @@ Created BuildTdbMonthCalendar(const project::Element &e, QWidget *parent, BuildC
                                                              : QCalendarWidget::NoVerticalHeader);
     ApplyEventNames(c, e);
 
-    QObject::connect(c, &QCalendarWidget::clicked, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnMonthCalendarOnClick", c, nullptr);
-    });
-    QObject::connect(c, &QCalendarWidget::activated, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnDefaultDblClick", c, nullptr);
-    });
+    RouteSignal(c, &QCalendarWidget::clicked, ctx.router, "OnMonthCalendarOnClick");
+    RouteSignal(c, &QCalendarWidget::activated, ctx.router, "OnDefaultDblClick");
     WireEnterExitKeysMouse(c, c, ctx.router, true, false);
     ApplyShared(c, e, GroupTabOrder);
     return {c, true};

@@ -5,7 +5,8 @@
 #include <QCalendarWidget>
 #include <QString>
 
-namespace controls {
+namespace controls
+{
 
 // A calendar whose selected day is bound to a column.
 class TdbMonthCalendar : public QCalendarWidget

@@ -5,7 +5,8 @@
 
 #include <QTabBar>
 
-namespace controls {
+namespace controls
+{
 
 TdbPageControl::TdbPageControl(QWidget *parent) : QTabWidget(parent) {}
 
@@ -68,10 +69,7 @@ Created BuildTdbPageControl(const project::Element &e, QWidget *parent, BuildCon
     c->setProperty("ScrollOpposite", Bool(e, "ScrollOpposite", false));
     c->FdbTabIndex = Int(e, "TabIndex", 0);
     ApplyEventNames(c, e);
-    QObject::connect(c, &QTabWidget::currentChanged, c, [c, router = ctx.router] {
-        if (router)
-            router->routeEvent("OnDefaultChange", c, nullptr);
-    });
+    RouteSignal(c, &QTabWidget::currentChanged, ctx.router, "OnDefaultChange");
     WireEvents(c, c, ctx.router, {{WidgetEvent::Resize, "OnDefaultResize"}});
     WireEnterExitKeysMouse(c, c, ctx.router, false, true);
     ApplyShared(c, e, GroupFont | GroupTabOrder);

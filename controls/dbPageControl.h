@@ -2,10 +2,11 @@
 
 #include "Enums.h"
 
-#include <QTabWidget>
 #include <QString>
+#include <QTabWidget>
 
-namespace controls {
+namespace controls
+{
 
 // A container of tab sheets.
 class TdbPageControl : public QTabWidget

@@ -5,7 +5,8 @@
 
 #include <QPainter>
 
-namespace controls {
+namespace controls
+{
 
 TdbPanel::TdbPanel(QWidget *parent) : QFrame(parent)
 {
@@ -22,7 +23,7 @@ void TdbPanel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const int a = property("Alignment").toInt();
     Qt::Alignment align = a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-    align |= VerticalAlignment == 0 ? Qt::AlignTop
+    align |= VerticalAlignment == 0   ? Qt::AlignTop
              : VerticalAlignment == 1 ? Qt::AlignBottom
                                       : Qt::AlignVCenter;
     painter.drawText(contentsRect().adjusted(2, 2, -2, -2), int(align), Caption);

@@ -5,7 +5,8 @@
 #include <QFrame>
 #include <QString>
 
-namespace controls {
+namespace controls
+{
 
 // A container with bevels and an optional caption.
 class TdbPanel : public QFrame

@@ -5,9 +5,11 @@
 
 #include <QHeaderView>
 
-namespace controls {
+namespace controls
+{
 
-namespace {
+namespace
+{
 
 quint32 optionBits(const QStringList &names, std::initializer_list<const char *> members)
 {
@@ -27,9 +29,8 @@ TdbStringGridEx::TdbStringGridEx(QWidget *parent) : QTableWidget(parent)
     verticalHeader()->setVisible(false);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
-    Options = optionBits(project::GridOptionNames(),
-                         {"goDisableColumnMoving", "goGrid", "goHeader", "goSecondClickEdit",
-                          "goSelectFullRow"});
+    Options = optionBits(project::GridOptionNames(), {"goDisableColumnMoving", "goGrid", "goHeader",
+                                                      "goSecondClickEdit", "goSelectFullRow"});
     AppearanceOptions = optionBits(project::AppearanceOptionNames(), {"aoAlphaBlendedSelection"});
 }
 
@@ -149,20 +150,13 @@ Created BuildTdbStringGridEx(const project::Element &e, QWidget *parent, BuildCo
         g->setHorizontalHeaderItem(
             i, new QTableWidgetItem(QString(captions[i]).replace(QLatin1String("\\r\\n"), "\n")));
 
-    const auto route = [g, router = ctx.router](const char *name) {
-        return [g, router, name] {
-            if (router)
-                router->routeEvent(name, g, nullptr);
-        };
-    };
-    QObject::connect(g, &QTableWidget::cellClicked, g, route("OnGridCellClick"));
-    QObject::connect(g, &QTableWidget::cellDoubleClicked, g, route("OnGridCellDoubleClick"));
-    QObject::connect(g->horizontalHeader(), &QHeaderView::sectionClicked, g,
-                     route("OnGridHeaderClick"));
-    QObject::connect(g->horizontalHeader(), &QHeaderView::sectionDoubleClicked, g,
-                     route("OnGridHeaderDoubleClick"));
-    QObject::connect(g->horizontalHeader(), &QHeaderView::sectionResized, g,
-                     route("OnGridColumnResize"));
+    RouteSignal(g, &QTableWidget::cellClicked, ctx.router, "OnGridCellClick");
+    RouteSignal(g, &QTableWidget::cellDoubleClicked, ctx.router, "OnGridCellDoubleClick");
+    QHeaderView *header = g->horizontalHeader();
+    RouteSignal(header, &QHeaderView::sectionClicked, g, ctx.router, "OnGridHeaderClick");
+    RouteSignal(header, &QHeaderView::sectionDoubleClicked, g, ctx.router,
+                "OnGridHeaderDoubleClick");
+    RouteSignal(header, &QHeaderView::sectionResized, g, ctx.router, "OnGridColumnResize");
     WireEvents(g->viewport(), g, ctx.router,
                {{WidgetEvent::Click, "OnStringGridOnClick"},
                 {WidgetEvent::DoubleClick, "OnDefaultDblClick"},

@@ -2,10 +2,11 @@
 
 #include "Enums.h"
 
-#include <QTableWidget>
 #include <QString>
+#include <QTableWidget>
 
-namespace controls {
+namespace controls
+{
 
 // A grid of records or query results.
 class TdbStringGridEx : public QTableWidget
@@ -127,8 +128,8 @@ public:
     // How often the standard query ran.
     int ExecuteCount = 0;
 
-    quint32 Options = 0;            // bits in the order of the grid option names
-    quint32 AppearanceOptions = 0;  // bits in the order of the appearance option names
+    quint32 Options = 0;           // bits in the order of the grid option names
+    quint32 AppearanceOptions = 0; // bits in the order of the appearance option names
     int GridLinesStyle = 2;
     QString Caption;
     int FooterSize = 18;

@@ -3,7 +3,8 @@
 #include "Builders.h"
 #include "dbPageControl.h"
 
-namespace controls {
+namespace controls
+{
 
 TdbTabSheet::TdbTabSheet(QWidget *parent) : QWidget(parent) {}
 

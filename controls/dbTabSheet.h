@@ -2,10 +2,11 @@
 
 #include "Enums.h"
 
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
-namespace controls {
+namespace controls
+{
 
 // One page of a page control.
 class TdbTabSheet : public QWidget
