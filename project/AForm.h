@@ -37,6 +37,8 @@ public:
 
     QString dbAction;
     QPointer<TAForm> CalledForm;
+    // The table this form changed last; the form that opened it reads it when it closes.
+    QString Hint;
 
     QString dbOnClick;
     QString dbOnClose;

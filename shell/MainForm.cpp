@@ -37,6 +37,7 @@ TfrmMainOrvane::TfrmMainOrvane(Runtime &runtime) : project::TAForm(runtime)
 {
     setObjectName(QStringLiteral("frmMainOrvane"));
     runtime.addForm(this);
+    runtime.fillDictionaries = [&runtime](const QString &table) { FillDictionaries(runtime, table); };
     buildMenu();
     // Only an exact "/debug" in first place starts the link to the designer.
     m_designerLink = !runtime.Arguments.isEmpty() && runtime.Arguments.first() == u"/debug";

@@ -104,6 +104,10 @@ public:
     QWidget *mainForm() const { return forms.isEmpty() ? nullptr : forms.first().data(); }
     void addForm(QWidget *form) { forms.append(form); }
 
+    // Refreshes the lookup lists and auto-run grids of a table after it changed; installed by
+    // the main window.
+    std::function<void(const QString &table)> fillDictionaries;
+
     // Receives one line per start-up step when a project is checked without a user.
     std::function<void(const QString &)> startupLog;
     void log(const QString &line) const

@@ -1,0 +1,174 @@
+#include "AForm.h"
+#include "SaveRecord.h"
+#include "Schema.h"
+#include "TableDefinitions.h"
+#include "TestSupport.h"
+#include "db/MysqlDatabase.h"
+#include "db/SqliteDatabase.h"
+#include "dbButton.h"
+#include "dbCheckBox.h"
+#include "dbComboBox.h"
+#include "dbEdit.h"
+#include "dbEditCount.h"
+#include "runtime/Runtime.h"
+#include "ui/UiServices.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace controls;
+
+namespace {
+
+const char *TablesIni = "[orders]\n-number=TEXT\n"
+                        "[customers]\n*record_count=10\n-name=TEXT\n_active=BOOLEAN\n"
+                        "_qty=INTEGER\n>id_orders=orders\n>id_regions=regions\n"
+                        "[regions]\nisdictionary=1\n-name=TEXT\n";
+
+class Save : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        const bool mysql = GetParam();
+        testsupport::writeFile(m_dir.path(), "tables.ini", TablesIni);
+        rt.setUi(&ui);
+        rt.ProjectFolder = m_dir.path() + u'/';
+        rt.IsMySQL = mysql;
+        rt.QuoteChar = mysql ? u'`' : u'"';
+        if (mysql) {
+            REQUIRE_MYSQL_OR_SKIP(login);
+            m_scratch = std::make_unique<testsupport::ScratchMysqlDatabase>(*login);
+            rt.mysql().setLogin(m_scratch->login());
+            ASSERT_TRUE(rt.mysql().connect());
+            rt.mysql().exec("SET foreign_key_checks = 0");
+        } else {
+            rt.sqlite().setDatabaseFile(m_dir.filePath("t.db"));
+        }
+        for (const QString &sql :
+             project::BuildSchemaStatementsFromText(TablesIni, mysql, rt.QuoteChar))
+            ASSERT_TRUE(rt.db().exec(sql)) << rt.db().errorText().toStdString();
+        ASSERT_TRUE(rt.db().exec("INSERT INTO orders (number) VALUES ('A-1')"));
+        ASSERT_TRUE(rt.db().exec("INSERT INTO regions (name) VALUES ('North')"));
+        records::LoadTableDefinitions(rt, rt.ProjectFolder + "tables.ini");
+
+        form = std::make_unique<project::TAForm>(rt);
+        form->setObjectName("frmCustomer");
+        name = new TdbEdit(form->client());
+        name->setObjectName("edName");
+        name->FTable = "customers";
+        name->FField = "name";
+        active = new TdbCheckBox(form->client());
+        active->setObjectName("chbActive");
+        active->FTable = "customers";
+        active->FField = "active";
+        region = new TdbComboBox(form->client());
+        region->setObjectName("cbRegion");
+        region->FForeignKey = "customers.id_regions";
+        region->addItem("", -1);
+        region->addItem("North", 1);
+        counter = new TdbEditCount(form->client());
+        counter->setObjectName("cnt");
+        counter->FTable = "customers";
+        counter->FBeginValue = 10;
+        button = new TdbButton(form->client());
+        button->FActionType = TActionDbType::adbSaveRecord;
+        button->FGeneralTable = "customers";
+        button->FGeneralTableId = -1;
+        button->FListControls = "edName, chbActive,cbRegion,cnt";
+        button->FCloseFormAfterSave = false;
+    }
+
+    QString q(const char *name) const { return QString(rt.QuoteChar) + name + rt.QuoteChar; }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<testsupport::ScratchMysqlDatabase> m_scratch;
+    platform::RecordingUiServices ui;
+    platform::Runtime rt;
+    std::unique_ptr<project::TAForm> form;
+    TdbEdit *name;
+    TdbCheckBox *active;
+    TdbComboBox *region;
+    TdbEditCount *counter;
+    TdbButton *button;
+};
+
+} // namespace
+
+TEST_P(Save, InsertThenUpdateWithTheExactStatements)
+{
+    name->setText("O'Brien");
+    active->setChecked(true);
+    region->setItemID(1);
+    button->FParentTable = "orders";
+    button->FParentTableId = 1;
+    const auto insert = actions::BuildSaveStatement(rt, *button, *form);
+    EXPECT_EQ(insert.sql, "INSERT INTO " + q("customers") + " (" + q("name") + "," + q("active") +
+                              "," + q("id_regions") + ",record_count,id_orders) VALUES " +
+                              "('O''Brien',1,1,10,1);");
+
+    ASSERT_TRUE(actions::SaveRecord(rt, *button, *form)) << ui.texts().join('|').toStdString();
+    const int id = button->FGeneralTableId;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(rt.LastSavedId, id);
+    EXPECT_EQ(rt.LastSavedTable, "customers");
+    EXPECT_EQ(form->Hint, "customers");
+    EXPECT_EQ(button->FParentTableId, -1); // the parent link is cleared after the insert
+
+    // Editing the record: a plain list of assignments, lookup column bare, counter kept.
+    name->setText("O'Neil");
+    const auto update = actions::BuildSaveStatement(rt, *button, *form);
+    EXPECT_EQ(update.sql, "UPDATE " + q("customers") + " SET " + q("name") + "='O''Neil'," +
+                              q("active") + "=1,id_regions=1,record_count=10 WHERE id = " +
+                              QString::number(id));
+    ASSERT_TRUE(actions::SaveRecord(rt, *button, *form));
+    auto rs = rt.db().query("SELECT name, active, id_regions, record_count, id_orders FROM customers");
+    ASSERT_TRUE(rs && rs->next());
+    EXPECT_EQ(rs->text(0), "O'Neil");
+    EXPECT_EQ(rs->integer(1), 1);
+    EXPECT_EQ(rs->integer(2), 1);
+    EXPECT_EQ(rs->integer(3), 10);
+    EXPECT_EQ(rs->integer(4), 1);
+}
+
+TEST_P(Save, RequiredFieldsAndNothingToAdd)
+{
+    // name is required and empty: a hint, nothing written.
+    EXPECT_FALSE(actions::SaveRecord(rt, *button, *form));
+    ASSERT_EQ(ui.hints.size(), 1);
+    EXPECT_EQ(ui.hints[0], "|This field is required. Please enter a value for the field.");
+
+    button->FListControls = "nosuchcontrol";
+    button->FParentTable = "orders";
+    button->FParentTableId = 1;
+    EXPECT_FALSE(actions::SaveRecord(rt, *button, *form));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, "No data to add.");
+    EXPECT_EQ(ui.messages[0].caption, "Error");
+
+    region->FMultiSelect = true;
+    button->FListControls = "cbRegion";
+    EXPECT_FALSE(actions::SaveRecord(rt, *button, *form));
+    EXPECT_EQ(ui.messages.last().text,
+              "Component: frmCustomer.cbRegion\r\rNot permitted to use ComboBox with the "
+              "property MultiSelect=True for saving record.");
+    auto rs = rt.db().query("SELECT COUNT(*) FROM customers");
+    ASSERT_TRUE(rs && rs->next());
+    EXPECT_EQ(rs->integer(0), 0);
+}
+
+TEST_P(Save, FailingStatementStopsTheAction)
+{
+    name->setText("x");
+    button->FGeneralTable = "missing_table";
+    ui.answers = {platform::No}; // no need to see the statement
+    EXPECT_FALSE(actions::SaveRecord(rt, *button, *form));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].text.startsWith("Error message: \r"));
+    EXPECT_TRUE(form->Hint.isEmpty());
+    EXPECT_EQ(button->FGeneralTableId, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Save, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "MySql" : "Sqlite"; });
