@@ -2,6 +2,7 @@
 
 #include "runtime/Runtime.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -102,6 +103,13 @@ void TAForm::showAsDesigned()
         show();
         break;
     }
+}
+
+void TAForm::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
 }
 
 void TAForm::showEvent(QShowEvent *event)

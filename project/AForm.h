@@ -80,8 +80,13 @@ public:
     // Shows the form as its attributes ask: placement on first show, window state.
     void showAsDesigned();
 
+signals:
+    // The form was closed (hidden by its close box, an action or a script).
+    void closed();
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void applyFrame();

@@ -2,6 +2,8 @@
 
 #include "Archive.h"
 #include "Bootstrap.h"
+#include "ButtonActions.h"
+#include "dbButton.h"
 #include "ControlBuilder.h"
 #include "FormsLoader.h"
 #include "Lang.h"
@@ -220,7 +222,13 @@ void TfrmMainOrvane::LoadPicture(const QByteArray &data, const QString &entryNam
     target->setPicture(picture);
 }
 
-void TfrmMainOrvane::routeEvent(const char *, QObject *, QEvent *) {}
+void TfrmMainOrvane::routeEvent(const char *router, QObject *sender, QEvent *)
+{
+    // The script procedures of the other events are called here by the script host.
+    if (qstrcmp(router, "OnButtonClick") == 0)
+        if (auto *button = qobject_cast<controls::TdbButton *>(sender))
+            actions::OnButtonClick(runtime(), *button);
+}
 
 void TfrmMainOrvane::OpenReportDesigner()
 {
@@ -231,7 +239,7 @@ void TfrmMainOrvane::closeEvent(QCloseEvent *event)
 {
     SaveGridLayout(runtime());
     runtime().mysql().close();
-    event->accept();
+    project::TAForm::closeEvent(event);
 }
 
 } // namespace shell

@@ -29,6 +29,15 @@ public:
     virtual ~ScriptHooks() = default;
     // Compiles and runs the user script's main block.
     virtual void runUserScript() {}
+    // The button's dbOnClick procedure, called with the button and a Cancel flag; true when
+    // the procedure cancelled the click.
+    virtual bool onButtonClick(QObject *button)
+    {
+        Q_UNUSED(button);
+        return false;
+    }
+    // The button's dbOnAfterClick procedure.
+    virtual void onButtonAfterClick(QObject *button) { Q_UNUSED(button); }
     // The script's OnSQLException function, given the control, the error and the statement;
     // true when the script handled the error.
     virtual bool onSQLException(QObject *control, const QString &message, const QString &sql)

@@ -1,4 +1,5 @@
 #include "AForm.h"
+#include "ButtonActions.h"
 #include "SaveRecord.h"
 #include "Schema.h"
 #include "TableDefinitions.h"
@@ -14,6 +15,7 @@
 #include "ui/UiServices.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -172,3 +174,42 @@ TEST_P(Save, FailingStatementStopsTheAction)
 
 INSTANTIATE_TEST_SUITE_P(Engines, Save, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "MySql" : "Sqlite"; });
+
+TEST_P(Save, ClickingSavesAndResetsTheIdUnlessKept)
+{
+    name->setText("First");
+    ASSERT_TRUE(actions::OnButtonClick(rt, *button));
+    EXPECT_EQ(button->FGeneralTableId, -1); // a second click inserts another record
+    name->setText("Second");
+    button->FDontResetID = true;
+    ASSERT_TRUE(actions::OnButtonClick(rt, *button));
+    EXPECT_EQ(button->FGeneralTableId, rt.LastSavedId);
+    EXPECT_FALSE(button->FDontResetID);
+    auto rs = rt.db().query("SELECT COUNT(*) FROM customers");
+    ASSERT_TRUE(rs && rs->next());
+    EXPECT_EQ(rs->integer(0), 2);
+}
+
+TEST_P(Save, ShowAndCloseForms)
+{
+    if (GetParam())
+        GTEST_SKIP() << "no database work here";
+    rt.addForm(form.get());
+    auto *other = new project::TAForm(rt);
+    other->setObjectName("frmOther");
+    rt.addForm(other);
+    auto *closeButton = new TdbButton(other->client());
+    closeButton->FActionType = TActionDbType::adbCloseForm;
+    auto *show = new TdbButton(form->client());
+    show->FActionType = TActionDbType::adbShowForm;
+    show->FFormName = "frmOther";
+    // The form is modal: close it from inside, as a user would.
+    QTimer::singleShot(0, closeButton, [&] { actions::OnButtonClick(rt, *closeButton); });
+    ASSERT_TRUE(actions::OnButtonClick(rt, *show));
+    EXPECT_EQ(other->dbAction, "CloseForm");
+    EXPECT_EQ(other->CalledForm, form.get());
+    EXPECT_FALSE(other->isVisible());
+    show->FFormName = "frmother"; // form names are exact
+    EXPECT_TRUE(actions::OnButtonClick(rt, *show));
+    delete other;
+}
