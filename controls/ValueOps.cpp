@@ -179,12 +179,9 @@ void ResetForNewRecord(Runtime &runtime, QWidget *control)
 
 void ClearBeforeLoad(QWidget *control)
 {
+    // Memos, check boxes, calendars and lookup boxes keep their values until loaded.
     if (auto *edit = qobject_cast<TdbEdit *>(control)) {
         edit->clear();
-    } else if (auto *counter = qobject_cast<TdbEditCount *>(control)) {
-        counter->clear();
-    } else if (auto *memo = qobject_cast<TdbMemo *>(control)) {
-        memo->clear();
     } else if (auto *picker = qobject_cast<TdbDateTimePicker *>(control)) {
         picker->Now();
         picker->setChecked(false);

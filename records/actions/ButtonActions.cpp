@@ -1,15 +1,21 @@
 #include "ButtonActions.h"
 
 #include "AForm.h"
+#include "Dialect.h"
+#include "FillForm.h"
 #include "SaveRecord.h"
+#include "ValueOps.h"
 #include "dbButton.h"
+#include "dbComboBox.h"
 #include "dbStringGridEx.h"
 #include "runtime/Runtime.h"
+#include "ui/UiServices.h"
 
 #include <QEventLoop>
 #include <QPointer>
 
-namespace actions {
+namespace actions
+{
 
 using controls::TActionDbType;
 using platform::Runtime;
@@ -30,10 +36,12 @@ project::TAForm *FormOf(QWidget *control)
     return nullptr;
 }
 
-namespace {
+namespace
+{
 
-// Shows a form modally: the click goes on only when the form is closed again.
-void showModal(project::TAForm &form, project::TAForm *opener)
+} // namespace
+
+void ShowModal(project::TAForm &form, project::TAForm *opener)
 {
     form.CalledForm = opener;
     form.setWindowModality(Qt::ApplicationModal);
@@ -46,6 +54,9 @@ void showModal(project::TAForm &form, project::TAForm *opener)
         loop.exec();
     QObject::disconnect(closed);
 }
+
+namespace
+{
 
 bool showForm(Runtime &rt, controls::TdbButton &button, project::TAForm *own)
 {
@@ -62,7 +73,121 @@ bool showForm(Runtime &rt, controls::TdbButton &button, project::TAForm *own)
         }
     }
     target->dbAction = QStringLiteral("ShowForm");
-    showModal(*target, own);
+    ShowModal(*target, own);
+    return true;
+}
+
+// Refreshes the grids of the button's form that show the table a closed form changed.
+void refreshGrids(project::TAForm &own, const QString &changed, controls::TdbButton *parentFrom)
+{
+    if (changed.isEmpty())
+        return;
+    for (controls::TdbStringGridEx *grid : own.findChildren<controls::TdbStringGridEx *>()) {
+        if (grid->FGeneralTable != changed)
+            continue;
+        if (!grid->FAutoExecute && parentFrom) {
+            grid->FParentTable = parentFrom->FParentTable;
+            grid->FParentTableId = parentFrom->FParentTableId;
+        }
+        grid->dbExecute();
+    }
+}
+
+bool showRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &own)
+{
+    QWidget *source = FindControl(own, button.FResultControl);
+    if (auto *grid = qobject_cast<controls::TdbStringGridEx *>(source)) {
+        const int id = grid->itemID();
+        if (id == -1) {
+            rt.ui().messageBox(&own, rt.Lang.Entry_to_edit_is_no_selected, rt.Lang.Error,
+                               platform::MessageIcon::Information);
+            return false;
+        }
+        button.FGeneralTable = grid->FGeneralTable;
+        button.FParentTable = grid->FGeneralTable;
+        button.FParentTableId = id;
+        refreshGrids(own, FillForm(rt, id, button, grid->FGeneralTable), nullptr);
+        return true;
+    }
+    if (auto *combo = qobject_cast<controls::TdbComboBox *>(source)) {
+        const int id = combo->itemID();
+        if (id == -1) {
+            rt.ui().messageBox(FormOf(combo), rt.Lang.Entry_to_edit_is_no_selected, rt.Lang.Error,
+                               platform::MessageIcon::Information);
+            return false;
+        }
+        const QString table = combo->dbGetTableName();
+        button.FGeneralTable = table;
+        button.FParentTable = table;
+        button.FParentTableId = id;
+        const QString changed = FillForm(rt, id, button, table);
+        if (changed.isEmpty())
+            return true;
+        if (rt.fillDictionaries)
+            rt.fillDictionaries(changed);
+        combo->setItemID(id);
+    }
+    return true;
+}
+
+bool newRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &own)
+{
+    // The record of this form is saved first, so that the new one can refer to it.
+    if (&own != rt.mainForm() && button.FParentTable.isEmpty() &&
+        button.FFormName != own.objectName()) {
+        controls::TdbButton *save = nullptr;
+        for (controls::TdbButton *b : own.findChildren<controls::TdbButton *>())
+            if (!save && b->FActionType == TActionDbType::adbSaveRecord)
+                save = b;
+        if (save && save->FGeneralTableId == -1) {
+            save->FDoCloseForm = false;
+            const qint64 previousId = records::LastInsertId(rt);
+            const QString previousTable = rt.LastSavedTable;
+            rt.LastSavedId = -1;
+            OnButtonClick(rt, *save);
+            if (rt.LastSavedId == -1)
+                return false;
+            if (rt.LastSavedId == previousId &&
+                (save->FGeneralTable == previousTable || rt.LastSavedTable.isEmpty()))
+                return false;
+            FillForm2(int(rt.LastSavedId), own, save->FGeneralTable);
+        }
+    }
+    project::TAForm *target = FindForm(rt, button.FFormName);
+    if (target) {
+        QString firstSaveTable;
+        for (controls::TdbButton *b : target->findChildren<controls::TdbButton *>())
+            if (firstSaveTable.isEmpty() && b->FActionType == TActionDbType::adbSaveRecord)
+                firstSaveTable = b->FGeneralTable;
+        for (QObject *c : target->findChildren<QObject *>()) {
+            if (auto *b = qobject_cast<controls::TdbButton *>(c)) {
+                switch (b->FActionType) {
+                case TActionDbType::adbNewRecord:
+                    b->FParentTable.clear();
+                    break;
+                case TActionDbType::adbReport:
+                case TActionDbType::adbReportNoSQL:
+                    b->FGeneralTableId = -1;
+                    break;
+                case TActionDbType::adbSaveRecord:
+                    b->FGeneralTableId = -1;
+                    b->FParentTable = button.FParentTable;
+                    b->FParentTableId = button.FParentTableId;
+                    break;
+                default:
+                    break;
+                }
+            } else if (auto *w = qobject_cast<QWidget *>(c)) {
+                controls::ResetForNewRecord(rt, w);
+            }
+        }
+        target->Hint.clear();
+        target->dbAction = QStringLiteral("NewRecord");
+        target->CalledForm = &own;
+        if (!target->isVisible())
+            ShowModal(*target, &own);
+        refreshGrids(own, target->Hint, &button);
+    }
     return true;
 }
 
@@ -85,6 +210,12 @@ bool OnButtonClick(Runtime &rt, controls::TdbButton &button)
         break;
     case TActionDbType::adbShowForm:
         completed = showForm(rt, button, form);
+        break;
+    case TActionDbType::adbShowRecord:
+        completed = showRecord(rt, button, *form);
+        break;
+    case TActionDbType::adbNewRecord:
+        completed = newRecord(rt, button, *form);
         break;
     case TActionDbType::adbCloseForm:
         form->dbAction = QStringLiteral("CloseForm");

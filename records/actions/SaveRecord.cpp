@@ -18,7 +18,8 @@
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
-namespace actions {
+namespace actions
+{
 
 using platform::Runtime;
 
@@ -30,7 +31,8 @@ QWidget *FindControl(project::TAForm &form, const QString &name)
     return nullptr;
 }
 
-namespace {
+namespace
+{
 
 QList<QWidget *> listedControls(project::TAForm &form, const QString &list)
 {
@@ -92,8 +94,8 @@ bool bareColumn(QWidget *w, bool insert)
 {
     if (qobject_cast<controls::TdbEditCount *>(w))
         return true;
-    return !insert &&
-           (qobject_cast<controls::TdbComboBox *>(w) || qobject_cast<controls::TdbStringGridEx *>(w));
+    return !insert && (qobject_cast<controls::TdbComboBox *>(w) ||
+                       qobject_cast<controls::TdbStringGridEx *>(w));
 }
 
 } // namespace
@@ -109,17 +111,16 @@ SaveStatement BuildSaveStatement(Runtime &rt, controls::TdbButton &button, proje
         if (!st.insert)
             if (auto *counter = qobject_cast<controls::TdbEditCount *>(w)) {
                 if (!counter->FTable.isEmpty())
-                    assignments += QStringLiteral("record_count=") +
-                                   (counter->text().isEmpty() ? QStringLiteral("NULL")
-                                                              : counter->text()) +
-                                   u',';
+                    assignments +=
+                        QStringLiteral("record_count=") +
+                        (counter->text().isEmpty() ? QStringLiteral("NULL") : counter->text()) +
+                        u',';
                 continue;
             }
         const auto value = controls::SaveLiteral(rt, w);
         if (!value)
             continue;
-        const QString column =
-            bareColumn(w, st.insert) ? value->column : q + value->column + q;
+        const QString column = bareColumn(w, st.insert) ? value->column : q + value->column + q;
         if (st.insert) {
             columns += column + u',';
             values += value->literal + u',';

@@ -4,17 +4,21 @@
 
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 class Runtime;
 }
-namespace project {
+namespace project
+{
 class TAForm;
 }
-namespace controls {
+namespace controls
+{
 class TdbButton;
 }
 
-namespace actions {
+namespace actions
+{
 
 // The statement that saving the button's form would run, with its blob parameters; empty
 // when nothing is to be written. Counter controls take their next value on the way.

@@ -1,0 +1,184 @@
+#include "AForm.h"
+#include "ButtonActions.h"
+#include "FillForm.h"
+#include "Schema.h"
+#include "TableDefinitions.h"
+#include "TestSupport.h"
+#include "db/MysqlDatabase.h"
+#include "db/SqliteDatabase.h"
+#include "dbButton.h"
+#include "dbCheckBox.h"
+#include "dbDateTimePicker.h"
+#include "dbEdit.h"
+#include "dbStringGridEx.h"
+#include "runtime/Runtime.h"
+#include "ui/UiServices.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace controls;
+
+namespace {
+
+const char *TablesIni = "[customers]\n-name=TEXT\n"
+                        "[orders]\n-number=TEXT\n>id_customers=customers\n_due=DATE\n"
+                        "_paid=BOOLEAN\n"
+                        "[suppliers]\n-name=TEXT\n";
+
+class Load : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        const bool mysql = GetParam();
+        testsupport::writeFile(m_dir.path(), "tables.ini", TablesIni);
+        rt.setUi(&ui);
+        rt.ProjectFolder = m_dir.path() + u'/';
+        rt.IsMySQL = mysql;
+        rt.QuoteChar = mysql ? u'`' : u'"';
+        if (mysql) {
+            REQUIRE_MYSQL_OR_SKIP(login);
+            m_scratch = std::make_unique<testsupport::ScratchMysqlDatabase>(*login);
+            rt.mysql().setLogin(m_scratch->login());
+            ASSERT_TRUE(rt.mysql().connect());
+        } else {
+            rt.sqlite().setDatabaseFile(m_dir.filePath("t.db"));
+        }
+        for (const QString &sql :
+             project::BuildSchemaStatementsFromText(TablesIni, mysql, rt.QuoteChar))
+            ASSERT_TRUE(rt.db().exec(sql)) << rt.db().errorText().toStdString();
+        ASSERT_TRUE(rt.db().exec("INSERT INTO customers (name) VALUES ('Ann')"));
+        ASSERT_TRUE(rt.db().exec("INSERT INTO orders (number, id_customers) VALUES ('A-5', 1)"));
+        records::LoadTableDefinitions(rt, rt.ProjectFolder + "tables.ini");
+
+        main = new project::TAForm(rt);
+        main->setObjectName("frmMain");
+        rt.addForm(main);
+        order = new project::TAForm(rt);
+        order->setObjectName("frmOrder");
+        rt.addForm(order);
+        number = bound<TdbEdit>("orders", "number");
+        customer = bound<TdbEdit>("customers", "name");
+        supplier = bound<TdbEdit>("suppliers", "name");
+        due = bound<TdbDateTimePicker>("orders", "due");
+        paid = bound<TdbCheckBox>("orders", "paid");
+        paid->setTristate(true);
+        save = new TdbButton(order->client());
+        save->FActionType = TActionDbType::adbSaveRecord;
+        save->FGeneralTable = "orders";
+        child = new TdbButton(order->client());
+        child->FActionType = TActionDbType::adbNewRecord;
+
+        grid = new TdbStringGridEx(main->client());
+        grid->setObjectName("gridOrders");
+        grid->FGeneralTable = "orders";
+        grid->setRowCount(1);
+        grid->setColumnCount(1);
+        auto *cell = new QTableWidgetItem("A-5");
+        cell->setData(Qt::UserRole, 1);
+        grid->setItem(0, 0, cell);
+        grid->setCurrentCell(0, 0);
+        open = new TdbButton(main->client());
+        open->FActionType = TActionDbType::adbShowRecord;
+        open->FFormName = "frmOrder";
+        open->FResultControl = "gridOrders";
+    }
+    void TearDown() override
+    {
+        delete order;
+        delete main;
+    }
+
+    template <typename T> T *bound(const char *table, const char *field)
+    {
+        auto *c = new T(order->client());
+        c->FTable = table;
+        c->FField = field;
+        return c;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<testsupport::ScratchMysqlDatabase> m_scratch;
+    platform::RecordingUiServices ui;
+    platform::Runtime rt;
+    project::TAForm *main, *order;
+    TdbEdit *number, *customer, *supplier;
+    TdbDateTimePicker *due;
+    TdbCheckBox *paid;
+    TdbButton *save, *child, *open;
+    TdbStringGridEx *grid;
+};
+
+} // namespace
+
+TEST_P(Load, ShowRecordLoadsJoinedValuesAndBindsTheButtons)
+{
+    supplier->setText("left over");
+    QTimer::singleShot(0, order, [this] { order->close(); });
+    ASSERT_TRUE(actions::OnButtonClick(rt, *open)) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(number->text(), "A-5");
+    EXPECT_EQ(customer->text(), "Ann");     // through the join on id_customers
+    EXPECT_TRUE(supplier->text().isEmpty()); // orders does not refer to suppliers
+    EXPECT_FALSE(due->isChecked());
+    EXPECT_EQ(paid->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(save->FGeneralTableId, 1);
+    EXPECT_EQ(child->FParentTable, "orders");
+    EXPECT_EQ(child->FParentTableId, 1);
+    EXPECT_EQ(order->dbAction, "ShowRecord");
+    EXPECT_EQ(order->CalledForm, main);
+    EXPECT_EQ(open->FGeneralTable, "orders");
+}
+
+TEST_P(Load, NothingChosenAndBrokenStatements)
+{
+    grid->setCurrentCell(-1, -1);
+    grid->clearSelection();
+    grid->setRowCount(0);
+    open->FGeneralTable = "before";
+    EXPECT_FALSE(actions::OnButtonClick(rt, *open));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, "No record selected for editing.");
+    EXPECT_EQ(open->FGeneralTable, "before");
+
+    // A table that does not exist: the form is not shown and nothing is changed.
+    ui.answers = {platform::No};
+    TdbButton caller(main->client());
+    caller.FFormName = "frmOrder";
+    EXPECT_TRUE(actions::FillForm(rt, 1, caller, "nosuch").isEmpty());
+    EXPECT_TRUE(ui.messages.last().text.contains("\r\rAction (Show Record): \rfrmOrder\r\r"));
+    EXPECT_FALSE(order->isVisible());
+}
+
+TEST_P(Load, NewChildRecordSavesTheUnsavedParentFirst)
+{
+    number->setObjectName("edNumber");
+    number->setText("B-1");
+    save->FListControls = "edNumber";
+    save->FGeneralTableId = -1;
+    child->FFormName = "frmLine";
+    auto *line = new project::TAForm(rt);
+    line->setObjectName("frmLine");
+    rt.addForm(line);
+    auto *lineSave = new TdbButton(line->client());
+    lineSave->FActionType = TActionDbType::adbSaveRecord;
+    lineSave->FGeneralTable = "lines";
+
+    QTimer::singleShot(0, line, [line] { line->close(); });
+    ASSERT_TRUE(actions::OnButtonClick(rt, *child)) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(rt.LastSavedTable, "orders");
+    EXPECT_EQ(rt.LastSavedId, 2);
+    EXPECT_FALSE(order->dbAction == "SaveRecord"); // the order form stayed open
+    EXPECT_EQ(child->FParentTable, "orders");
+    EXPECT_EQ(child->FParentTableId, 2);
+    EXPECT_EQ(lineSave->FParentTable, "orders");
+    EXPECT_EQ(lineSave->FParentTableId, 2);
+    EXPECT_EQ(lineSave->FGeneralTableId, -1);
+    EXPECT_EQ(line->dbAction, "NewRecord");
+    delete line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Load, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "MySql" : "Sqlite"; });
