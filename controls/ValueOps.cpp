@@ -10,6 +10,8 @@
 #include "dbDateTimePicker.h"
 #include "dbEdit.h"
 #include "dbEditCount.h"
+#include "dbFileToDatabase.h"
+#include "dbImageDataBase.h"
 #include "dbMemo.h"
 #include "dbMonthCalendar.h"
 #include "dbStringGridEx.h"
@@ -185,6 +187,12 @@ void ClearBeforeLoad(QWidget *control)
     } else if (auto *picker = qobject_cast<TdbDateTimePicker *>(control)) {
         picker->Now();
         picker->setChecked(false);
+    } else if (auto *image = qobject_cast<TdbImageDataBase *>(control)) {
+        image->clearPicture();
+    } else if (auto *file = qobject_cast<TdbFileToDatabase *>(control)) {
+        file->clear();
+        file->FFileName.clear();
+        file->FFileIsChanged = false;
     }
 }
 

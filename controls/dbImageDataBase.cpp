@@ -2,6 +2,7 @@
 
 #include "Builders.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 namespace controls
@@ -16,7 +17,37 @@ TdbImageDataBase::TdbImageDataBase(QWidget *parent) : PictureView(parent)
 void TdbImageDataBase::setPicture(const QImage &picture)
 {
     isEmpty = picture.isNull();
+    m_data.clear();
     PictureView::setPicture(picture);
+}
+
+bool TdbImageDataBase::loadPictureData(const QByteArray &data, const QString &fileName)
+{
+    QImage image;
+    if (!image.loadFromData(data))
+        return false;
+    setPicture(image);
+    m_data = data;
+    FFileName = fileName;
+    return true;
+}
+
+QByteArray TdbImageDataBase::pictureData() const
+{
+    if (!m_data.isEmpty() || picture().isNull())
+        return m_data;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture().save(&buffer, "PNG");
+    return bytes;
+}
+
+void TdbImageDataBase::clearPicture()
+{
+    setPicture(QImage());
+    FFileName.clear();
+    FImageIsChanged = false;
 }
 
 void TdbImageDataBase::paintEvent(QPaintEvent *)

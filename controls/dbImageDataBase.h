@@ -54,9 +54,19 @@ public:
     QString FOnProgress;
 
     void setPicture(const QImage &picture) override;
+    // Shows the picture encoded in `data` and keeps those bytes as they are, so that saving
+    // writes exactly what was read. False when the bytes are no picture.
+    bool loadPictureData(const QByteArray &data, const QString &fileName);
+    // The encoded picture as saving writes it; pictures set otherwise are written as PNG.
+    QByteArray pictureData() const;
+    // Empties the control: no picture, no file name, unchanged.
+    void clearPicture();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QByteArray m_data;
 };
 
 } // namespace controls

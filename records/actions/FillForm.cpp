@@ -2,6 +2,7 @@
 
 #include "AForm.h"
 #include "ButtonActions.h"
+#include "LinkedFiles.h"
 #include "TableDefinitions.h"
 #include "ValueOps.h"
 #include "db/Database.h"
@@ -11,12 +12,16 @@
 #include "dbDateTimePicker.h"
 #include "dbEdit.h"
 #include "dbEditCount.h"
+#include "dbFileToDatabase.h"
+#include "dbImageDataBase.h"
 #include "dbMemo.h"
 #include "dbMonthCalendar.h"
 #include "dbStringGridEx.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -105,6 +110,33 @@ bool columnMatches(const QString &column, const QString &g, const QString &table
            column.compare(table + u'.' + field, Qt::CaseInsensitive) == 0;
 }
 
+// A stored picture comes from its blob column, a linked one from the file its name points
+// at; the name comes from the companion column in both cases.
+void loadPicture(Runtime &rt, controls::TdbImageDataBase &image, const platform::ResultSet &row,
+                 const QString &g)
+{
+    using controls::TTypeFileDatabase;
+    const QString nameColumn = image.FField + QStringLiteral("_filename");
+    QString fileName;
+    int blobColumn = -1;
+    for (int col = 0; col < row.columnCount(); ++col) {
+        if (columnMatches(row.columnName(col), g, image.FTable, nameColumn) && !row.isNull(col))
+            fileName = row.text(col);
+        else if (columnMatches(row.columnName(col), g, image.FTable, image.FField))
+            blobColumn = col;
+    }
+    if (image.FType == TTypeFileDatabase::tflStore) {
+        if (blobColumn >= 0 && !row.isNull(blobColumn))
+            image.loadPictureData(row.blob(blobColumn), fileName);
+    } else if (image.FType == TTypeFileDatabase::tflLinkFile && !fileName.isEmpty()) {
+        QFile file(records::StoredPathToFile(fileName, rt.DatabaseFile));
+        if (file.open(QIODevice::ReadOnly))
+            image.loadPictureData(file.readAll(), fileName);
+        image.FFileName = fileName;
+    }
+    image.FImageIsChanged = false;
+}
+
 void loadRow(Runtime &rt, project::TAForm &form, const platform::ResultSet &row, const QString &g,
              int id, controls::TdbButton &caller)
 {
@@ -145,6 +177,21 @@ void loadRow(Runtime &rt, project::TAForm &form, const platform::ResultSet &row,
             for (int col = 0; col < row.columnCount(); ++col)
                 if (row.columnName(col) == link && !row.isNull(col))
                     grid->setItemID(int(row.integer(col)));
+        } else if (auto *image = qobject_cast<TdbImageDataBase *>(c)) {
+            loadPicture(rt, *image, row, g);
+        } else if (auto *file = qobject_cast<TdbFileToDatabase *>(c)) {
+            const QString nameColumn = file->FField + QStringLiteral("_filename");
+            for (int col = 0; col < row.columnCount(); ++col) {
+                if (!columnMatches(row.columnName(col), g, file->FTable, nameColumn) ||
+                    row.isNull(col))
+                    continue;
+                file->FFileName = row.text(col);
+                file->setText(
+                    file->FType == TTypeFileDatabase::tflLinkFolder
+                        ? file->FFileName
+                        : QFileInfo(QString(file->FFileName).replace(u'\\', u'/')).fileName());
+                file->FID = id;
+            }
         } else if (auto *button = qobject_cast<TdbButton *>(c)) {
             const TActionDbType a = button->FActionType;
             if ((a == TActionDbType::adbSaveRecord &&

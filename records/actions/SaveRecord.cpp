@@ -2,6 +2,7 @@
 
 #include "AForm.h"
 #include "Dialect.h"
+#include "LinkedFiles.h"
 #include "Names.h"
 #include "Runners.h"
 #include "ShowControlHint.h"
@@ -13,10 +14,14 @@
 #include "dbDateTimePicker.h"
 #include "dbEdit.h"
 #include "dbEditCount.h"
+#include "dbFileToDatabase.h"
+#include "dbImageDataBase.h"
 #include "dbMemo.h"
 #include "dbStringGridEx.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
+
+#include <QFile>
 
 namespace actions
 {
@@ -98,6 +103,95 @@ bool bareColumn(QWidget *w, bool insert)
                        qobject_cast<controls::TdbStringGridEx *>(w));
 }
 
+// Pictures and files: the blob column travels as a named parameter, the companion column
+// "_filename" holds the name; linked files are copied beside the database first.
+void addBlobColumns(Runtime &rt, SaveStatement &st, QString &columns, QString &values,
+                    QString &assignments, QWidget *w, controls::TdbButton &button)
+{
+    using controls::TTypeFileDatabase;
+    const QChar q = rt.QuoteChar;
+    QString field, fileName, copyTo;
+    TTypeFileDatabase type;
+    bool changed, isFile;
+    QByteArray data;
+    if (auto *image = qobject_cast<controls::TdbImageDataBase *>(w)) {
+        field = image->FField;
+        fileName = image->FFileName;
+        copyTo = image->FCopyTo;
+        type = image->FType;
+        changed = image->FImageIsChanged;
+        isFile = false;
+        if (image->FTable.isEmpty() || field.isEmpty())
+            return;
+    } else if (auto *file = qobject_cast<controls::TdbFileToDatabase *>(w)) {
+        field = file->FField;
+        fileName = file->FFileName;
+        copyTo = file->FCopyTo;
+        type = file->FType;
+        changed = file->FFileIsChanged;
+        isFile = true;
+        if (file->FTable.isEmpty() || field.isEmpty())
+            return;
+    } else {
+        return;
+    }
+    // An UPDATE leaves an unchanged picture or file alone.
+    if (!st.insert && !changed)
+        return;
+    const QString blob = q + field + q;
+    const QString name = q + field + QStringLiteral("_filename") + q;
+    const auto add = [&](const QString &column, const QString &value) {
+        if (st.insert) {
+            columns += column + u',';
+            values += value + u',';
+        } else {
+            assignments += column + u'=' + value + u',';
+        }
+    };
+    const QString null = QStringLiteral("NULL");
+    if (fileName.isEmpty()) {
+        if (st.insert || type == TTypeFileDatabase::tflStore)
+            add(blob, null);
+        add(name, null);
+        return;
+    }
+    const QString quotedName = u'\'' + records::EscapeSqlString(rt, fileName) + u'\'';
+    if (type == TTypeFileDatabase::tflStore) {
+        if (isFile) {
+            QFile source(fileName);
+            if (!source.open(QIODevice::ReadOnly)) {
+                if (st.insert)
+                    st.error = fileName + QStringLiteral(": ") + source.errorString();
+                return; // an UPDATE adds nothing for a file that is gone
+            }
+            data = source.readAll();
+        } else {
+            auto *image = qobject_cast<controls::TdbImageDataBase *>(w);
+            data = image->pictureData();
+            if (button.FCloseFormAfterSave && button.FDoCloseForm)
+                image->clearPicture();
+        }
+        add(blob, u':' + field);
+        st.params.append(platform::BlobParam{field, data, false});
+        add(name, quotedName);
+        return;
+    }
+    if (type == TTypeFileDatabase::tflLinkFolder && !isFile)
+        return;
+    QString stored = fileName;
+    if (type == TTypeFileDatabase::tflLinkFile && copyTo.size() > 1) {
+        const records::LinkedFile target =
+            records::LinkedFileTarget(fileName, rt.DatabaseFile, copyTo);
+        if (!target.target.isEmpty()) {
+            QFile::remove(target.target);
+            // When the copy fails the path the user chose is stored.
+            if (QFile::copy(fileName, target.target))
+                stored = target.stored;
+        }
+    }
+    add(name, u'\'' + records::EscapeSqlString(rt, stored) + u'\'');
+}
+
 } // namespace
 
 SaveStatement BuildSaveStatement(Runtime &rt, controls::TdbButton &button, project::TAForm &form)
@@ -117,6 +211,11 @@ SaveStatement BuildSaveStatement(Runtime &rt, controls::TdbButton &button, proje
                         u',';
                 continue;
             }
+        if (qobject_cast<controls::TdbImageDataBase *>(w) ||
+            qobject_cast<controls::TdbFileToDatabase *>(w)) {
+            addBlobColumns(rt, st, columns, values, assignments, w, button);
+            continue;
+        }
         const auto value = controls::SaveLiteral(rt, w);
         if (!value)
             continue;
@@ -155,6 +254,10 @@ bool SaveRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &form)
         return false;
     const SaveStatement st = BuildSaveStatement(rt, button, form);
     const QString table = button.FGeneralTable;
+    if (!st.error.isEmpty()) {
+        rt.ui().messageBox(&form, st.error, rt.Lang.Error, platform::MessageIcon::Error);
+        return false;
+    }
     if (st.insert) {
         if (st.sql.isEmpty()) {
             rt.ui().messageBox(&form, rt.Lang.No_data_to_add, rt.Lang.Error,

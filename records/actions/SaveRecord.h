@@ -26,6 +26,7 @@ struct SaveStatement {
     QString sql;
     platform::BlobParams params;
     bool insert = true;
+    QString error; // a file to store that cannot be read
 };
 SaveStatement BuildSaveStatement(platform::Runtime &runtime, controls::TdbButton &button,
                                  project::TAForm &form);

@@ -1,0 +1,128 @@
+#include "AForm.h"
+#include "ButtonActions.h"
+#include "FillForm.h"
+#include "SaveRecord.h"
+#include "Schema.h"
+#include "TableDefinitions.h"
+#include "TestSupport.h"
+#include "db/MysqlDatabase.h"
+#include "db/SqliteDatabase.h"
+#include "dbButton.h"
+#include "dbFileToDatabase.h"
+#include "dbImageDataBase.h"
+#include "runtime/Runtime.h"
+#include "ui/UiServices.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace controls;
+
+namespace {
+
+const char *TablesIni = "[docs]\n_title=TEXT\n_scan=IMAGE\n_doc=FILE\n";
+
+class Blobs : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        const bool mysql = GetParam();
+        testsupport::writeFile(m_dir.path(), "tables.ini", TablesIni);
+        rt.setUi(&ui);
+        rt.ProjectFolder = m_dir.path() + u'/';
+        rt.DatabaseFile = m_dir.filePath("t.db");
+        rt.IsMySQL = mysql;
+        rt.QuoteChar = mysql ? u'`' : u'"';
+        if (mysql) {
+            REQUIRE_MYSQL_OR_SKIP(login);
+            m_scratch = std::make_unique<testsupport::ScratchMysqlDatabase>(*login);
+            rt.mysql().setLogin(m_scratch->login());
+            ASSERT_TRUE(rt.mysql().connect());
+        } else {
+            rt.sqlite().setDatabaseFile(rt.DatabaseFile);
+        }
+        for (const QString &sql :
+             project::BuildSchemaStatementsFromText(TablesIni, mysql, rt.QuoteChar))
+            ASSERT_TRUE(rt.db().exec(sql)) << rt.db().errorText().toStdString();
+        records::LoadTableDefinitions(rt, rt.ProjectFolder + "tables.ini");
+        form = new project::TAForm(rt);
+        form->setObjectName("frmDoc");
+        rt.addForm(form);
+    }
+    void TearDown() override { delete form; }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<testsupport::ScratchMysqlDatabase> m_scratch;
+    platform::RecordingUiServices ui;
+    platform::Runtime rt;
+    project::TAForm *form;
+};
+
+} // namespace
+
+TEST_P(Blobs, PictureAndFileRoundTripByteForByte)
+{
+    QImage picture(7, 5, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 200, 30, 128));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QByteArray fileBytes;
+    for (int i = 0; i < 200000; ++i)
+        fileBytes.append(char((i * 7 + 3) % 256));
+    testsupport::writeFile(m_dir.path(), "in/report.bin", fileBytes);
+
+    auto *scan = new TdbImageDataBase(form->client());
+    scan->setObjectName("imgScan");
+    scan->FTable = "docs";
+    scan->FField = "scan";
+    ASSERT_TRUE(scan->loadPictureData(png, "scan.png"));
+    auto *doc = new TdbFileToDatabase(form->client());
+    doc->setObjectName("fileDoc");
+    doc->FTable = "docs";
+    doc->FField = "doc";
+    doc->FFileName = m_dir.filePath("in/report.bin");
+    auto *save = new TdbButton(form->client());
+    save->FActionType = TActionDbType::adbSaveRecord;
+    save->FGeneralTable = "docs";
+    save->FGeneralTableId = -1;
+    save->FListControls = "imgScan,fileDoc";
+    save->FCloseFormAfterSave = false;
+
+    const auto st = actions::BuildSaveStatement(rt, *save, *form);
+    const QString q(rt.QuoteChar);
+    EXPECT_EQ(st.sql, "INSERT INTO " + q + "docs" + q + " (" + q + "scan" + q + "," + q +
+                          "scan_filename" + q + "," + q + "doc" + q + "," + q + "doc_filename" +
+                          q + ") VALUES (:scan,'scan.png',:doc,'" + doc->FFileName + "');");
+    ASSERT_TRUE(actions::SaveRecord(rt, *save, *form)) << ui.texts().join('|').toStdString();
+    auto rs = rt.db().query("SELECT doc, scan FROM docs");
+    ASSERT_TRUE(rs && rs->next());
+    EXPECT_EQ(rs->blob(0), fileBytes);
+    EXPECT_EQ(rs->blob(1), png);
+
+    // An unchanged picture stays out of an UPDATE.
+    save->FGeneralTableId = int(rt.LastSavedId);
+    doc->FFileIsChanged = false;
+    scan->FImageIsChanged = false;
+    EXPECT_TRUE(actions::BuildSaveStatement(rt, *save, *form).sql.isEmpty());
+
+    // Loading the record brings the very same bytes back into the controls.
+    scan->clearPicture();
+    TdbButton caller(form->client());
+    caller.FFormName = "frmDoc";
+    QTimer::singleShot(0, form, [this] { form->close(); });
+    actions::FillForm(rt, int(rt.LastSavedId), caller, "docs");
+    EXPECT_EQ(scan->pictureData(), png);
+    EXPECT_EQ(scan->FFileName, "scan.png");
+    EXPECT_EQ(doc->text(), "report.bin");
+    EXPECT_EQ(doc->FID, int(rt.LastSavedId));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Blobs, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "MySql" : "Sqlite"; });
