@@ -191,6 +191,26 @@ bool newRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &own)
     return true;
 }
 
+// The search hands the button's settings to its result grid, which runs its own query.
+bool search(controls::TdbButton &button, project::TAForm &own)
+{
+    auto *grid = qobject_cast<controls::TdbStringGridEx *>(FindControl(own, button.FResultControl));
+    if (!grid)
+        return true;
+    grid->FParentTable.clear();
+    grid->FParentTableId = -1;
+    grid->FGeneralTable = button.FGeneralTable;
+    grid->FListFields = button.FListFields;
+    grid->FListFieldsNames = button.FListFieldsNames;
+    grid->FListFooters = button.FListFooters;
+    grid->FListControls = button.FListControls;
+    grid->FSortField = button.FSortField;
+    grid->FSortAsc = button.FSortAsc;
+    grid->FCustomOrderBy = button.FCustomOrderBy;
+    grid->dbExecute();
+    return true;
+}
+
 } // namespace
 
 bool OnButtonClick(Runtime &rt, controls::TdbButton &button)
@@ -210,6 +230,9 @@ bool OnButtonClick(Runtime &rt, controls::TdbButton &button)
         break;
     case TActionDbType::adbShowForm:
         completed = showForm(rt, button, form);
+        break;
+    case TActionDbType::adbSearch:
+        completed = search(button, *form);
         break;
     case TActionDbType::adbShowRecord:
         completed = showRecord(rt, button, *form);

@@ -11,6 +11,7 @@
 #include "dbComboBox.h"
 #include "dbEdit.h"
 #include "dbEditCount.h"
+#include "dbStringGridEx.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
@@ -170,6 +171,27 @@ TEST_P(Save, FailingStatementStopsTheAction)
     EXPECT_TRUE(ui.messages[0].text.startsWith("Error message: \r"));
     EXPECT_TRUE(form->Hint.isEmpty());
     EXPECT_EQ(button->FGeneralTableId, -1);
+}
+
+TEST_P(Save, SearchHandsItsSettingsToTheGrid)
+{
+    if (GetParam())
+        GTEST_SKIP() << "no database work here";
+    auto *grid = new TdbStringGridEx(form->client());
+    grid->setObjectName("gridResult");
+    grid->FCustomOrderBy = "name DESC";
+    grid->FParentTableId = 5;
+    auto *search = new TdbButton(form->client());
+    search->FActionType = TActionDbType::adbSearch;
+    search->FResultControl = "GRIDRESULT";
+    search->FGeneralTable = "customers";
+    search->FListFields = "customers.name";
+    ASSERT_TRUE(actions::OnButtonClick(rt, *search));
+    EXPECT_EQ(grid->FGeneralTable, "customers");
+    EXPECT_EQ(grid->FListFields, "customers.name");
+    EXPECT_TRUE(grid->FCustomOrderBy.isEmpty()); // an empty ordering is copied too
+    EXPECT_EQ(grid->FParentTableId, -1);
+    EXPECT_EQ(grid->ExecuteCount, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Save, ::testing::Values(false, true),
