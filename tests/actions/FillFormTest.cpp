@@ -1,6 +1,7 @@
 #include "AForm.h"
 #include "ButtonActions.h"
 #include "FillForm.h"
+#include "SaveRecord.h"
 #include "Schema.h"
 #include "TableDefinitions.h"
 #include "TestSupport.h"
@@ -130,6 +131,20 @@ TEST_P(Load, ShowRecordLoadsJoinedValuesAndBindsTheButtons)
     EXPECT_EQ(order->dbAction, "ShowRecord");
     EXPECT_EQ(order->CalledForm, main);
     EXPECT_EQ(open->FGeneralTable, "orders");
+
+    // Changing the loaded record and saving it updates that record.
+    number->setObjectName("edNumber");
+    save->FListControls = "edNumber";
+    save->FCloseFormAfterSave = false;
+    number->setText("A-6");
+    const QString q(rt.QuoteChar);
+    EXPECT_EQ(actions::BuildSaveStatement(rt, *save, *order).sql,
+              "UPDATE " + q + "orders" + q + " SET " + q + "number" + q + "='A-6' WHERE id = 1");
+    ASSERT_TRUE(actions::OnButtonClick(rt, *save));
+    auto rs = rt.db().query("SELECT number FROM orders WHERE id = 1");
+    ASSERT_TRUE(rs && rs->next());
+    EXPECT_EQ(rs->text(0), "A-6");
+    EXPECT_EQ(save->FGeneralTableId, -1);
 }
 
 TEST_P(Load, NothingChosenAndBrokenStatements)
