@@ -4,6 +4,7 @@
 #include "SaveRecord.h"
 #include "Schema.h"
 #include "TableDefinitions.h"
+#include "ProjectDatabaseTest.h"
 #include "TestSupport.h"
 #include "db/MysqlDatabase.h"
 #include "db/SqliteDatabase.h"
@@ -26,40 +27,22 @@ namespace {
 
 const char *TablesIni = "[docs]\n_title=TEXT\n_scan=IMAGE\n_doc=FILE\n";
 
-class Blobs : public ::testing::TestWithParam<bool>
+class Blobs : public testsupport::ProjectDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        const bool mysql = GetParam();
-        testsupport::writeFile(m_dir.path(), "tables.ini", TablesIni);
         rt.setUi(&ui);
-        rt.ProjectFolder = m_dir.path() + u'/';
-        rt.DatabaseFile = m_dir.filePath("t.db");
-        rt.IsMySQL = mysql;
-        rt.QuoteChar = mysql ? u'`' : u'"';
-        if (mysql) {
-            REQUIRE_MYSQL_OR_SKIP(login);
-            m_scratch = std::make_unique<testsupport::ScratchMysqlDatabase>(*login);
-            rt.mysql().setLogin(m_scratch->login());
-            ASSERT_TRUE(rt.mysql().connect());
-        } else {
-            rt.sqlite().setDatabaseFile(rt.DatabaseFile);
-        }
-        for (const QString &sql :
-             project::BuildSchemaStatementsFromText(TablesIni, mysql, rt.QuoteChar))
-            ASSERT_TRUE(rt.db().exec(sql)) << rt.db().errorText().toStdString();
-        records::LoadTableDefinitions(rt, rt.ProjectFolder + "tables.ini");
+        openProject(TablesIni);
+        if (stopped())
+            return;
         form = new project::TAForm(rt);
         form->setObjectName("frmDoc");
         rt.addForm(form);
     }
     void TearDown() override { delete form; }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<testsupport::ScratchMysqlDatabase> m_scratch;
     platform::RecordingUiServices ui;
-    platform::Runtime rt;
     project::TAForm *form;
 };
 

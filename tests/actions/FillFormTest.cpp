@@ -4,6 +4,7 @@
 #include "SaveRecord.h"
 #include "Schema.h"
 #include "TableDefinitions.h"
+#include "ProjectDatabaseTest.h"
 #include "TestSupport.h"
 #include "db/MysqlDatabase.h"
 #include "db/SqliteDatabase.h"
@@ -29,31 +30,17 @@ const char *TablesIni = "[customers]\n-name=TEXT\n"
                         "_paid=BOOLEAN\n"
                         "[suppliers]\n-name=TEXT\n";
 
-class Load : public ::testing::TestWithParam<bool>
+class Load : public testsupport::ProjectDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        const bool mysql = GetParam();
-        testsupport::writeFile(m_dir.path(), "tables.ini", TablesIni);
         rt.setUi(&ui);
-        rt.ProjectFolder = m_dir.path() + u'/';
-        rt.IsMySQL = mysql;
-        rt.QuoteChar = mysql ? u'`' : u'"';
-        if (mysql) {
-            REQUIRE_MYSQL_OR_SKIP(login);
-            m_scratch = std::make_unique<testsupport::ScratchMysqlDatabase>(*login);
-            rt.mysql().setLogin(m_scratch->login());
-            ASSERT_TRUE(rt.mysql().connect());
-        } else {
-            rt.sqlite().setDatabaseFile(m_dir.filePath("t.db"));
-        }
-        for (const QString &sql :
-             project::BuildSchemaStatementsFromText(TablesIni, mysql, rt.QuoteChar))
-            ASSERT_TRUE(rt.db().exec(sql)) << rt.db().errorText().toStdString();
+        openProject(TablesIni);
+        if (stopped())
+            return;
         ASSERT_TRUE(rt.db().exec("INSERT INTO customers (name) VALUES ('Ann')"));
         ASSERT_TRUE(rt.db().exec("INSERT INTO orders (number, id_customers) VALUES ('A-5', 1)"));
-        records::LoadTableDefinitions(rt, rt.ProjectFolder + "tables.ini");
 
         main = new project::TAForm(rt);
         main->setObjectName("frmMain");
@@ -101,10 +88,7 @@ protected:
         return c;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<testsupport::ScratchMysqlDatabase> m_scratch;
     platform::RecordingUiServices ui;
-    platform::Runtime rt;
     project::TAForm *main, *order;
     TdbEdit *number, *customer, *supplier;
     TdbDateTimePicker *due;

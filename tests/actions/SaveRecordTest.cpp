@@ -3,6 +3,7 @@
 #include "SaveRecord.h"
 #include "Schema.h"
 #include "TableDefinitions.h"
+#include "ProjectDatabaseTest.h"
 #include "TestSupport.h"
 #include "db/MysqlDatabase.h"
 #include "db/SqliteDatabase.h"
@@ -29,32 +30,17 @@ const char *TablesIni = "[orders]\n-number=TEXT\n"
                         "_qty=INTEGER\n>id_orders=orders\n>id_regions=regions\n"
                         "[regions]\nisdictionary=1\n-name=TEXT\n";
 
-class Save : public ::testing::TestWithParam<bool>
+class Save : public testsupport::ProjectDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        const bool mysql = GetParam();
-        testsupport::writeFile(m_dir.path(), "tables.ini", TablesIni);
         rt.setUi(&ui);
-        rt.ProjectFolder = m_dir.path() + u'/';
-        rt.IsMySQL = mysql;
-        rt.QuoteChar = mysql ? u'`' : u'"';
-        if (mysql) {
-            REQUIRE_MYSQL_OR_SKIP(login);
-            m_scratch = std::make_unique<testsupport::ScratchMysqlDatabase>(*login);
-            rt.mysql().setLogin(m_scratch->login());
-            ASSERT_TRUE(rt.mysql().connect());
-            rt.mysql().exec("SET foreign_key_checks = 0");
-        } else {
-            rt.sqlite().setDatabaseFile(m_dir.filePath("t.db"));
-        }
-        for (const QString &sql :
-             project::BuildSchemaStatementsFromText(TablesIni, mysql, rt.QuoteChar))
-            ASSERT_TRUE(rt.db().exec(sql)) << rt.db().errorText().toStdString();
+        openProject(TablesIni);
+        if (stopped())
+            return;
         ASSERT_TRUE(rt.db().exec("INSERT INTO orders (number) VALUES ('A-1')"));
         ASSERT_TRUE(rt.db().exec("INSERT INTO regions (name) VALUES ('North')"));
-        records::LoadTableDefinitions(rt, rt.ProjectFolder + "tables.ini");
 
         form = std::make_unique<project::TAForm>(rt);
         form->setObjectName("frmCustomer");
@@ -85,10 +71,7 @@ protected:
 
     QString q(const char *name) const { return QString(rt.QuoteChar) + name + rt.QuoteChar; }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<testsupport::ScratchMysqlDatabase> m_scratch;
     platform::RecordingUiServices ui;
-    platform::Runtime rt;
     std::unique_ptr<project::TAForm> form;
     TdbEdit *name;
     TdbCheckBox *active;

@@ -1,6 +1,7 @@
 #include "AForm.h"
 #include "Schema.h"
 #include "TableDefinitions.h"
+#include "ProjectDatabaseTest.h"
 #include "TestSupport.h"
 #include "ValueOps.h"
 #include "db/MysqlDatabase.h"
@@ -35,27 +36,14 @@ const char *TablesIni = "[notes]\n"
                         "_stamp=DATETIME\n";
 
 // A form of bound controls on a fresh database of either kind.
-class ValueOps : public ::testing::TestWithParam<bool>
+class ValueOps : public testsupport::ProjectDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        const bool mysql = GetParam();
-        testsupport::writeFile(m_dir.path(), "tables.ini", TablesIni);
-        rt.ProjectFolder = m_dir.path() + u'/';
-        rt.IsMySQL = mysql;
-        rt.QuoteChar = mysql ? u'`' : u'"';
-        if (mysql) {
-            REQUIRE_MYSQL_OR_SKIP(login);
-            m_scratch = std::make_unique<testsupport::ScratchMysqlDatabase>(*login);
-            rt.mysql().setLogin(m_scratch->login());
-            ASSERT_TRUE(rt.mysql().connect());
-        } else {
-            rt.sqlite().setDatabaseFile(m_dir.filePath("t.db"));
-        }
-        for (const QString &sql : project::BuildSchemaStatementsFromText(TablesIni, mysql, rt.QuoteChar))
-            ASSERT_TRUE(rt.db().exec(sql)) << rt.db().errorText().toStdString();
-        records::LoadTableDefinitions(rt, rt.ProjectFolder + "tables.ini");
+        openProject(TablesIni);
+        if (stopped())
+            return;
         form = std::make_unique<project::TAForm>(rt);
     }
 
@@ -86,9 +74,6 @@ protected:
         return rs;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<testsupport::ScratchMysqlDatabase> m_scratch;
-    platform::Runtime rt;
     std::unique_ptr<project::TAForm> form;
 };
 
