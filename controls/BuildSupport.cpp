@@ -2,6 +2,7 @@
 
 #include "Anchors.h"
 #include "Parsers.h"
+#include "PictureView.h"
 #include "ValueText.h"
 
 #include <QAbstractButton>
@@ -227,6 +228,29 @@ void ApplyEventNames(QObject *control, const Element &e)
     for (const auto &a : e.attributes)
         if (a.first.startsWith(QLatin1String("dbOn")))
             SetDeclared(control, a.first.toLatin1().constData(), a.second);
+}
+
+void WireLineEdit(QLineEdit *c, EventRouter *router, const char *change, const char *doubleClick)
+{
+    RouteSignal(c, &QLineEdit::textChanged, router, change);
+    WireEvents(c, c, router,
+               {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, doubleClick}});
+    WireEnterExitKeysMouse(c, c, router);
+}
+
+void ApplyPictureSwitches(PictureView *c, const Element &e)
+{
+    c->Proportional = ExactTrue(e, "Proportional");
+    c->Stretch = ExactTrue(e, "Stretch");
+    c->Transparent = ExactTrue(e, "Transparent");
+}
+
+void WirePicture(PictureView *c, EventRouter *router)
+{
+    WireEvents(
+        c, c, router,
+        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
+    WireEnterExitKeysMouse(c, c, router, false, true);
 }
 
 void SetDeclared(QObject *control, const char *name, const QVariant &value)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class QLineEdit;
 class QWidget;
 
 namespace platform
@@ -19,6 +20,8 @@ class TAForm;
 
 namespace controls
 {
+
+class PictureView;
 
 // What every control builder needs: the form that owns the control and where events go.
 struct BuildContext {
@@ -86,6 +89,16 @@ void RouteSignal(Source *source, Signal signal, QObject *control, EventRouter *r
             router->routeEvent(name, control, nullptr);
     });
 }
+
+// The wiring of single-line edits: change, click and double click to the given routers,
+// then enter, exit, the keys and the mouse.
+void WireLineEdit(QLineEdit *control, EventRouter *router, const char *change,
+                  const char *doubleClick);
+
+// The three picture switches, each on only for the exact text "True", and the wiring of
+// the picture kinds: click, double click and the mouse.
+void ApplyPictureSwitches(PictureView *control, const project::Element &e);
+void WirePicture(PictureView *control, EventRouter *router);
 
 // Sets a property declared by the class; unknown names are left alone.
 void SetDeclared(QObject *control, const char *name, const QVariant &value);

@@ -262,11 +262,7 @@ Created BuildTdbEdit(const project::Element &e, QWidget *parent, BuildContext &c
     c->setText(Text(e, "Text"));
     ApplyEventNames(c, e);
 
-    RouteSignal(c, &QLineEdit::textChanged, ctx.router, "OnEditChange");
-    WireEvents(
-        c, c, ctx.router,
-        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnEditDblClick"}});
-    WireEnterExitKeysMouse(c, c, ctx.router);
+    WireLineEdit(c, ctx.router, "OnEditChange", "OnEditDblClick");
 
     ApplyShared(c, e,
                 GroupFont | GroupTabOrder | GroupAlignment | GroupBevels | GroupBorder |

@@ -27,11 +27,7 @@ Created BuildTdbEditCount(const project::Element &e, QWidget *parent, BuildConte
     c->setProperty("AutoSize", Bool(e, "AutoSize", true));
     ApplyEventNames(c, e);
 
-    RouteSignal(c, &QLineEdit::textChanged, ctx.router, "OnDefaultChange");
-    WireEvents(
-        c, c, ctx.router,
-        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
-    WireEnterExitKeysMouse(c, c, ctx.router);
+    WireLineEdit(c, ctx.router, "OnDefaultChange", "OnDefaultDblClick");
     ApplyShared(c, e,
                 GroupFont | GroupTabOrder | GroupAlignment | GroupBevels | GroupBorder |
                     GroupColorWindow);

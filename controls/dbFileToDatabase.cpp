@@ -43,13 +43,9 @@ Created BuildTdbFileToDatabase(const project::Element &e, QWidget *parent, Build
     c->setText(Text(e, "Text"));
     ApplyEventNames(c, e);
 
-    RouteSignal(c, &QLineEdit::textChanged, ctx.router, "OnDefaultChange");
     RouteSignal(c->leftButton(), &QAction::triggered, c, ctx.router, "OnDefaultLeftButtonClick");
     RouteSignal(c->rightButton(), &QAction::triggered, c, ctx.router, "OnDefaultRightButtonClick");
-    WireEvents(
-        c, c, ctx.router,
-        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
-    WireEnterExitKeysMouse(c, c, ctx.router);
+    WireLineEdit(c, ctx.router, "OnDefaultChange", "OnDefaultDblClick");
     ApplyShared(c, e,
                 GroupFont | GroupTabOrder | GroupAlignment | GroupBevels | GroupBorder |
                     GroupColorWindow);

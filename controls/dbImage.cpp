@@ -13,18 +13,13 @@ Created BuildTdbImage(const project::Element &e, QWidget *parent, BuildContext &
     MarkControl(c);
     ApplyName(c, e);
     c->FFileName = Text(e, "dbFileName");
-    c->Proportional = ExactTrue(e, "Proportional");
-    c->Stretch = ExactTrue(e, "Stretch");
-    c->Transparent = ExactTrue(e, "Transparent");
+    ApplyPictureSwitches(c, e);
     ApplyBounds(c, e);
     ApplyAnchors(c, e);
     c->setProperty("AutoSize", Bool(e, "AutoSize", false));
     c->Center = Bool(e, "Center", false);
     ApplyEventNames(c, e);
-    WireEvents(
-        c, c, ctx.router,
-        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
-    WireEnterExitKeysMouse(c, c, ctx.router, false, true);
+    WirePicture(c, ctx.router);
     ApplyShared(c, e, 0);
     return {c, false};
 }

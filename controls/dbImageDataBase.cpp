@@ -73,9 +73,7 @@ Created BuildTdbImageDataBase(const project::Element &e, QWidget *parent, BuildC
     ApplyName(c, e);
     c->FTable = Text(e, "dbTable");
     c->FField = Text(e, "dbField");
-    c->Proportional = ExactTrue(e, "Proportional");
-    c->Stretch = ExactTrue(e, "Stretch");
-    c->Transparent = ExactTrue(e, "Transparent");
+    ApplyPictureSwitches(c, e);
     ApplyBounds(c, e);
     ApplyAnchors(c, e);
     c->FCopyTo = Text(e, "dbCopyTo");
@@ -89,10 +87,7 @@ Created BuildTdbImageDataBase(const project::Element &e, QWidget *parent, BuildC
     c->FEnablePreview = Bool(e, "EnablePreview", true);
     c->FShowButtons = Bool(e, "ShowButtons", true);
     ApplyEventNames(c, e);
-    WireEvents(
-        c, c, ctx.router,
-        {{WidgetEvent::Click, "OnDefaultClick"}, {WidgetEvent::DoubleClick, "OnDefaultDblClick"}});
-    WireEnterExitKeysMouse(c, c, ctx.router, false, true);
+    WirePicture(c, ctx.router);
     ApplyShared(c, e, 0);
     return {c, false};
 }
