@@ -114,7 +114,7 @@ Flow FreeAndNilStmt::exec(Frame &f)
     Value keep;
     Value *cell = dst->ref(f, keep);
     if (cell->tag == Tag::Obj && cell->h)
-        objOf(*cell)->freed = true;
+        objOf(*cell)->free();
     *cell = Value(Tag::Obj, 0);
     return Flow::Normal;
 }

@@ -71,6 +71,17 @@ public:
     ~Compiler();
     // Throws CompileError.
     void compileProgram(const QString &source, const QString &fileName);
+    // Names the host registered, seen between the system scope and the script's own.
+    void setHostScope(const QHash<QString, Symbol> *syms) { hostSyms_ = syms; }
+    // Parses a routine header registered by the host ("function F(A: Integer): string",
+    // "constructor Create", a closing ";" optional) against the host scope. kind is the
+    // first word in lower case. Throws CompileError.
+    Routine *parseHostDeclaration(const QString &text, QString *name, QString *kind);
+    // Parses a type name or an index type list ("Integer, string") the same way.
+    Type *parseHostType(const QString &text);
+    std::vector<Type *> parseHostTypeList(const QString &text);
+    // An event's parameter list: "(Sender: TObject; var Key: Word)".
+    Routine *parseHostParams(const QString &text);
 
 private:
     // declarations (compiler_decl.cpp)
@@ -163,6 +174,11 @@ private:
     int stmtNesting_ = 0; // statements
     int loopDepth_ = 0;
     QSet<QString> usedFiles_;
+    const QHash<QString, Symbol> *hostSyms_ = nullptr;
+
+    void enterHostScopes();
+    Expr *parseIndexedProperty(Expr *obj, const Member *m, Pos pos);
+    Stmt *parseEventAssign(Expr *dst, Pos pos);
 };
 
 } // namespace pascal

@@ -266,11 +266,20 @@ const QHash<QString, Symbol> &Compiler::systemSymbols()
     return *syms;
 }
 
-void Compiler::compileProgram(const QString &source, const QString &fileName)
+void Compiler::enterHostScopes()
 {
     enter();
     system_ = scope_;
     scope_->syms = systemSymbols();
+    if (hostSyms_) {
+        enter();
+        scope_->syms = *hostSyms_;
+    }
+}
+
+void Compiler::compileProgram(const QString &source, const QString &fileName)
+{
+    enterHostScopes();
     enter(); // the script's own global scope
     lexOwner_ = std::make_unique<Lexer>(&prog_.fileNames, loader_);
     lex_ = lexOwner_.get();

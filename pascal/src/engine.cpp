@@ -1,7 +1,8 @@
 #include <pascal/engine.h>
 
-#include "compiler.h"
+#include "engine_impl.h"
 #include "lib.h"
+#include "stdlib/standard_classes.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,51 +12,10 @@
 namespace pascal
 {
 
-struct Engine::Impl {
-    QStringList includePaths;
-    std::function<void(const QString &)> output, showMessage;
-    EngineLimits limits;
-    std::unique_ptr<Program> program;
-    ErrorInfo error;
-    QString baseDir;
-
-    void setError(ErrorInfo::Kind kind, const QString &msg, Pos pos, const QStringList &files)
-    {
-        error.kind = kind;
-        error.message = msg;
-        error.line = pos.line;
-        error.column = pos.col;
-        error.fileName = files.value(pos.file);
-    }
-
-    bool load(const QString &name, QString *path, QString *text) const
-    {
-        QStringList dirs;
-        if (!baseDir.isEmpty())
-            dirs << baseDir;
-        dirs << includePaths;
-        QStringList candidates;
-        if (QFileInfo(name).isAbsolute())
-            candidates << name;
-        else
-            for (const QString &d : dirs)
-                candidates << QDir(d).filePath(name);
-        for (const QString &c : candidates) {
-            if (!QFileInfo(c).isFile())
-                continue;
-            QFile f(c);
-            if (f.open(QIODevice::ReadOnly)) {
-                QByteArray bytes = f.read(16 * 1024 * 1024);
-                *path = QDir::cleanPath(c);
-                *text = QString::fromUtf8(bytes);
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
-Engine::Engine() : d(std::make_unique<Impl>()) {}
+Engine::Engine() : d(std::make_unique<Impl>(this))
+{
+    registerStandardClasses(*this);
+}
 Engine::~Engine() = default;
 
 void Engine::setIncludePaths(const QStringList &paths)
@@ -107,6 +67,7 @@ bool Engine::compile(const QString &source, const QString &fileName)
         Compiler c(*prog, [this](const QString &name, QString *path, QString *text) {
             return d->load(name, path, text);
         });
+        c.setHostScope(&d->host.syms);
         c.compileProgram(source, fileName);
     } catch (const CompileError &e) {
         d->setError(ErrorInfo::Kind::Compile, e.message, e.pos, prog->fileNames);

@@ -126,15 +126,19 @@ struct Routine {
     }
 };
 
-enum class MemberKind : uint8_t { Method, Constructor, Property, ClassFunction };
+// Properties with an index (Cells[c, r]) keep the index parameters in sig; events are
+// properties whose value is the name of the script procedure attached to them.
+enum class MemberKind : uint8_t { Method, Constructor, Property, ClassFunction, Event };
 
 struct Member {
     QString name;
     MemberKind kind = MemberKind::Method;
-    Routine *sig = nullptr; // parameters and result type
+    Routine *sig = nullptr; // parameters and result type; indexed properties: the indexes
     Type *propType = nullptr;
     NativeFn fn;     // method body, or property getter
     NativeFn setter; // property setter (null: read-only)
+    Routine *eventSig = nullptr; // events: the parameters of the procedure
+    bool indexed() const { return kind == MemberKind::Property && sig; }
 };
 
 // A class as seen by scripts. The engine's own classes (TObject, Exception and its
@@ -146,6 +150,8 @@ struct ClassInfo {
     std::vector<std::unique_ptr<Member>> members;
     Type *type = nullptr;    // the object type
     Type *refType = nullptr; // the metaclass type
+    bool host = false;       // instances are host objects (HostObj)
+    const Member *defaultProperty = nullptr; // obj[i]
 
     bool inherits(const ClassInfo *other) const
     {
@@ -153,6 +159,13 @@ struct ClassInfo {
             if (c == other)
                 return true;
         return false;
+    }
+    const Member *findDefault() const
+    {
+        for (const ClassInfo *c = this; c; c = c->parent)
+            if (c->defaultProperty)
+                return c->defaultProperty;
+        return nullptr;
     }
     const Member *find(const QString &lowerName) const
     {

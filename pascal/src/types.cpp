@@ -113,7 +113,9 @@ static Builtins *makeBuiltins()
     b->tobject = obj;
     addMember(obj, "Create", MemberKind::Constructor, sig(*b, {}, nullptr), [](NativeCall &) {});
     addMember(obj, "Free", MemberKind::Method, sig(*b, {}, nullptr),
-              [](NativeCall &c) { objOf(c.self)->freed = true; });
+              [](NativeCall &c) { objOf(c.self)->free(); });
+    addMember(obj, "Destroy", MemberKind::Method, sig(*b, {}, nullptr),
+              [](NativeCall &c) { objOf(c.self)->free(); });
     addMember(obj, "ClassName", MemberKind::Method, sig(*b, {}, &b->tString),
               [](NativeCall &c) { c.result = Value::string(objOf(c.self)->cls->name); });
 

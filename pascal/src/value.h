@@ -179,6 +179,15 @@ struct ObjInst : HeapObj {
     ClassInfo *cls = nullptr;
     bool freed = false;
     std::vector<Value> fields;
+    // Free/Destroy: host objects delete what they own.
+    virtual void onFree() {}
+    void free()
+    {
+        if (!freed) {
+            freed = true;
+            onFree();
+        }
+    }
 };
 
 inline Value Value::string(const QString &s)

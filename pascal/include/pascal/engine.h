@@ -1,10 +1,15 @@
 // The script engine: compiles a program written in the Pascal dialect and runs it.
 #pragma once
 
+#include <pascal/host.h>
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+class QIODevice;
+class QMetaObject;
 
 namespace pascal
 {
@@ -51,8 +56,53 @@ public:
 
     const ErrorInfo &error() const;
 
-private:
+    // --- what the host offers to scripts (before compile) --------------------------------
+    // An enumeration type, members separated by commas ("mtA, mtB"), ordinals from 0.
+    bool addEnum(const QString &typeName, const QString &members);
+    // The same, plus a set type of it named typeName ("TFontStyles" with members fsBold...).
+    // The element type is named typeName without its final "s" when it ends in one, else
+    // typeName + "Element".
+    bool addEnumSet(const QString &typeName, const QString &members);
+    bool addConst(const QString &name, const QString &typeName, const QVariant &value);
+    // A class derived from ancestor (empty: TObject). With meta given, QObjects of that
+    // QMetaObject (or a descendant without a class of its own) are seen as this class.
+    HostClass addClass(const QString &name, const QString &ancestor = QString(),
+                       const QMetaObject *meta = nullptr);
+    // A class registered by the host or the engine's own library (TObject, TStringList...).
+    HostClass findClass(const QString &name);
+    // A named object of the given class (empty: the class found by its QMetaObject).
+    bool addObject(const QString &name, QObject *object, const QString &className = QString());
+    // A global function or procedure from its Pascal header.
+    bool addFunction(const QString &declaration, HostFn fn);
+    // A form: visible under its objectName, with each named object it holds (at any depth)
+    // visible as a member of it, and of its nearest named container, by name.
+    bool addForm(QObject *form, const QString &className = QString());
+    // Registrations that were refused (declarations that do not parse, unknown types).
+    QStringList registrationErrors() const;
+    // Parses a declaration against the types registered so far.
+    bool checkDeclaration(const QString &declaration, QString *error = nullptr);
+
+    // --- calling the script ---------------------------------------------------------------
+    // Runs a procedure or function of the compiled script with the arguments by position and
+    // returns its result (an invalid QVariant for procedures). A name the script does not
+    // define does nothing and returns an invalid QVariant; so does a run-time error, which
+    // error() then describes.
+    QVariant callFunction(const QString &name, const QVariantList &args = {});
+    // The same; afterwards args holds the final values of all parameters (var parameters).
+    QVariant callFunction1(const QString &name, QVariantList &args);
+    bool hasFunction(const QString &name) const;
+
+    // --- the compiled form ----------------------------------------------------------------
+    // Writes the program compiled last; false when nothing is compiled or writing fails.
+    bool saveCompiled(QIODevice *out);
+    // Reads a compiled form written by saveCompiled and compiles it; no source is needed.
+    // A damaged or foreign file fails with a compile error that says so.
+    bool loadCompiled(QIODevice *in);
+
     struct Impl;
+    Impl *impl() const { return d.get(); }
+
+private:
     std::unique_ptr<Impl> d;
 };
 

@@ -1,0 +1,12 @@
+#include "standard_classes.h"
+
+#include <pascal/engine.h>
+
+namespace pascal
+{
+
+void registerStandardClasses(Engine &)
+{
+}
+
+} // namespace pascal
