@@ -11,10 +11,23 @@ std::mt19937_64 &randomEngine();
 
 Flow PropSet::exec(Frame &f)
 {
-    Value v = value->eval(f);
+    if (index.empty()) {
+        Value v = value->eval(f);
+        Value o = obj->eval(f);
+        liveObject(o, obj->pos);
+        NativeCall c{*f.ctx, &v, 1, o, Value(), pos, nullptr, member->propType};
+        member->setter(c);
+        return Flow::Normal;
+    }
     Value o = obj->eval(f);
     liveObject(o, obj->pos);
-    NativeCall c{*f.ctx, &v, 1, o, Value(), pos};
+    std::vector<Value> args;
+    args.reserve(index.size() + 1);
+    for (Expr *e : index)
+        args.push_back(e->eval(f));
+    args.push_back(value->eval(f));
+    NativeCall c{*f.ctx, args.data(), int(args.size()), o, Value(), pos, member->sig,
+                 member->propType};
     member->setter(c);
     return Flow::Normal;
 }

@@ -13,6 +13,7 @@ struct PropExpr : NativeExpr {
 struct PropSet : Stmt {
     Expr *obj, *value;
     const Member *member;
+    std::vector<Expr *> index; // indexed properties: the index values
     Flow exec(Frame &f) override;
 };
 

@@ -74,7 +74,9 @@ Expr *Compiler::parseDesignator(bool statementStart)
         obj.slot = s->slot;
         Expr *o = varNode(obj, pos);
         const Member *m = s->member;
-        if (m->kind == MemberKind::Property) {
+        if (m->indexed())
+            return parseSuffixes(parseIndexedProperty(o, m, pos));
+        if (m->kind == MemberKind::Property || m->kind == MemberKind::Event) {
             auto *p = prog_.make<PropExpr>(pos);
             p->fn = &m->fn;
             p->self = o;
@@ -91,7 +93,12 @@ Expr *Compiler::parseDesignator(bool statementStart)
 Expr *Compiler::parseSuffixes(Expr *e)
 {
     for (;;) {
-        if (isSym("[")) {
+        if (isSym("[") && e->type->kind == TK::Class) {
+            const Member *m = e->type->cls->findDefault();
+            if (!m)
+                failHere(QStringLiteral("Class does not have a default property"));
+            e = parseIndexedProperty(e, m, tok().pos);
+        } else if (isSym("[")) {
             next();
             do {
                 Pos ip = tok().pos;
@@ -139,7 +146,9 @@ Expr *Compiler::parseMember(Expr *obj, ClassInfo *cls, bool isClassRef, Pos pos)
         return callMember(isClassRef ? nullptr : obj, m, isClassRef ? cls : nullptr, np);
     if (isClassRef && m->kind != MemberKind::ClassFunction)
         fail(QStringLiteral("Method identifier expected"), np);
-    if (m->kind == MemberKind::Property) {
+    if (m->indexed())
+        return parseIndexedProperty(obj, m, np);
+    if (m->kind == MemberKind::Property || m->kind == MemberKind::Event) {
         auto *p = prog_.make<PropExpr>(np);
         p->fn = &m->fn;
         p->self = obj;

@@ -100,6 +100,8 @@ Stmt *Compiler::makeAssign(Expr *dst, Expr *src, Pos pos)
         s->obj = p->self;
         s->member = p->member;
         s->value = coerce(src, p->type, src->pos);
+        if (p->member->indexed())
+            s->index = p->args;
         return s;
     }
     if (auto *si = dynamic_cast<StrIndex *>(dst)) {
@@ -424,6 +426,11 @@ Stmt *Compiler::parseSimpleStatement()
     }
     Expr *e = parseDesignator(true);
     if (acceptSym(":=")) {
+        if (auto *p = dynamic_cast<PropExpr *>(e); p && p->member->kind == MemberKind::Event) {
+            if (!p->member->setter)
+                fail(QStringLiteral("Cannot assign to a read-only property"), pos);
+            return parseEventAssign(e, pos);
+        }
         Expr *src = parseExpr();
         return makeAssign(e, src, pos);
     }

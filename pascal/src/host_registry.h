@@ -15,7 +15,9 @@ struct HostRegistry;
 // pointer; objects the engine owns are deleted when the script frees them.
 struct HostObj : ObjInst {
     QPointer<QObject> obj;
-    bool owned = false;
+    QObject *key = nullptr; // the object's address in the registry's table
+    bool created = false;   // made by a script through a constructor
+    bool owned = false;     // deleted by the engine (else by its owner)
     HostRegistry *reg = nullptr;
     ~HostObj() override;
     void onFree() override;
@@ -51,5 +53,7 @@ struct HostRegistry {
 QObject *hostObject(const Value &v, Pos pos);
 Value toValue(const QVariant &v, HostRegistry &reg);
 QVariant toVariant(const Value &v, const Type *t = nullptr);
+// A host value converted to a declared type, as an assignment converts.
+Value hostValue(const QVariant &v, const Type *t, HostRegistry &reg);
 
 } // namespace pascal

@@ -1,5 +1,6 @@
 // Run-time behaviour of the expression nodes that are too large to live in the header.
 #include "nodes.h"
+#include "host_registry.h"
 #include "convert.h"
 #include "stmts.h"
 
@@ -290,9 +291,9 @@ Value NativeExpr::eval(Frame &f)
         keep = argv + args.size();
     }
     evalArgs(f, argv, keep);
-    NativeCall call{c, argv, int(args.size()), Value(), Value(), pos};
+    NativeCall call{c, argv, int(args.size()), Value(), Value(), pos, sig, type};
     if (ctorOf) {
-        auto *o = new ObjInst;
+        ObjInst *o = ctorOf->host ? new HostObj : new ObjInst;
         o->cls = ctorOf;
         o->fields.resize(size_t(ctorOf->fieldCount));
         call.self = Value::heap(Tag::Obj, o);

@@ -68,6 +68,7 @@ struct Ctx;
 struct Frame;
 struct Stmt;
 struct Expr;
+struct Routine;
 
 // A call into C++: arguments arrive already converted to the declared parameter types;
 // var parameters arrive as references (use var()).
@@ -78,6 +79,8 @@ struct NativeCall {
     Value self; // the object for methods, the class (ClassRef) for constructors
     Value result;
     Pos pos;
+    const Routine *sig = nullptr;      // the declared parameters, when known
+    const Type *resultType = nullptr; // the declared type of result, when known
 
     const Value &arg(int i) const { return args[i].deref(); }
     Value &var(int i) { return args[i].deref(); }

@@ -1,0 +1,168 @@
+// What the compiler does for the host: parsing registered declarations, indexed properties
+// and assigning script procedures to events.
+#include "calls.h"
+#include "compiler.h"
+
+namespace pascal
+{
+
+static Type *T(const Type &t)
+{
+    return const_cast<Type *>(&t);
+}
+
+namespace
+{
+// Points the compiler at a lexer over a piece of registered text for one parse.
+struct TextLexer {
+    Lexer lx;
+    TextLexer(QStringList *files, const QString &text) : lx(files, nullptr)
+    {
+        lx.push(text, QStringLiteral("<declaration>"));
+    }
+};
+} // namespace
+
+Routine *Compiler::parseHostDeclaration(const QString &text, QString *name, QString *kind)
+{
+    enterHostScopes();
+    TextLexer t(&prog_.fileNames, text);
+    lex_ = &t.lx;
+    if (acceptKw("class") && !isKw("function") && !isKw("procedure"))
+        failHere(QStringLiteral("'FUNCTION' expected"));
+    *kind = tok().lower;
+    if (*kind != QLatin1String("procedure") && *kind != QLatin1String("function") &&
+        *kind != QLatin1String("constructor") && *kind != QLatin1String("destructor"))
+        failHere(QStringLiteral("'PROCEDURE' or 'FUNCTION' expected"));
+    next();
+    Pos np;
+    *name = expectIdent(&np);
+    Routine *r = prog_.newRoutine();
+    r->name = *name;
+    r->declPos = np;
+    r->defined = true;
+    if (acceptSym("("))
+        parseParams(r);
+    if (*kind == QLatin1String("function")) {
+        expectSym(":");
+        r->ret = parseType();
+    }
+    while (acceptSym(";")) {
+        // Calling-convention and overload directives change nothing here.
+        if (!(acceptKw("overload") || acceptKw("stdcall") || acceptKw("register") ||
+              acceptKw("virtual") || acceptKw("override")))
+            break;
+    }
+    if (tok().type != TT::End)
+        failHere(QStringLiteral("Unexpected text after the declaration"));
+    lex_ = nullptr;
+    prog_.fileNames.removeAll(QStringLiteral("<declaration>"));
+    return r;
+}
+
+Type *Compiler::parseHostType(const QString &text)
+{
+    enterHostScopes();
+    TextLexer t(&prog_.fileNames, text);
+    lex_ = &t.lx;
+    Type *type = parseType();
+    if (tok().type != TT::End)
+        failHere(QStringLiteral("Unexpected text after the type"));
+    lex_ = nullptr;
+    prog_.fileNames.removeAll(QStringLiteral("<declaration>"));
+    return type;
+}
+
+std::vector<Type *> Compiler::parseHostTypeList(const QString &text)
+{
+    enterHostScopes();
+    TextLexer t(&prog_.fileNames, text);
+    lex_ = &t.lx;
+    std::vector<Type *> types;
+    do
+        types.push_back(parseType());
+    while (acceptSym(",") || acceptSym(";"));
+    if (tok().type != TT::End)
+        failHere(QStringLiteral("Unexpected text after the types"));
+    lex_ = nullptr;
+    prog_.fileNames.removeAll(QStringLiteral("<declaration>"));
+    return types;
+}
+
+Routine *Compiler::parseHostParams(const QString &text)
+{
+    enterHostScopes();
+    TextLexer t(&prog_.fileNames, text);
+    lex_ = &t.lx;
+    Routine *r = prog_.newRoutine();
+    r->defined = true;
+    if (acceptSym("("))
+        parseParams(r);
+    if (tok().type != TT::End)
+        failHere(QStringLiteral("Unexpected text after the parameters"));
+    lex_ = nullptr;
+    prog_.fileNames.removeAll(QStringLiteral("<declaration>"));
+    return r;
+}
+
+// obj.Name[i, j] (the "[" not yet read).
+Expr *Compiler::parseIndexedProperty(Expr *obj, const Member *m, Pos pos)
+{
+    expectSym("[");
+    auto *p = prog_.make<PropExpr>(pos);
+    const auto &params = m->sig->params;
+    do {
+        Pos ap = tok().pos;
+        if (p->args.size() >= params.size())
+            fail(QStringLiteral("Too many actual parameters"), ap);
+        p->args.push_back(coerce(parseExpr(), params[p->args.size()].type, ap));
+    } while (acceptSym(","));
+    expectSym("]");
+    if (p->args.size() < params.size())
+        fail(QStringLiteral("Not enough actual parameters"), pos);
+    p->fn = &m->fn;
+    p->sig = m->sig;
+    p->self = obj;
+    p->member = m;
+    p->type = m->propType;
+    return p;
+}
+
+// Obj.OnEvent := Procedure (or @Procedure, a name as a string, or nil).
+Stmt *Compiler::parseEventAssign(Expr *dst, Pos pos)
+{
+    auto *p = static_cast<PropExpr *>(dst);
+    const Member *m = p->member;
+    Expr *src = nullptr;
+    if (acceptKw("nil")) {
+        src = constant(T(builtins().tString), Value::string(QString()), pos);
+    } else {
+        bool at = acceptSym("@");
+        if (tok().type == TT::Ident) {
+            Symbol *s = lookup(tok().lower);
+            if (s && s->kind == SymK::Routine && !s->routine->native) {
+                Pos rp = next().pos;
+                Routine *r = s->routine;
+                if (m->eventSig && r->params.size() != m->eventSig->params.size())
+                    fail(QStringLiteral("Incompatible types: '%1' needs %2 parameters")
+                             .arg(r->name)
+                             .arg(m->eventSig->params.size()),
+                         rp);
+                src = constant(T(builtins().tString), Value::string(r->name), rp);
+            }
+        }
+        if (!src) {
+            if (at)
+                failHere(QStringLiteral("Procedure expected"));
+            Pos ep = tok().pos;
+            src = coerce(parseExpr(), T(builtins().tString), ep);
+        }
+    }
+    auto *s = prog_.make<PropSet>(pos);
+    s->obj = p->self;
+    s->member = m;
+    s->value = src;
+    return s;
+}
+
+} // namespace pascal

@@ -1,0 +1,214 @@
+// Running a compiled program and calling its routines from the host.
+#include "engine_impl.h"
+#include "nodes.h"
+#include "stmts.h"
+
+#include <cstdlib>
+
+namespace pascal
+{
+
+namespace
+{
+struct CtxScope {
+    Ctx *saved;
+    explicit CtxScope(Ctx *c) : saved(currentCtx) { currentCtx = c; }
+    ~CtxScope() { currentCtx = saved; }
+};
+
+// An argument passed by reference from the host: the cell the routine writes into.
+struct CellExpr : Expr {
+    Value cell;
+    Value eval(Frame &) override { return cell; }
+    Value *ref(Frame &, Value &) override { return &cell; }
+    bool isLValue() const override { return true; }
+};
+} // namespace
+
+void Engine::Impl::startRun()
+{
+    run.reset();
+    auto r = std::make_unique<RunState>();
+    Ctx &c = r->ctx;
+    c.limits.maxDepth = limits.maxCallDepth;
+    c.limits.maxSteps = limits.maxSteps;
+    c.limits.maxStringLength = limits.maxStringLength;
+    c.limits.maxArrayLength = limits.maxArrayLength;
+    c.limits.stackCells = std::clamp(c.limits.maxDepth * 256, 1 << 14, 1 << 20);
+    c.write = output;
+    c.showMessage = showMessage;
+    c.fileNames = program->fileNames;
+    // Zeroed memory is a run of Unassigned cells; the pages are only touched when used.
+    r->stack.reset(static_cast<Value *>(std::calloc(size_t(c.limits.stackCells), sizeof(Value))));
+    if (!r->stack)
+        throw std::bad_alloc();
+    c.stack = c.sp = r->stack.get();
+    c.stackEnd = c.stack + c.limits.stackCells;
+    r->globals.reserve(program->globalTypes.size());
+    for (Type *t : program->globalTypes) {
+        if (t && t->kind == TK::SArray && staticCells(t) > c.limits.maxArrayLength)
+            throw std::bad_alloc();
+        r->globals.push_back(t ? defaultValue(t) : Value());
+    }
+    c.globals = r->globals.data();
+    r->globalFrame = Frame{r->globals.data(), nullptr, &c};
+    c.globalFrame = &r->globalFrame;
+    run = std::move(r);
+}
+
+bool Engine::Impl::guarded(const std::function<void(Frame &)> &body)
+{
+    RunState &r = *run;
+    Ctx &c = r.ctx;
+    const char base = 0;
+    if (r.active == 0) {
+        c.stackBase = &base;
+        c.budget = limits.maxSteps > 0 ? limits.maxSteps : INT64_MAX;
+    }
+    CtxScope scope(&c);
+    ++r.active;
+    struct Leave {
+        RunState &r;
+        ~Leave() { --r.active; }
+    } leave{r};
+    const QStringList &files = program->fileNames;
+    try {
+        body(r.globalFrame);
+        return true;
+    } catch (ScriptError &e) {
+        setError(ErrorInfo::Kind::Runtime, exceptionMessage(e.exc), e.pos.valid() ? e.pos : c.pos,
+                 files);
+        if (e.exc.tag == Tag::Obj && e.exc.h)
+            error.exceptionClass = objOf(e.exc)->cls->name;
+    } catch (const HardStop &h) {
+        setError(ErrorInfo::Kind::Runtime, h.message, c.pos, files);
+    } catch (const std::bad_alloc &) {
+        setError(ErrorInfo::Kind::Runtime, QStringLiteral("Out of memory"), c.pos, files);
+    } catch (const std::exception &e) {
+        setError(ErrorInfo::Kind::Runtime,
+                 QStringLiteral("Internal error: %1").arg(QString::fromUtf8(e.what())), c.pos,
+                 files);
+    } catch (...) {
+        setError(ErrorInfo::Kind::Runtime, QStringLiteral("Internal error"), c.pos, files);
+    }
+    return false;
+}
+
+bool Engine::execute()
+{
+    d->error = ErrorInfo();
+    Program *p = d->program.get();
+    if (!p) {
+        d->error.kind = ErrorInfo::Kind::Runtime;
+        d->error.message = QStringLiteral("No program compiled");
+        return false;
+    }
+    if (d->run && d->run->active) {
+        d->error.kind = ErrorInfo::Kind::Runtime;
+        d->error.message = QStringLiteral("The script is already running");
+        return false;
+    }
+    try {
+        d->startRun();
+    } catch (const std::bad_alloc &) {
+        d->error.kind = ErrorInfo::Kind::Runtime;
+        d->error.message = QStringLiteral("Out of memory");
+        return false;
+    }
+    return d->guarded([p](Frame &gf) {
+        for (Stmt *s : p->init)
+            s->exec(gf);
+        if (p->main) {
+            gf.ctx->pos = p->main->pos;
+            p->main->exec(gf);
+        }
+    });
+}
+
+// The script's own top-level routines, by name.
+static Routine *findRoutine(const Program *p, const QString &name)
+{
+    if (!p)
+        return nullptr;
+    for (const auto &r : p->routines)
+        if (r->level == 1 && r->body && !r->native &&
+            r->name.compare(name, Qt::CaseInsensitive) == 0)
+            return r.get();
+    return nullptr;
+}
+
+bool Engine::hasFunction(const QString &name) const
+{
+    return findRoutine(d->program.get(), name) != nullptr;
+}
+
+QVariant Engine::callFunction(const QString &name, const QVariantList &args)
+{
+    QVariantList copy = args;
+    return callFunction1(name, copy);
+}
+
+QVariant Engine::callFunction1(const QString &name, QVariantList &args)
+{
+    d->error = ErrorInfo();
+    Routine *r = findRoutine(d->program.get(), name);
+    if (!r)
+        return QVariant();
+    if (!d->run) {
+        // Called before the main block ran: the variables start from their initial values.
+        try {
+            d->startRun();
+        } catch (const std::bad_alloc &) {
+            d->error.kind = ErrorInfo::Kind::Runtime;
+            d->error.message = QStringLiteral("Out of memory");
+            return QVariant();
+        }
+        Program *p = d->program.get();
+        if (!d->guarded([p](Frame &gf) {
+                for (Stmt *s : p->init)
+                    s->exec(gf);
+            }))
+            return QVariant();
+    }
+    const size_t n = r->params.size();
+    std::vector<std::unique_ptr<Expr>> nodes;
+    CallExpr call;
+    call.r = r;
+    call.type = r->ret ? r->ret : const_cast<Type *>(&builtins().tVoid);
+    Value result;
+    bool ok = d->guarded([&](Frame &gf) {
+        if (size_t(args.size()) > n)
+            raiseError(QStringLiteral("Too many actual parameters for '%1'").arg(r->name));
+        for (size_t i = 0; i < n; ++i) {
+            const Param &p = r->params[i];
+            Value v;
+            if (i < size_t(args.size()))
+                v = hostValue(args[qsizetype(i)], p.type, d->host);
+            else if (p.hasDefault)
+                v = p.defaultValue;
+            else
+                raiseError(QStringLiteral("Not enough actual parameters for '%1'").arg(r->name));
+            if (p.byRef()) {
+                auto cell = std::make_unique<CellExpr>();
+                cell->type = p.type;
+                cell->cell = std::move(v);
+                call.args.push_back(cell.get());
+                nodes.push_back(std::move(cell));
+                call.stores.push_back(CallExpr::ByRef);
+            } else {
+                nodes.push_back(std::make_unique<ConstExpr>(p.type, std::move(v)));
+                call.args.push_back(nodes.back().get());
+                call.stores.push_back(uint8_t(storeKind(p.type)));
+            }
+        }
+        result = call.invoke(gf);
+    });
+    for (size_t i = 0; i < call.args.size() && i < size_t(args.size()); ++i)
+        if (auto *cell = dynamic_cast<CellExpr *>(call.args[i]))
+            args[qsizetype(i)] = toVariant(cell->cell, r->params[i].type);
+    if (!ok || !r->ret)
+        return QVariant();
+    return toVariant(result, r->ret);
+}
+
+} // namespace pascal
