@@ -191,7 +191,7 @@ TEST(PascalHost, ScriptCreatedObjectsAreFreedByFreeOrWithTheEngine)
                           " a.Value := 3; WriteLn(a.Value); a.Free; end."))
             << h.engine.error().message.toStdString();
         EXPECT_EQ(h.output, "3\n");
-        EXPECT_EQ(Counter::alive, before + 1); // b is left to the engine
+        EXPECT_EQ(Counter::alive, before + 2); // the host's own counter, and b left to the engine
         EXPECT_FALSE(h.run("var a: TCounter; begin a := TCounter.Create; a.Free; a.Add(1); end."));
         EXPECT_EQ(h.engine.error().exceptionClass, "EAccessViolation");
     }
