@@ -333,8 +333,17 @@ void Compiler::parseUses()
         } else {
             Token t = next();
             QString path, text;
-            if (!loader_ || !loader_(t.text, &path, &text))
-                fail(QStringLiteral("File not found: '%1'").arg(t.text), t.pos);
+            if (lex_->replaying()) {
+                // A compiled form: the unit's tokens follow on the same tape.
+                if (!lex_->replayUnit(&path))
+                    fail(QStringLiteral("The compiled script is damaged: unit '%1' is missing")
+                             .arg(t.text),
+                         t.pos);
+            } else {
+                if (!loader_ || !loader_(t.text, &path, &text))
+                    fail(QStringLiteral("File not found: '%1'").arg(t.text), t.pos);
+                lex_->recordUnit(path);
+            }
             if (!usedFiles_.contains(path)) {
                 usedFiles_.insert(path);
                 if (usedFiles_.size() > 64)

@@ -62,13 +62,25 @@ bool Engine::compile(const QString &source, const QString &fileName)
 {
     d->error = ErrorInfo();
     d->program.reset();
+    // The tokens are recorded for saveCompiled; a form that loadCompiled read is replayed.
+    CompiledForm form;
+    if (d->compiled.tape.replay)
+        form = std::move(d->compiled);
+    d->compiled = CompiledForm();
     auto prog = std::make_unique<Program>();
+    prog->fileNames = form.fileNames;
     try {
-        Compiler c(*prog, [this](const QString &name, QString *path, QString *text) {
-            return d->load(name, path, text);
-        });
+        Compiler c(*prog, TapeLoader{&form.tape, [this](const QString &name, QString *path,
+                                                        QString *text) {
+                                         return d->load(name, path, text);
+                                     }});
         c.setHostScope(&d->host.syms);
         c.compileProgram(source, fileName);
+        const TokenTape &t = form.tape;
+        if (t.replay && (t.nextToken != t.tokens.size() || t.nextUnit != t.units.size()))
+            throw CompileError{QStringLiteral("The compiled script is damaged: it holds more "
+                                              "tokens than its program uses"),
+                               Pos{}};
     } catch (const CompileError &e) {
         d->setError(ErrorInfo::Kind::Compile, e.message, e.pos, prog->fileNames);
         return false;
@@ -82,6 +94,10 @@ bool Engine::compile(const QString &source, const QString &fileName)
                     prog->fileNames);
         return false;
     }
+    form.tape.replay = false;
+    form.tape.nextToken = form.tape.nextUnit = 0;
+    form.fileNames.clear();
+    d->compiled = std::move(form);
     d->program = std::move(prog);
     return true;
 }

@@ -21,10 +21,14 @@ bool isReserved(const QString &lower)
 Lexer::Lexer(QStringList *fileNames, FileLoader loader)
     : fileNames_(fileNames), loader_(std::move(loader))
 {
+    if (const TapeLoader *tl = loader_.target<TapeLoader>())
+        tape_ = tl->tape;
 }
 
 void Lexer::push(const QString &text, const QString &fileName)
 {
+    if (replaying())
+        return;
     Source s;
     s.text = text;
     if (s.text.startsWith(QChar(0xFEFF))) // a UTF-8 byte order mark
@@ -50,9 +54,47 @@ Pos Lexer::here(const Source &s) const
 
 const Token &Lexer::peek(int ahead)
 {
-    while (int(ahead_.size()) <= ahead)
-        ahead_.push_back(scan());
+    while (int(ahead_.size()) <= ahead) {
+        if (!tape_) {
+            ahead_.push_back(scan());
+        } else if (tape_->replay) {
+            ahead_.push_back(replayed());
+        } else {
+            ahead_.push_back(scan());
+            tape_->tokens.push_back(ahead_.back());
+        }
+    }
     return ahead_[ahead];
+}
+
+// The next token of the tape; past its end (a compile that went another way than the
+// recorded one) the end of the input.
+Token Lexer::replayed()
+{
+    if (tape_->nextToken < tape_->tokens.size())
+        return tape_->tokens[tape_->nextToken++];
+    Token end;
+    if (!tape_->tokens.empty())
+        end.pos = tape_->tokens.back().pos;
+    return end;
+}
+
+void Lexer::recordUnit(const QString &path)
+{
+    if (tape_ && !tape_->replay)
+        tape_->units.push_back({tape_->tokens.size(), path});
+}
+
+bool Lexer::replayUnit(QString *path)
+{
+    if (!replaying() || tape_->nextUnit >= tape_->units.size())
+        return false;
+    const TokenTape::Unit &u = tape_->units[tape_->nextUnit];
+    if (u.at != tape_->nextToken)
+        return false;
+    ++tape_->nextUnit;
+    *path = u.path;
+    return true;
 }
 
 Token Lexer::next()
