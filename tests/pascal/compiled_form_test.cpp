@@ -86,7 +86,7 @@ void expectSameWhenLoaded(const QByteArray &bytes, const Outcome &fromSource)
     Outcome o = loaded.run(ok);
     EXPECT_EQ(o.describe(), fromSource.describe());
     if (ok) {
-        EXPECT_EQ(loaded.save(), bytes) << "written again differently";
+        EXPECT_TRUE(loaded.save() == bytes) << "written again differently";
     }
 }
 

@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to loadCompiled, once as they are and once with their final 32 bytes
+// replaced by the checksum of the rest, so that changed files get past the checksum and reach
+// the reader and the compiler. Whatever loads runs, with limits on steps, recursion and
+// allocation so that every input finishes quickly.
+#include <pascal/engine.h>
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+
+void load(const QByteArray &bytes)
+{
+    pascal::Engine engine;
+    pascal::EngineLimits limits;
+    limits.maxSteps = 20000;
+    limits.maxCallDepth = 200;
+    limits.maxStringLength = 1 << 20;
+    limits.maxArrayLength = 1 << 18;
+    engine.setLimits(limits);
+    engine.setIncludePaths({QStringLiteral("/nonexistent")});
+    qsizetype written = 0;
+    engine.setOutputHandler([&](const QString &s) { written += s.size(); });
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (engine.loadCompiled(&buffer))
+        engine.execute();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 256 * 1024)
+        return 0;
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    load(bytes);
+    constexpr qsizetype checksumSize = 32;
+    if (bytes.size() > checksumSize) {
+        QByteArray body = bytes.left(bytes.size() - checksumSize);
+        load(body + QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+    }
+    return 0;
+}
