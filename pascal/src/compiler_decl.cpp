@@ -668,8 +668,11 @@ void Compiler::parseParams(Routine *r)
         Type *t = &const_cast<Builtins &>(builtins()).tVariant;
         if (acceptSym(":")) {
             if (acceptKw("array")) {
-                expectKw("of");
-                if (acceptKw("const")) {
+                if (!acceptKw("of")) {
+                    // A bare "array" (host declarations use it) takes any open array.
+                    t = prog_.newType(TK::OpenArray);
+                    t->elem = &const_cast<Builtins &>(builtins()).tVariant;
+                } else if (acceptKw("const")) {
                     t = const_cast<Type *>(&builtins().tConstArray);
                 } else {
                     t = prog_.newType(TK::OpenArray);
