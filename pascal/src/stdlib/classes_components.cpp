@@ -66,8 +66,7 @@ void registerComponent(Engine &e)
                         })
         .addProperty(
             QStringLiteral("Name"), QStringLiteral("string"),
-            [](Call &c) { c.setStringResult(c.self()->objectName()); },
-            guarded([](Call &c) {
+            [](Call &c) { c.setStringResult(c.self()->objectName()); }, guarded([](Call &c) {
                 QObject *self = c.self();
                 QString name = c.stringArg(0);
                 if (name == self->objectName())
@@ -79,8 +78,9 @@ void registerComponent(Engine &e)
                     for (QObject *other : ownedComponents(owner, freedByScript(c)))
                         if (other != self && !name.isEmpty() &&
                             other->objectName().compare(name, Qt::CaseInsensitive) == 0)
-                            throwStd(QStringLiteral("A component named %1 already exists").arg(name),
-                                     QStringLiteral("EComponentError"));
+                            throwStd(
+                                QStringLiteral("A component named %1 already exists").arg(name),
+                                QStringLiteral("EComponentError"));
                 self->setObjectName(name);
             }))
         .addProperty(
@@ -89,12 +89,14 @@ void registerComponent(Engine &e)
             [](Call &c) { c.self()->setProperty("pascalTag", c.intArg(0)); })
         .addProperty(QStringLiteral("Owner"), QStringLiteral("TComponent"),
                      [](Call &c) { setObjectResult(c, c.self()->parent()); })
-        .addProperty(QStringLiteral("ComponentCount"), QStringLiteral("Integer"),
-                     [](Call &c) { c.setIntResult(ownedComponents(c.self(), freedByScript(c)).size()); })
+        .addProperty(
+            QStringLiteral("ComponentCount"), QStringLiteral("Integer"),
+            [](Call &c) { c.setIntResult(ownedComponents(c.self(), freedByScript(c)).size()); })
         .addProperty(QStringLiteral("ComponentIndex"), QStringLiteral("Integer"),
                      [](Call &c) {
                          QObject *self = c.self();
-                         c.setIntResult(ownedComponents(self->parent(), freedByScript(c)).indexOf(self));
+                         c.setIntResult(
+                             ownedComponents(self->parent(), freedByScript(c)).indexOf(self));
                      })
         .addIndexProperty(QStringLiteral("Components"), QStringLiteral("Integer"),
                           QStringLiteral("TComponent"), guarded([](Call &c) {
@@ -104,8 +106,10 @@ void registerComponent(Engine &e)
                                   throwListIndex(i);
                               setObjectResult(c, owned[i]);
                           }))
-        .addMethod(QStringLiteral("function FindComponent(const AName: string): TComponent"),
-                   [](Call &c) { setObjectResult(c, findComponent(c.self(), c.stringArg(0), freedByScript(c))); });
+        .addMethod(
+            QStringLiteral("function FindComponent(const AName: string): TComponent"), [](Call &c) {
+                setObjectResult(c, findComponent(c.self(), c.stringArg(0), freedByScript(c)));
+            });
 }
 
 void registerList(Engine &e)
@@ -179,8 +183,7 @@ void registerList(Engine &e)
                    }))
         .addProperty(
             QStringLiteral("Count"), QStringLiteral("Integer"),
-            [](Call &c) { c.setIntResult(selfAs<ListObject>(c)->count()); },
-            guarded([](Call &c) {
+            [](Call &c) { c.setIntResult(selfAs<ListObject>(c)->count()); }, guarded([](Call &c) {
                 auto *l = selfAs<ListObject>(c);
                 qint64 n = c.intArg(0);
                 if (n < 0 || n > 16 * 1024 * 1024)
@@ -188,18 +191,17 @@ void registerList(Engine &e)
                              QStringLiteral("EListError"));
                 l->items.resize(n);
             }))
-        .addDefaultProperty(
-            QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("TObject"),
-            guarded([](Call &c) {
-                auto *l = selfAs<ListObject>(c);
-                l->check(c.intArg(0));
-                setValueResult(c, l->items[c.intArg(0)].value());
-            }),
-            guarded([](Call &c) {
-                auto *l = selfAs<ListObject>(c);
-                l->check(c.intArg(0));
-                l->items[c.intArg(0)] = HeldValue(c.arg(1));
-            }));
+        .addDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"),
+                            QStringLiteral("TObject"), guarded([](Call &c) {
+                                auto *l = selfAs<ListObject>(c);
+                                l->check(c.intArg(0));
+                                setValueResult(c, l->items[c.intArg(0)].value());
+                            }),
+                            guarded([](Call &c) {
+                                auto *l = selfAs<ListObject>(c);
+                                l->check(c.intArg(0));
+                                l->items[c.intArg(0)] = HeldValue(c.arg(1));
+                            }));
 }
 
 } // namespace

@@ -28,8 +28,8 @@ void addMembers(HostClass cls)
         .addMethod(
             QStringLiteral("function ReadString(const Section, Ident, Default: string): string"),
             [](Call &c) {
-                c.setStringResult(ini(c)->readString(c.stringArg(0), c.stringArg(1),
-                                                     c.stringArg(2)));
+                c.setStringResult(
+                    ini(c)->readString(c.stringArg(0), c.stringArg(1), c.stringArg(2)));
             })
         .addMethod(QStringLiteral("procedure WriteString(const Section, Ident, Value: string)"),
                    guarded([](Call &c) {
@@ -78,15 +78,15 @@ void addMembers(HostClass cls)
                    [](Call &c) {
                        c.setBoolResult(ini(c)->document().hasKey(c.stringArg(0), c.stringArg(1)));
                    })
-        .addMethod(QStringLiteral("procedure ReadSection(const Section: string; Strings: TStrings)"),
-                   guarded([](Call &c) { fill(c, 1, ini(c)->document().keys(c.stringArg(0))); }))
+        .addMethod(
+            QStringLiteral("procedure ReadSection(const Section: string; Strings: TStrings)"),
+            guarded([](Call &c) { fill(c, 1, ini(c)->document().keys(c.stringArg(0))); }))
         .addMethod(QStringLiteral("procedure ReadSections(Strings: TStrings)"),
                    guarded([](Call &c) { fill(c, 0, ini(c)->document().sections()); }))
-        .addMethod(QStringLiteral("procedure ReadSectionValues(const Section: string; "
-                                  "Strings: TStrings)"),
-                   guarded([](Call &c) {
-                       fill(c, 1, ini(c)->document().sectionValues(c.stringArg(0)));
-                   }))
+        .addMethod(
+            QStringLiteral("procedure ReadSectionValues(const Section: string; "
+                           "Strings: TStrings)"),
+            guarded([](Call &c) { fill(c, 1, ini(c)->document().sectionValues(c.stringArg(0))); }))
         .addMethod(QStringLiteral("procedure EraseSection(const Section: string)"),
                    guarded([](Call &c) {
                        QString section = c.stringArg(0);

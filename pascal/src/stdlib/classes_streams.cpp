@@ -57,8 +57,7 @@ void registerStream(Engine &e)
                        QByteArray b = selfAs<StreamObject>(c)->readBytes(c.intArg(0));
                        c.setStringResult(QString::fromUtf8(b));
                    }))
-        .addMethod(QStringLiteral("procedure WriteString(const S: string)"),
-                   guarded([](Call &c) {
+        .addMethod(QStringLiteral("procedure WriteString(const S: string)"), guarded([](Call &c) {
                        selfAs<StreamObject>(c)->writeBytes(c.stringArg(0).toUtf8());
                    }));
 }
@@ -66,14 +65,12 @@ void registerStream(Engine &e)
 // LoadFromFile, SaveToFile, LoadFromStream, SaveToStream and Clear of a memory stream.
 void addMemoryMembers(HostClass cls)
 {
-    cls.addMethod(QStringLiteral("procedure LoadFromFile(const FileName: string)"),
-                  guarded([](Call &c) {
-                      selfAs<MemoryStreamObject>(c)->loadFromFile(c.stringArg(0));
-                  }))
-        .addMethod(QStringLiteral("procedure SaveToFile(const FileName: string)"),
-                   guarded([](Call &c) {
-                       selfAs<MemoryStreamObject>(c)->saveToFile(c.stringArg(0));
-                   }))
+    cls.addMethod(
+           QStringLiteral("procedure LoadFromFile(const FileName: string)"),
+           guarded([](Call &c) { selfAs<MemoryStreamObject>(c)->loadFromFile(c.stringArg(0)); }))
+        .addMethod(
+            QStringLiteral("procedure SaveToFile(const FileName: string)"),
+            guarded([](Call &c) { selfAs<MemoryStreamObject>(c)->saveToFile(c.stringArg(0)); }))
         .addMethod(QStringLiteral("procedure LoadFromStream(Stream: TStream)"),
                    guarded([](Call &c) {
                        auto *self = selfAs<MemoryStreamObject>(c);
@@ -84,8 +81,7 @@ void addMemoryMembers(HostClass cls)
                        self->writeBytes(b);
                        self->setPosition(0);
                    }))
-        .addMethod(QStringLiteral("procedure SaveToStream(Stream: TStream)"),
-                   guarded([](Call &c) {
+        .addMethod(QStringLiteral("procedure SaveToStream(Stream: TStream)"), guarded([](Call &c) {
                        auto *self = selfAs<MemoryStreamObject>(c);
                        needArg<StreamObject>(c, 0).writeBytes(self->data());
                    }))
@@ -103,8 +99,8 @@ void registerDescendants(Engine &e)
     e.addClass(QStringLiteral("TStringStream"), QStringLiteral("TMemoryStream"))
         .addConstructor(QStringLiteral("constructor Create(const AString: string = '')"),
                         [](Call &c) {
-                            c.setCreated(new StringStreamObject(c.count() > 0 ? c.stringArg(0)
-                                                                              : QString()));
+                            c.setCreated(
+                                new StringStreamObject(c.count() > 0 ? c.stringArg(0) : QString()));
                         })
         .addProperty(QStringLiteral("DataString"), QStringLiteral("string"), [](Call &c) {
             c.setStringResult(selfAs<StringStreamObject>(c)->dataString());
@@ -117,9 +113,8 @@ void registerDescendants(Engine &e)
                             obj->open(c.stringArg(0), int(c.intArg(1)));
                             c.setCreated(obj.release());
                         }))
-        .addProperty(QStringLiteral("FileName"), QStringLiteral("string"), [](Call &c) {
-            c.setStringResult(selfAs<FileStreamObject>(c)->fileName());
-        });
+        .addProperty(QStringLiteral("FileName"), QStringLiteral("string"),
+                     [](Call &c) { c.setStringResult(selfAs<FileStreamObject>(c)->fileName()); });
 }
 
 } // namespace

@@ -48,16 +48,12 @@ void registerStrings(Engine &e)
         .addMethod(QStringLiteral("procedure Append(const S: string)"),
                    guarded([](Call &c) { self(c)->add(c.stringArg(0)); }))
         .addMethod(QStringLiteral("function AddObject(const S: string; AObject: TObject): Integer"),
-                   guarded([](Call &c) {
-                       c.setIntResult(self(c)->add(c.stringArg(0), c.arg(1)));
-                   }))
+                   guarded([](Call &c) { c.setIntResult(self(c)->add(c.stringArg(0), c.arg(1))); }))
         .addMethod(QStringLiteral("procedure Insert(Index: Integer; const S: string)"),
                    guarded([](Call &c) { self(c)->insert(index(c, 0), c.stringArg(1)); }))
         .addMethod(QStringLiteral("procedure InsertObject(Index: Integer; const S: string; "
                                   "AObject: TObject)"),
-                   guarded([](Call &c) {
-                       self(c)->insert(index(c, 0), c.stringArg(1), c.arg(2));
-                   }))
+                   guarded([](Call &c) { self(c)->insert(index(c, 0), c.stringArg(1), c.arg(2)); }))
         .addMethod(QStringLiteral("procedure Delete(Index: Integer)"),
                    guarded([](Call &c) { self(c)->remove(index(c, 0)); }))
         .addMethod(QStringLiteral("procedure Clear"), guarded([](Call &c) { self(c)->clear(); }))
@@ -71,8 +67,7 @@ void registerStrings(Engine &e)
                    guarded([](Call &c) { c.setIntResult(self(c)->indexOfName(c.stringArg(0))); }))
         .addMethod(QStringLiteral("function IndexOfObject(AObject: TObject): Integer"),
                    guarded([](Call &c) { c.setIntResult(self(c)->indexOfObject(c.arg(0))); }))
-        .addMethod(QStringLiteral("procedure AddStrings(Strings: TStrings)"),
-                   guarded([](Call &c) {
+        .addMethod(QStringLiteral("procedure AddStrings(Strings: TStrings)"), guarded([](Call &c) {
                        auto *s = self(c);
                        s->addStrings(needArg<StringsObject>(c, 0));
                    }))
@@ -89,24 +84,23 @@ void registerStrings(Engine &e)
                        auto *s = self(c);
                        s->loadUtf8(needArg<StreamObject>(c, 0).readAll());
                    }))
-        .addMethod(QStringLiteral("procedure SaveToStream(Stream: TStream)"),
-                   guarded([](Call &c) {
+        .addMethod(QStringLiteral("procedure SaveToStream(Stream: TStream)"), guarded([](Call &c) {
                        auto *s = self(c);
                        needArg<StreamObject>(c, 0).writeBytes(s->toUtf8());
                    }))
         .addProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
                      guarded([](Call &c) { c.setIntResult(self(c)->count()); }))
-        .addDefaultProperty(
-            QStringLiteral("Strings"), QStringLiteral("Integer"), QStringLiteral("string"),
-            guarded([](Call &c) { c.setStringResult(self(c)->at(index(c, 0))); }),
-            guarded([](Call &c) { self(c)->set(index(c, 0), c.stringArg(1)); }))
+        .addDefaultProperty(QStringLiteral("Strings"), QStringLiteral("Integer"),
+                            QStringLiteral("string"),
+                            guarded([](Call &c) { c.setStringResult(self(c)->at(index(c, 0))); }),
+                            guarded([](Call &c) { self(c)->set(index(c, 0), c.stringArg(1)); }))
         .addIndexProperty(
             QStringLiteral("Objects"), QStringLiteral("Integer"), QStringLiteral("TObject"),
             guarded([](Call &c) { setValueResult(c, self(c)->objectAt(index(c, 0))); }),
             guarded([](Call &c) { self(c)->setObjectAt(index(c, 0), c.arg(1)); }))
-        .addIndexProperty(
-            QStringLiteral("Names"), QStringLiteral("Integer"), QStringLiteral("string"),
-            guarded([](Call &c) { c.setStringResult(self(c)->nameAt(index(c, 0))); }))
+        .addIndexProperty(QStringLiteral("Names"), QStringLiteral("Integer"),
+                          QStringLiteral("string"),
+                          guarded([](Call &c) { c.setStringResult(self(c)->nameAt(index(c, 0))); }))
         .addIndexProperty(
             QStringLiteral("ValueFromIndex"), QStringLiteral("Integer"), QStringLiteral("string"),
             guarded([](Call &c) { c.setStringResult(self(c)->valueFromIndex(index(c, 0))); }),
@@ -118,8 +112,7 @@ void registerStrings(Engine &e)
 
     addText(cls, "Text", &StringsObject::text, &StringsObject::setText);
     addText(cls, "CommaText", &StringsObject::commaText, &StringsObject::setCommaText);
-    addText(cls, "DelimitedText", &StringsObject::delimitedText,
-            &StringsObject::setDelimitedText);
+    addText(cls, "DelimitedText", &StringsObject::delimitedText, &StringsObject::setDelimitedText);
 
     cls.addProperty(
            QStringLiteral("Delimiter"), QStringLiteral("Char"),

@@ -1,6 +1,6 @@
 #include "standard_classes.h"
-#include "register.h"
 #include "engine_impl.h"
+#include "register.h"
 
 namespace pascal
 {

@@ -108,7 +108,8 @@ void MemoryStreamObject::loadFromFile(const QString &path)
 {
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        throwStd(QStringLiteral("Cannot open file \"%1\"").arg(path), QStringLiteral("EFOpenError"));
+        throwStd(QStringLiteral("Cannot open file \"%1\"").arg(path),
+                 QStringLiteral("EFOpenError"));
     data_ = f.readAll();
     pos_ = 0;
 }
@@ -147,7 +148,8 @@ void FileStreamObject::open(const QString &path, int mode)
     else if ((mode & 3) == FmOpenReadWrite)
         m = QIODevice::ReadWrite | QIODevice::ExistingOnly;
     if (path.isEmpty() || !file_.open(m))
-        throwStd(QStringLiteral("Cannot open file \"%1\"").arg(path), QStringLiteral("EFOpenError"));
+        throwStd(QStringLiteral("Cannot open file \"%1\"").arg(path),
+                 QStringLiteral("EFOpenError"));
 }
 
 void FileStreamObject::setSize(qint64 size)

@@ -22,7 +22,6 @@ struct UpdateGuard {
     throwStd(QStringLiteral("Operation not allowed on sorted list"), QStringLiteral("EListError"));
 }
 
-
 } // namespace
 
 // --- primitives' defaults ---------------------------------------------------------------
@@ -93,6 +92,8 @@ QString StringsObject::at(int index) const
 
 void StringsObject::set(int index, const QString &s)
 {
+    if (auto *list = dynamic_cast<const StringListObject *>(this); list && list->sorted())
+        throwSorted();
     checkIndex(index);
     put(index, s);
 }
@@ -307,7 +308,8 @@ void StringsObject::loadFromFile(const QString &path)
 {
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        throwStd(QStringLiteral("Cannot open file \"%1\"").arg(path), QStringLiteral("EFOpenError"));
+        throwStd(QStringLiteral("Cannot open file \"%1\"").arg(path),
+                 QStringLiteral("EFOpenError"));
     loadUtf8(f.readAll());
 }
 
@@ -391,9 +393,8 @@ bool StringListObject::find(const QString &s, int *index) const
 
 void StringListObject::sort()
 {
-    std::stable_sort(items_.begin(), items_.end(), [this](const Item &a, const Item &b) {
-        return compareStrings(a.s, b.s) < 0;
-    });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [this](const Item &a, const Item &b) { return compareStrings(a.s, b.s) < 0; });
 }
 
 void StringListObject::setSorted(bool on)
