@@ -118,9 +118,10 @@ QObject *hostObject(const Value &v0, Pos pos)
     const Value &v = v0.deref();
     if (v.tag != Tag::Obj || !v.h)
         return nullptr;
-    auto *h = dynamic_cast<HostObj *>(objOf(v));
-    if (!h)
+    ObjInst *o = objOf(v);
+    if (!o->cls->host)
         return nullptr;
+    auto *h = static_cast<HostObj *>(o); // instances of host classes are always HostObj
     if (h->freed)
         raiseAt(pos, QStringLiteral("Access violation: the object has been freed"),
                 "EAccessViolation");

@@ -2,6 +2,7 @@
 #include "convert.h"
 #include "lib.h"
 #include "nodes.h"
+#include "host_registry.h"
 
 #include <mutex>
 
@@ -173,7 +174,7 @@ ClassInfo *builtinClass(const QString &name)
 
 Value makeException(ClassInfo *cls, const QString &message)
 {
-    auto *o = new ObjInst;
+    ObjInst *o = cls->host ? new HostObj : new ObjInst;
     o->cls = cls;
     o->fields.resize(std::max(1, cls->fieldCount));
     o->fields[0] = Value::string(message);
