@@ -169,6 +169,8 @@ var
   Grid: TdbStringGridEx;
   Reg: TRegistry;
   Columns: TNxColumns;
+  Calendar: TdbMonthCalendar;
+  BoldInfo: Cardinal;
   Options: TGridOptions;
   S: string;
   N: Integer;
@@ -191,6 +193,9 @@ begin
     N := Grid.Row[0].RowHeight + Grid.RowCount;
     Grid.OnCellClick := GridCellClick;
   end;
+  Calendar := nil;
+  if Calendar <> nil then
+    Calendar.BoldDays([1, 15], BoldInfo);
   Columns := nil;
   if Columns <> nil then
     S := IntToStr(Columns[0].Index);
