@@ -140,7 +140,7 @@ const Script scripts[] = {
      "  WriteLn(E.ClassName, ' ', Pos('Cannot open file', E.Message)) end; end.",
      "2één\n10\néén,two\nEFOpenError 1\n"},
     {"Streams",
-     "var S, T: TStringStream; M: TMemoryStream; F: TFileStream; begin\n"
+     "var S, T: TStringStream; M: TMemoryStream; F: TFileStream; B: string; begin\n"
      "S := TStringStream.Create('hello world'); S.Seek(-5, soFromEnd);\n"
      "WriteLn(S.ReadString(100), ' ', S.Position); S.Position := 5; S.WriteString('!');\n"
      "WriteLn(S.DataString, ' ', S.Size);\n"
@@ -152,10 +152,13 @@ const Script scripts[] = {
      "M.Size := 8; M.SaveToFile('%DIR%/m.bin'); M.Clear; WriteLn(M.Size);\n"
      "M.LoadFromFile('%DIR%/m.bin'); T.Size := 0; T.CopyFrom(M, 0); WriteLn(T.DataString);\n"
      "try T.CopyFrom(M, 50) except on E: Exception do WriteLn(E.ClassName) end;\n"
+     "T.Size := 0; T.Write('ab'#200'c', 3); T.Position := 1; WriteLn(T.Read(B, 9), ' ',\n"
+     "  Ord(B[2]), ' ', T.Position);\n"
      "try F := TFileStream.Create('%DIR%/none', fmOpenReadWrite) except\n"
      "  on E: EStreamError do WriteLn(E.ClassName, ' ', E.Message = 'Cannot open file \"'\n"
      "  + '%DIR%/none\"') end; end.",
-     "world 11\nhello!world 11\n5 world 11\n0\nhello!wo\nEReadError\nEFOpenError TRUE\n"},
+     "world 11\nhello!world 11\n5 world 11\n0\nhello!wo\nEReadError\n2 200 3\n"
+     "EFOpenError TRUE\n"},
     {"IniFileRoundTrip",
      "var I, J: TIniFile; L: TStringList; begin I := TIniFile.Create('%DIR%/a.ini');\n"
      "I.WriteString('Main', 'Name', 'Zoë'); I.WriteInteger('main', 'Count', 42);\n"

@@ -52,6 +52,21 @@ void registerStream(Engine &e)
                        auto &src = needArg<StreamObject>(c, 0);
                        c.setIntResult(self->copyFrom(src, c.intArg(1)));
                    }))
+        // Read and Write treat the string as bytes, one character per byte (Latin-1), so
+        // binary data goes through unchanged; ReadString and WriteString speak UTF-8.
+        .addMethod(QStringLiteral("function Read(var Buffer: string; Count: Integer): Integer"),
+                   guarded([](Call &c) {
+                       QByteArray b = selfAs<StreamObject>(c)->readBytes(c.intArg(1));
+                       c.setVar(0, QString::fromLatin1(b));
+                       c.setIntResult(b.size());
+                   }))
+        .addMethod(QStringLiteral("function Write(const Buffer: string; Count: Integer): Integer"),
+                   guarded([](Call &c) {
+                       QString s = c.stringArg(0);
+                       QByteArray b =
+                           s.left(std::clamp<qint64>(c.intArg(1), 0, s.size())).toLatin1();
+                       c.setIntResult(selfAs<StreamObject>(c)->write(b.constData(), b.size()));
+                   }))
         .addMethod(QStringLiteral("function ReadString(Count: Integer): string"),
                    guarded([](Call &c) {
                        QByteArray b = selfAs<StreamObject>(c)->readBytes(c.intArg(0));

@@ -12,6 +12,14 @@ namespace
 
 // Bytes moved at a time by copyFrom and readAll.
 constexpr qint64 chunk = 64 * 1024;
+// The largest memory stream.
+constexpr qint64 maxMemory = 256 * 1024 * 1024;
+
+[[noreturn]] void throwTooBig()
+{
+    throwStd(QStringLiteral("Out of memory while expanding memory stream"),
+             QStringLiteral("EStreamError"));
+}
 
 } // namespace
 
@@ -67,9 +75,8 @@ qint64 StreamObject::copyFrom(StreamObject &source, qint64 count)
 void MemoryStreamObject::setSize(qint64 size)
 {
     size = std::max<qint64>(size, 0);
-    if (size > std::numeric_limits<int>::max())
-        throwStd(QStringLiteral("Out of memory while expanding memory stream"),
-                 QStringLiteral("EStreamError"));
+    if (size > maxMemory)
+        throwTooBig();
     data_.resize(size, '\0');
     pos_ = std::min(pos_, size);
 }
@@ -88,9 +95,8 @@ qint64 MemoryStreamObject::write(const char *data, qint64 count)
     if (count <= 0)
         return 0;
     qint64 end = pos_ + count;
-    if (end > std::numeric_limits<int>::max())
-        throwStd(QStringLiteral("Out of memory while expanding memory stream"),
-                 QStringLiteral("EStreamError"));
+    if (end > maxMemory)
+        throwTooBig();
     if (end > data_.size())
         data_.resize(end, '\0');
     std::memcpy(data_.data() + pos_, data, size_t(count));
