@@ -160,7 +160,8 @@ const Script scripts[] = {
      "world 11\nhello!world 11\n5 world 11\n0\nhello!wo\nEReadError\n2 200 3\n"
      "EFOpenError TRUE\n"},
     {"IniFileRoundTrip",
-     "var I, J: TIniFile; L: TStringList; begin I := TIniFile.Create('%DIR%/a.ini');\n"
+     "var I, J: TIniFile; M: TCustomIniFile; L: TStringList;\n"
+     "begin I := TIniFile.Create('%DIR%/a.ini');\n"
      "I.WriteString('Main', 'Name', 'Zoë'); I.WriteInteger('main', 'Count', 42);\n"
      "I.WriteBool('Flags', 'On', True); I.WriteFloat('Main', 'Ratio', 2.5);\n"
      "J := TIniFile.Create('%DIR%/a.ini');\n"
@@ -172,8 +173,10 @@ const Script scripts[] = {
      "J.ReadSectionValues('Main', L); WriteLn(L.Values['count']);\n"
      "I.DeleteKey('Main', 'COUNT'); I.EraseSection('flags');\n"
      "WriteLn(J.ValueExists('Main', 'Count'), J.SectionExists('Flags'), J.SectionExists('MAIN'));\n"
-     "I.Free; J.Free; end.",
-     "Zoë 42 TRUE 2.5 -1 def\nMain,Flags\nName,Count,Ratio\n42\nFALSEFALSETRUE\n"},
+     "M := TMemIniFile.Create('%DIR%/a.ini'); M.WriteString('Mem', 'k', 'v');\n"
+     "Write(J.SectionExists('mem'), M.ReadString('MEM', 'K', ''), ' '); M.UpdateFile;\n"
+     "WriteLn(J.ReadString('mem', 'k', '')); I.Free; J.Free; M.Free; end.",
+     "Zoë 42 TRUE 2.5 -1 def\nMain,Flags\nName,Count,Ratio\n42\nFALSEFALSETRUE\nFALSEv v\n"},
     {"ComponentsAndOwners",
      "var Root, A, B: TComponent; begin Root := TComponent.Create(nil); Root.Name := 'Root';\n"
      "A := TComponent.Create(Root); A.Name := 'First';\n"

@@ -1,4 +1,4 @@
-// TIniFile and TMemIniFile.
+// TCustomIniFile, TIniFile and TMemIniFile.
 #include "convert.h"
 #include "ini_file.h"
 #include "register.h"
@@ -105,15 +105,13 @@ void addMembers(HostClass cls)
 
 void registerIniClasses(Engine &e)
 {
-    HostClass iniFile = e.addClass(QStringLiteral("TIniFile"), QStringLiteral("TObject"));
-    iniFile.addConstructor(QStringLiteral("constructor Create(const FileName: string)"),
-                           [](Call &c) { c.setCreated(new IniFileObject(c.stringArg(0))); });
-    addMembers(iniFile);
-
-    HostClass mem = e.addClass(QStringLiteral("TMemIniFile"), QStringLiteral("TObject"));
-    mem.addConstructor(QStringLiteral("constructor Create(const FileName: string)"),
-                       [](Call &c) { c.setCreated(new IniFileObject(c.stringArg(0), true)); });
-    addMembers(mem);
+    addMembers(e.addClass(QStringLiteral("TCustomIniFile"), QStringLiteral("TObject")));
+    e.addClass(QStringLiteral("TIniFile"), QStringLiteral("TCustomIniFile"))
+        .addConstructor(QStringLiteral("constructor Create(const FileName: string)"),
+                        [](Call &c) { c.setCreated(new IniFileObject(c.stringArg(0))); });
+    e.addClass(QStringLiteral("TMemIniFile"), QStringLiteral("TCustomIniFile"))
+        .addConstructor(QStringLiteral("constructor Create(const FileName: string)"),
+                        [](Call &c) { c.setCreated(new IniFileObject(c.stringArg(0), true)); });
 }
 
 } // namespace pascal

@@ -67,6 +67,6 @@ QChar charArg(Call &c, int i);
 void registerComponentClasses(Engine &e); // TPersistent, TComponent, TList
 void registerStreamClasses(Engine &e);    // TStream, TMemoryStream, TStringStream, TFileStream
 void registerStringsClasses(Engine &e);   // TStrings, TStringList
-void registerIniClasses(Engine &e);       // TIniFile, TMemIniFile
+void registerIniClasses(Engine &e);       // TCustomIniFile, TIniFile, TMemIniFile
 
 } // namespace pascal
