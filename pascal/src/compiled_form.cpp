@@ -3,21 +3,24 @@
 // The compiled form is the program pre-lexed: the tokens the compiler was given, in order,
 // with included files and used units inline, so that loading it needs no source file and
 // compiles to exactly the program that the source gave. Layout (numbers little-endian; a
-// varint is an unsigned LEB128 number of at most 10 bytes; a text is a varint count of
-// UTF-16 code units followed by the units, 2 bytes each):
+// varint is an unsigned LEB128 number of at most 10 bytes; a zigzag varint is a signed
+// number n written as the varint 2n when n >= 0, -2n-1 when n < 0; a text is a varint count
+// of UTF-16 code units followed by the units, 2 bytes each):
 //
 //   magic      8 bytes "PASCOMP" followed by 0x1A
 //   version    4 bytes, the format version (1)
 //   files      varint count (at least 1), then each file name as a text; a position's file
 //              index refers to this table, entry 0 is the main script
-//   units      varint count, then for each unit file the compiler opened: varint number of
-//              tokens delivered before it was opened, its path as a text
+//   units      varint count, then for each unit file the compiler opened, in order: varint
+//              number of tokens delivered before it was opened, its path as a text
+//   texts      varint count, then each distinct text of identifiers, strings and symbols
 //   tokens     varint count, then each token:
 //                1 byte kind: 0 end of input, 1 identifier, 2 integer, 3 real, 4 string,
 //                             5 symbol
-//                varint line, varint column, varint file index
-//                identifier, string, symbol: the text; integer: 8 bytes two's complement;
-//                real: 8 bytes IEEE 754 double
+//                zigzag varint line as the change from the previous token's line (the
+//                first token's from 0), varint column, varint file index
+//                identifier, string, symbol: varint index into texts; integer: zigzag
+//                varint; real: 8 bytes IEEE 754 double
 //   checksum   32 bytes, SHA-256 of everything before it
 //
 // Reading checks the magic, then the version, then the checksum, then every count against
@@ -28,6 +31,7 @@
 #include <QCryptographicHash>
 #include <QFileDevice>
 #include <QIODevice>
+#include <QHash>
 #include <QSet>
 #include <QtEndian>
 #include <cstring>
@@ -75,6 +79,8 @@ public:
             out_.append(b);
         } while (v);
     }
+    // Small numbers of either sign in few bytes: n >= 0 as 2n, n < 0 as -2n-1.
+    void zigzag(int64_t v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
     void u32(quint32 v)
     {
         char b[4];
@@ -148,6 +154,11 @@ public:
     {
         return qsizetype(bounded(quint64(remaining() / minBytes), what));
     }
+    int64_t zigzag()
+    {
+        quint64 v = varint();
+        return int64_t(v >> 1) ^ -int64_t(v & 1);
+    }
     quint8 u8()
     {
         if (remaining() < 1) {
@@ -215,6 +226,16 @@ bool readDevice(QIODevice *in, QByteArray *bytes, QString *problem)
 
 QByteArray CompiledForm::encode(const QStringList &programFileNames) const
 {
+    QHash<QString, quint64> textIndex;
+    QStringList texts;
+    for (const Token &t : tape.tokens) {
+        if (t.type == TT::Ident || t.type == TT::Str || t.type == TT::Sym) {
+            if (!textIndex.contains(t.text)) {
+                textIndex.insert(t.text, quint64(texts.size()));
+                texts.append(t.text);
+            }
+        }
+    }
     Writer w;
     w.bytes(formMagic, sizeof formMagic);
     w.u32(formVersion);
@@ -226,18 +247,24 @@ QByteArray CompiledForm::encode(const QStringList &programFileNames) const
         w.varint(u.at);
         w.text(u.path);
     }
+    w.varint(quint64(texts.size()));
+    for (const QString &t : texts)
+        w.text(t);
     w.varint(tape.tokens.size());
+    int64_t line = 0;
     for (const Token &t : tape.tokens) {
         const char kind = char(t.type);
         w.bytes(&kind, 1);
-        w.varint(quint64(std::max(t.pos.line, 0)));
+        const int64_t change = int64_t(std::max(t.pos.line, 0)) - line;
+        line += change;
+        w.zigzag(change);
         w.varint(quint64(std::max<int>(t.pos.col, 0)));
         w.varint(quint64(std::max<int>(t.pos.file, 0)));
         switch (t.type) {
         case TT::End:
             break;
         case TT::Int:
-            w.u64(quint64(t.ival));
+            w.zigzag(t.ival);
             break;
         case TT::Real: {
             quint64 bits;
@@ -249,7 +276,7 @@ QByteArray CompiledForm::encode(const QStringList &programFileNames) const
         case TT::Ident:
         case TT::Str:
         case TT::Sym:
-            w.text(t.text);
+            w.varint(textIndex.value(t.text));
             break;
         }
     }
@@ -293,6 +320,7 @@ QString CompiledForm::decode(const QByteArray &bytes)
         r.fail(QStringLiteral("it names no script file"));
     for (qsizetype i = 0; i < files && !r.failed(); ++i)
         fileNames.append(r.text());
+    const quint64 maxFile = quint64(std::clamp<qsizetype>(files - 1, 0, 32767));
 
     const qsizetype units = r.count(2, "the number of units");
     tape.units.reserve(size_t(units));
@@ -305,29 +333,63 @@ QString CompiledForm::decode(const QByteArray &bytes)
         tape.units.push_back(std::move(u));
     }
 
+    // Each text is checked once for what the tokens may use it as.
+    struct Text {
+        QString text, lower;
+        bool identifier, symbol;
+    };
+    std::vector<Text> texts;
+    const qsizetype textCount = r.count(1, "the number of texts");
+    for (qsizetype i = 0; i < textCount && !r.failed(); ++i) {
+        QString t = r.text();
+        QString lower = t.toLower();
+        const bool identifier = isValidIdentifier(t), symbol = isValidSymbol(t);
+        texts.push_back({std::move(t), std::move(lower), identifier, symbol});
+    }
+    auto text = [&](bool Text::*allowed, const char *what) -> const Text * {
+        quint64 i = r.varint();
+        if (i >= texts.size()) {
+            r.fail(QStringLiteral("a text index is out of range"));
+            return nullptr;
+        }
+        if (allowed && !(texts[i].*allowed)) {
+            r.fail(QStringLiteral("%1 is malformed").arg(QLatin1String(what)));
+            return nullptr;
+        }
+        return &texts[i];
+    };
+
     const qsizetype tokens = r.count(4, "the number of tokens");
     tape.tokens.reserve(size_t(tokens));
+    int64_t line = 0;
     for (qsizetype i = 0; i < tokens && !r.failed(); ++i) {
         Token t;
         quint8 kind = r.u8();
-        t.pos.line = int32_t(r.bounded(INT32_MAX, "a line number"));
+        const int64_t change = r.zigzag();
+        if (change >= -int64_t(INT32_MAX) && change <= INT32_MAX)
+            line += change;
+        else
+            line = -1;
+        if (line < 0 || line > INT32_MAX)
+            r.fail(QStringLiteral("a line number is out of range"));
+        t.pos.line = int32_t(line);
         t.pos.col = int16_t(r.bounded(32767, "a column number"));
-        t.pos.file = int16_t(r.bounded(quint64(std::min<qsizetype>(files - 1, 32767)),
-                                       "a file index"));
+        t.pos.file = int16_t(r.bounded(maxFile, "a file index"));
+        const Text *x = nullptr;
         switch (kind) {
         case quint8(TT::End):
             t.type = TT::End;
             break;
         case quint8(TT::Ident):
             t.type = TT::Ident;
-            t.text = r.text();
-            t.lower = t.text.toLower();
-            if (!r.failed() && !isValidIdentifier(t.text))
-                r.fail(QStringLiteral("an identifier is malformed"));
+            if ((x = text(&Text::identifier, "an identifier"))) {
+                t.text = x->text;
+                t.lower = x->lower;
+            }
             break;
         case quint8(TT::Int):
             t.type = TT::Int;
-            t.ival = int64_t(r.u64());
+            t.ival = r.zigzag();
             break;
         case quint8(TT::Real): {
             t.type = TT::Real;
@@ -337,13 +399,13 @@ QString CompiledForm::decode(const QByteArray &bytes)
         }
         case quint8(TT::Str):
             t.type = TT::Str;
-            t.text = r.text();
+            if ((x = text(nullptr, "a string")))
+                t.text = x->text;
             break;
         case quint8(TT::Sym):
             t.type = TT::Sym;
-            t.text = r.text();
-            if (!r.failed() && !isValidSymbol(t.text))
-                r.fail(QStringLiteral("a symbol is unknown"));
+            if ((x = text(&Text::symbol, "a symbol")))
+                t.text = x->text;
             break;
         default:
             r.fail(QStringLiteral("a token is of an unknown kind"));

@@ -225,27 +225,40 @@ QByteArray sealed(quint32 version, const QByteArray &body)
     QByteArray b = magic + le32(version) + body;
     return b + QCryptographicHash::hash(b, QCryptographicHash::Sha256);
 }
-// A token: kind, line, column, file index and what follows.
-QByteArray token(int kind, int line, int col, int file, const QByteArray &rest = {})
-{
-    return QByteArray(1, char(kind)) + varint(line) + varint(col) + varint(file) + rest;
-}
 const QByteArray oneFile = varint(1) + text("main.pas");
-QByteArray tokens(const QList<QByteArray> &list)
-{
-    QByteArray b = varint(quint64(list.size()));
-    for (const QByteArray &t : list)
-        b += t;
-    return b;
-}
-QByteArray ident(int col, const char *name)
-{
-    return token(1, 1, col, 0, text(name));
-}
-QByteArray sym(int col, const char *s)
-{
-    return token(5, 1, col, 0, text(s));
-}
+
+// The texts and tokens of a hand-made compiled form, all on line 1 of file 0.
+struct Forge {
+    QStringList texts;
+    QByteArray tokens;
+    int count = 0;
+
+    // A token of any kind with what follows its position.
+    Forge &raw(int kind, int col, int file, const QByteArray &rest = {})
+    {
+        tokens += QByteArray(1, char(kind)) + varint(count ? 0 : 2) + varint(col) +
+                  varint(file) + rest;
+        ++count;
+        return *this;
+    }
+    Forge &withText(int kind, int col, const QString &t)
+    {
+        if (!texts.contains(t))
+            texts << t;
+        return raw(kind, col, 0, varint(texts.indexOf(t)));
+    }
+    Forge &ident(int col, const QString &name) { return withText(1, col, name); }
+    Forge &str(int col, const QString &value) { return withText(4, col, value); }
+    Forge &sym(int col, const QString &s) { return withText(5, col, s); }
+    // The body after the file table.
+    QByteArray body(const QByteArray &units = varint(0)) const
+    {
+        QByteArray b = units + varint(quint64(texts.size()));
+        for (const QString &t : texts)
+            b += text(t);
+        return b + varint(quint64(count)) + tokens;
+    }
+};
 
 // Every refusal is a compile error with one of the three messages, and leaves no program.
 void expectRefused(const QByteArray &bytes, const QString &messageStart)
@@ -295,30 +308,38 @@ TEST(CompiledForm, DamagedForeignAndNewerFilesAreRefused)
     expectRefused(sealed(2, oneFile), newer);
 
     // Well sealed, but not what the writer makes.
-    auto body = [](const QList<QByteArray> &list) { return oneFile + varint(0) + tokens(list); };
-    const QList<QByteArray> program = {ident(1, "begin"), ident(7, "end"), sym(10, ".")};
-    ASSERT_TRUE(reference.load(sealed(1, body(program))))
+    auto program = [] { return Forge().ident(1, "begin").ident(7, "end").sym(10, "."); };
+    ASSERT_TRUE(reference.load(sealed(1, oneFile + program().body())))
         << reference.engine.error().message.toStdString();
     const QByteArray forged[] = {
-        sealed(0, body(program)),
+        sealed(0, oneFile + program().body()),
         sealed(1, varint(quint64(1) << 40)),                       // files
-        sealed(1, varint(0) + varint(0) + varint(0)),              // no file
+        sealed(1, varint(0) + Forge().raw(0, 1, 0).body()),        // no file
         sealed(1, varint(1) + varint(1000)),                       // a text
-        sealed(1, oneFile + varint(0) + varint(1000000)),          // tokens
+        sealed(1, oneFile + varint(0) + varint(0) + varint(1000000)), // tokens
         sealed(1, oneFile + QByteArray(11, char(0xFF))),           // an endless number
-        sealed(1, oneFile + varint(2) + varint(1) + text("a") + varint(0) + text("b") +
-                      tokens({ident(1, "begin")})),               // units out of order
-        sealed(1, oneFile + varint(1) + varint(9) + text("u.pas") +
-                      tokens({ident(1, "begin")})),               // a unit beyond the tokens
-        sealed(1, body({token(9, 1, 1, 0)})),
-        sealed(1, body({sym(1, "<<")})),
-        sealed(1, body({ident(1, "1a")})),
-        sealed(1, body({token(0, 1, 1, 1)})),                      // file index
-        sealed(1, body({token(0, 1, 40000, 0)})),                  // column
-        sealed(1, body({token(0, 1, 1, 0)}) + "x"),
-        sealed(1, body(program + QList<QByteArray>{ident(12, "extra")})),
-        sealed(1, body({ident(1, "uses"), token(4, 1, 6, 0, text("u.pas")), sym(13, ";"),
-                        ident(15, "begin"), ident(21, "end"), sym(24, ".")})), // unit missing
+        sealed(1, oneFile + Forge().ident(1, "begin").body(varint(2) + varint(1) + text("a") +
+                                                           varint(0) + text("b"))),
+        sealed(1, oneFile + Forge().ident(1, "begin").body(varint(1) + varint(9) +
+                                                           text("u.pas"))), // beyond tokens
+        sealed(1, oneFile + Forge().raw(9, 1, 0).body()),          // kind
+        sealed(1, oneFile + Forge().sym(1, "<<").body()),
+        sealed(1, oneFile + Forge().ident(1, "1a").body()),
+        sealed(1, oneFile + Forge().raw(1, 1, 0, varint(0)).body()), // text index
+        sealed(1, oneFile + Forge().raw(0, 1, 1).body()),          // file index
+        sealed(1, oneFile + Forge().raw(0, 40000, 0).body()),      // column
+        sealed(1, oneFile + varint(0) + varint(0) + varint(1) + QByteArray(1, 0) + varint(1) +
+                      varint(1) + varint(0)),                      // line below 0
+        sealed(1, oneFile + Forge().raw(0, 1, 0).body() + "x"),
+        sealed(1, oneFile + program().ident(12, "extra").body()),  // unused tokens
+        sealed(1, oneFile + Forge()
+                                .ident(1, "uses")
+                                .str(6, "u.pas")
+                                .sym(13, ";")
+                                .ident(15, "begin")
+                                .ident(21, "end")
+                                .sym(24, ".")
+                                .body()), // a unit without its tokens
     };
     for (const QByteArray &bytes : forged) {
         SCOPED_TRACE(bytes.toHex().toStdString());
