@@ -149,10 +149,15 @@ public:
         }
         return v;
     }
-    // A count of items of at least minBytes each that must fit into what remains.
+    // A count of items of at least minBytes each that must fit into what remains after it.
     qsizetype count(qsizetype minBytes, const char *what)
     {
-        return qsizetype(bounded(quint64(remaining() / minBytes), what));
+        quint64 v = varint();
+        if (v > quint64(remaining() / minBytes)) {
+            fail(QStringLiteral("%1 is out of range").arg(QLatin1String(what)));
+            return 0;
+        }
+        return qsizetype(v);
     }
     int64_t zigzag()
     {

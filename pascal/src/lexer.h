@@ -54,7 +54,7 @@ struct TapeLoader {
     FileLoader load;
     bool operator()(const QString &name, QString *path, QString *text) const
     {
-        return !tape->replay && load && load(name, path, text);
+        return !(tape && tape->replay) && load && load(name, path, text);
     }
 };
 

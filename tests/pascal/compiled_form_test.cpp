@@ -316,6 +316,7 @@ TEST(CompiledForm, DamagedForeignAndNewerFilesAreRefused)
         sealed(1, varint(quint64(1) << 40)),                       // files
         sealed(1, varint(0) + Forge().raw(0, 1, 0).body()),        // no file
         sealed(1, varint(1) + varint(1000)),                       // a text
+        sealed(1, varint(1) + varint(200) + QByteArray(398, 'a')), // a text past the end
         sealed(1, oneFile + varint(0) + varint(0) + varint(1000000)), // tokens
         sealed(1, oneFile + QByteArray(11, char(0xFF))),           // an endless number
         sealed(1, oneFile + Forge().ident(1, "begin").body(varint(2) + varint(1) + text("a") +
