@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to loadCompiled, once as they are and once with their final 32 bytes
 // replaced by the checksum of the rest, so that changed files get past the checksum and reach
-// the reader and the compiler. Whatever loads runs, with limits on steps, recursion and
-// allocation so that every input finishes quickly.
+// the reader and the compiler (a second load into the same engine). Whatever loads runs,
+// with limits on steps, recursion and allocation so that every input finishes quickly.
 #include <pascal/engine.h>
 
 #include <QBuffer>
@@ -12,18 +12,8 @@
 namespace
 {
 
-void load(const QByteArray &bytes)
+void load(pascal::Engine &engine, const QByteArray &bytes)
 {
-    pascal::Engine engine;
-    pascal::EngineLimits limits;
-    limits.maxSteps = 20000;
-    limits.maxCallDepth = 200;
-    limits.maxStringLength = 1 << 20;
-    limits.maxArrayLength = 1 << 18;
-    engine.setLimits(limits);
-    engine.setIncludePaths({QStringLiteral("/nonexistent")});
-    qsizetype written = 0;
-    engine.setOutputHandler([&](const QString &s) { written += s.size(); });
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -37,12 +27,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 256 * 1024)
         return 0;
+    pascal::Engine engine;
+    pascal::EngineLimits limits;
+    limits.maxSteps = 20000;
+    limits.fileAccess = false; // arbitrary scripts must not touch the disk
+    limits.maxCallDepth = 200;
+    limits.maxStringLength = 1 << 20;
+    limits.maxArrayLength = 1 << 18;
+    engine.setLimits(limits);
+    engine.setIncludePaths({QStringLiteral("/nonexistent")});
+    qsizetype written = 0;
+    engine.setOutputHandler([&](const QString &s) { written += s.size(); });
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    load(bytes);
+    load(engine, bytes);
     constexpr qsizetype checksumSize = 32;
     if (bytes.size() > checksumSize) {
         QByteArray body = bytes.left(bytes.size() - checksumSize);
-        load(body + QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+        load(engine, body + QCryptographicHash::hash(body, QCryptographicHash::Sha256));
     }
     return 0;
 }

@@ -30,8 +30,8 @@
 
 #include <QCryptographicHash>
 #include <QFileDevice>
-#include <QIODevice>
 #include <QHash>
+#include <QIODevice>
 #include <QSet>
 #include <QtEndian>
 #include <cstring>
@@ -214,7 +214,8 @@ bool readDevice(QIODevice *in, QByteArray *bytes, QString *problem)
     for (;;) {
         qint64 n = in->read(chunk, sizeof chunk);
         if (n < 0) {
-            *problem = QStringLiteral("The compiled script cannot be read: %1").arg(in->errorString());
+            *problem =
+                QStringLiteral("The compiled script cannot be read: %1").arg(in->errorString());
             return false;
         }
         if (n == 0)

@@ -20,6 +20,7 @@ struct Outcome {
     bool ran = false;
     QString output;
     pascal::ErrorInfo error;
+    QString called; // what a call from the host after the run returned
 
     std::string describe() const
     {
@@ -31,7 +32,7 @@ struct Outcome {
             .arg(e.fileName)
             .arg(e.line)
             .arg(e.column)
-            .arg(e.exceptionClass, e.message, output)
+            .arg(e.exceptionClass, e.message, output + called)
             .toStdString();
     }
 };
@@ -50,13 +51,16 @@ struct TestEngine {
         limits.maxSteps = 50'000'000;
         engine.setLimits(limits);
     }
-    Outcome run(bool compiled)
+    // Runs the program; then calls the script's function call (if named) with 4.
+    Outcome run(bool compiled, const char *call = "")
     {
         Outcome o;
         o.compiled = compiled;
         o.ran = compiled && engine.execute();
         o.output = output;
         o.error = engine.error();
+        if (*call)
+            o.called = QStringLiteral("call: ") + engine.callFunction(call, {4}).toString();
         return o;
     }
     QByteArray save()
@@ -77,13 +81,13 @@ struct TestEngine {
 
 // Loads bytes in a fresh engine that finds no file at all, runs the program and checks that
 // it behaves as the source did and writes the same compiled form again.
-void expectSameWhenLoaded(const QByteArray &bytes, const Outcome &fromSource)
+void expectSameWhenLoaded(const QByteArray &bytes, const Outcome &fromSource, const char *call = "")
 {
     QTemporaryDir empty;
     TestEngine loaded({empty.path()});
     bool ok = loaded.load(bytes);
     EXPECT_TRUE(ok) << loaded.engine.error().message.toStdString();
-    Outcome o = loaded.run(ok);
+    Outcome o = loaded.run(ok, call);
     EXPECT_EQ(o.describe(), fromSource.describe());
     if (ok) {
         EXPECT_TRUE(loaded.save() == bytes) << "written again differently";
@@ -133,6 +137,7 @@ struct ProjectCase {
     const char *name;
     std::vector<std::pair<const char *, const char *>> files; // the first is the main script
     const char *errorFile; // the file a run-time error must be reported in ("" when none)
+    const char *call = ""; // a function of one Integer the host calls afterwards
 };
 
 // Programs spread over units and included files, compiled with compileFile; the files are
@@ -142,16 +147,19 @@ const ProjectCase projectCases[] = {
      {{"main.pas", "uses 'calc.pas';\nbegin\n  WriteLn(Half(8));\n  WriteLn(Half(0));\nend."},
       {"calc.pas", "function Half(X: Integer): Integer;\nbegin\n  Result := 8 div X;\nend;\n"
                    "begin\n  WriteLn('calc ready');\nend."}},
-     "calc.pas"},
+     "calc.pas",
+     "Half"},
     {"error in an included file",
      {{"main.pas", "var A: array of Integer;\n{$I body.inc}\nbegin\n  Fill(3);\n  Fill(9);\nend."},
       {"body.inc", "procedure Fill(N: Integer);\nbegin\n  SetLength(A, 4);\n"
                    "  A[N] := N;\n  WriteLn('filled ', N);\nend;"}},
      "body.inc"},
     {"units used twice and nested, includes inside units",
-     {{"main.pas", "program P;\nuses 'a.pas', 'b.pas', 'a.pas';\n{$I consts.inc}\n"
-                   "begin\n  WriteLn(FromA, ' ', FromB, ' ', Limit);\n  raise Exception.Create('stop');\nend."},
-      {"a.pas", "unit A;\n{$I consts2.inc}\nfunction FromA: Integer;\nbegin\n  Result := Base + 1;\nend;\nend."},
+     {{"main.pas",
+       "program P;\nuses 'a.pas', 'b.pas', 'a.pas';\n{$I consts.inc}\n"
+       "begin\n  WriteLn(FromA, ' ', FromB, ' ', Limit);\n  raise Exception.Create('stop');\nend."},
+      {"a.pas", "unit A;\n{$I consts2.inc}\nfunction FromA: Integer;\nbegin\n  Result := Base + "
+                "1;\nend;\nend."},
       {"b.pas", "uses 'a.pas';\nfunction FromB: Integer;\nbegin\n  Result := FromA * 10;\nend;\n"
                 "begin WriteLn('b'); end."},
       {"consts.inc", "const Limit = 'limit';"},
@@ -180,7 +188,7 @@ TEST(CompiledForm, ProgramsOfSeveralFilesNeedNoFileWhenLoaded)
             TestEngine fromSource({dir.path()});
             bool ok = fromSource.engine.compileFile(dir.filePath(c.files[0].first));
             ASSERT_TRUE(ok) << fromSource.engine.error().message.toStdString();
-            expected = fromSource.run(ok);
+            expected = fromSource.run(ok, c.call);
             ASSERT_EQ(expected.ran, *c.errorFile == 0) << expected.describe();
             if (*c.errorFile) {
                 EXPECT_TRUE(expected.error.fileName.endsWith(QString("/") + c.errorFile))
@@ -188,7 +196,10 @@ TEST(CompiledForm, ProgramsOfSeveralFilesNeedNoFileWhenLoaded)
             }
             bytes = fromSource.save();
         }
-        expectSameWhenLoaded(bytes, expected);
+        if (*c.call) {
+            EXPECT_EQ(expected.called, "call: 2");
+        }
+        expectSameWhenLoaded(bytes, expected, c.call);
     }
 }
 
@@ -236,8 +247,8 @@ struct Forge {
     // A token of any kind with what follows its position.
     Forge &raw(int kind, int col, int file, const QByteArray &rest = {})
     {
-        tokens += QByteArray(1, char(kind)) + varint(count ? 0 : 2) + varint(col) +
-                  varint(file) + rest;
+        tokens +=
+            QByteArray(1, char(kind)) + varint(count ? 0 : 2) + varint(col) + varint(file) + rest;
         ++count;
         return *this;
     }
@@ -313,34 +324,39 @@ TEST(CompiledForm, DamagedForeignAndNewerFilesAreRefused)
         << reference.engine.error().message.toStdString();
     const QByteArray forged[] = {
         sealed(0, oneFile + program().body()),
-        sealed(1, varint(quint64(1) << 40)),                       // files
-        sealed(1, varint(0) + Forge().raw(0, 1, 0).body()),        // no file
-        sealed(1, varint(1) + varint(1000)),                       // a text
-        sealed(1, varint(1) + varint(200) + QByteArray(398, 'a')), // a text past the end
+        sealed(1, varint(quint64(1) << 40)),                          // files
+        sealed(1, varint(0) + Forge().raw(0, 1, 0).body()),           // no file
+        sealed(1, varint(1) + varint(1000)),                          // a text
+        sealed(1, varint(1) + varint(200) + QByteArray(398, 'a')),    // a text past the end
         sealed(1, oneFile + varint(0) + varint(0) + varint(1000000)), // tokens
-        sealed(1, oneFile + QByteArray(11, char(0xFF))),           // an endless number
-        sealed(1, oneFile + Forge().ident(1, "begin").body(varint(2) + varint(1) + text("a") +
-                                                           varint(0) + text("b"))),
-        sealed(1, oneFile + Forge().ident(1, "begin").body(varint(1) + varint(9) +
-                                                           text("u.pas"))), // beyond tokens
-        sealed(1, oneFile + Forge().raw(9, 1, 0).body()),          // kind
+        sealed(1, oneFile + QByteArray(11, char(0xFF))),              // an endless number
+        sealed(1, oneFile + Forge()
+                                .ident(1, "begin")
+                                .body(varint(2) + varint(1) + text("a") + varint(0) + text("b"))),
+        sealed(1, oneFile + Forge()
+                                .ident(1, "begin")
+                                .body(varint(1) + varint(9) + text("u.pas"))), // beyond tokens
+        sealed(1, oneFile + Forge().raw(9, 1, 0).body()),                      // kind
         sealed(1, oneFile + Forge().sym(1, "<<").body()),
         sealed(1, oneFile + Forge().ident(1, "1a").body()),
         sealed(1, oneFile + Forge().raw(1, 1, 0, varint(0)).body()), // text index
-        sealed(1, oneFile + Forge().raw(0, 1, 1).body()),          // file index
-        sealed(1, oneFile + Forge().raw(0, 40000, 0).body()),      // column
+        sealed(1, oneFile + Forge().raw(0, 1, 1).body()),            // file index
+        sealed(1, oneFile + Forge().raw(0, 40000, 0).body()),        // column
         sealed(1, oneFile + varint(0) + varint(0) + varint(1) + QByteArray(1, 0) + varint(1) +
-                      varint(1) + varint(0)),                      // line below 0
+                      varint(1) + varint(0)), // line below 0
         sealed(1, oneFile + Forge().raw(0, 1, 0).body() + "x"),
-        sealed(1, oneFile + program().ident(12, "extra").body()),  // unused tokens
-        sealed(1, oneFile + Forge()
-                                .ident(1, "uses")
-                                .str(6, "u.pas")
-                                .sym(13, ";")
-                                .ident(15, "begin")
-                                .ident(21, "end")
-                                .sym(24, ".")
-                                .body()), // a unit without its tokens
+        sealed(1, oneFile + program().ident(12, "extra").body()), // unused tokens
+        sealed(
+            1,
+            oneFile +
+                Forge()
+                    .ident(1, "uses")
+                    .str(6, "u.pas")
+                    .sym(13, ";")
+                    .ident(15, "begin")
+                    .ident(21, "end")
+                    .sym(24, ".")
+                    .body()), // a unit without its tokens
     };
     for (const QByteArray &bytes : forged) {
         SCOPED_TRACE(bytes.toHex().toStdString());
