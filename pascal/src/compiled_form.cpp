@@ -2,10 +2,12 @@
 //
 // The compiled form is the program pre-lexed: the tokens the compiler was given, in order,
 // with included files and used units inline, so that loading it needs no source file and
-// compiles to exactly the program that the source gave. Layout (numbers little-endian; a
-// varint is an unsigned LEB128 number of at most 10 bytes; a zigzag varint is a signed
-// number n written as the varint 2n when n >= 0, -2n-1 when n < 0; a text is a varint count
-// of UTF-16 code units followed by the units, 2 bytes each):
+// compiles to exactly the program that the source gave. Names are resolved while loading,
+// against the classes and routines that the loading engine's host has registered.
+//
+// Layout (numbers little-endian; a varint is an unsigned LEB128 number of at most 10 bytes;
+// a zigzag varint is a signed number n written as the varint 2n when n >= 0, -2n-1 when
+// n < 0; a text is a varint count of UTF-16 code units followed by the units, 2 bytes each):
 //
 //   magic      8 bytes "PASCOMP" followed by 0x1A
 //   version    4 bytes, the format version (1)
