@@ -43,10 +43,14 @@ Routine *Compiler::parseHostDeclaration(const QString &text, QString *name, QStr
     r->defined = true;
     if (acceptSym("("))
         parseParams(r);
-    if (*kind == QLatin1String("function")) {
-        expectSym(":");
+    // Registered texts are forgiving: a function without a result type returns a Variant,
+    // and a result type after "procedure" makes it a function.
+    if (acceptSym(":"))
         r->ret = parseType();
-    }
+    else if (*kind == QLatin1String("function"))
+        r->ret = T(builtins().tVariant);
+    if (r->ret && *kind == QLatin1String("procedure"))
+        *kind = QStringLiteral("function");
     while (acceptSym(";")) {
         // Calling-convention and overload directives change nothing here.
         if (!(acceptKw("overload") || acceptKw("stdcall") || acceptKw("register") ||

@@ -34,6 +34,10 @@ void Engine::setLimits(const EngineLimits &limits)
 {
     d->limits = limits;
 }
+const EngineLimits &Engine::limits() const
+{
+    return d->limits;
+}
 const ErrorInfo &Engine::error() const
 {
     return d->error;

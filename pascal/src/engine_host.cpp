@@ -306,11 +306,17 @@ int Call::count() const
 {
     return c_.argc;
 }
+// The declared type of argument i; a plain property setter's only argument has the
+// property's type.
+static const Type *argType(const NativeCall &c, int i)
+{
+    if (c.sig)
+        return i < int(c.sig->params.size()) ? c.sig->params[size_t(i)].type : nullptr;
+    return c.argc == 1 && i == 0 ? c.resultType : nullptr;
+}
 QVariant Call::arg(int i) const
 {
-    const Type *t = c_.sig && i < int(c_.sig->params.size()) ? c_.sig->params[size_t(i)].type
-                                                              : nullptr;
-    return toVariant(c_.arg(i), t);
+    return toVariant(c_.arg(i), argType(c_, i));
 }
 qint64 Call::intArg(int i) const
 {
@@ -331,6 +337,9 @@ QString Call::stringArg(int i) const
     const Value &v = c_.arg(i);
     if (v.tag == Tag::Str)
         return strRef(v);
+    const Type *t = argType(c_, i);
+    if (t && t->kind == TK::Char)
+        return QString(QChar(char16_t(v.i)));
     return varToStrLenient(v);
 }
 bool Call::boolArg(int i) const
@@ -353,10 +362,7 @@ QObject *Call::self() const
 }
 void Call::setVar(int i, const QVariant &value)
 {
-    Value &cell = c_.var(i);
-    const Type *t = c_.sig && i < int(c_.sig->params.size()) ? c_.sig->params[size_t(i)].type
-                                                              : nullptr;
-    cell = toTyped(toValue(value, registryOf(engine_)), t);
+    c_.var(i) = toTyped(toValue(value, registryOf(engine_)), argType(c_, i));
 }
 void Call::setResult(const QVariant &value)
 {
@@ -691,6 +697,17 @@ bool Engine::addConst(const QString &name, const QString &typeName, const QVaria
         d->host.error(QStringLiteral("%1: %2").arg(name, err.message));
     } catch (const ScriptError &err) {
         d->host.error(QStringLiteral("%1: %2").arg(name, exceptionMessage(err.exc)));
+    }
+    return false;
+}
+
+bool Engine::addType(const QString &name, const QString &typeText)
+{
+    try {
+        declareType(d->host, name, d->host.typeNamed(typeText));
+        return true;
+    } catch (const CompileError &err) {
+        d->host.error(QStringLiteral("%1: %2").arg(name, err.message));
     }
     return false;
 }

@@ -242,6 +242,20 @@ TEST(PascalHost, CallingScriptRoutinesByName)
     EXPECT_EQ(h.engine.error().kind, pascal::ErrorInfo::Kind::Runtime);
 }
 
+TEST(PascalHost, FileAccessCanBeSwitchedOff)
+{
+    pascal::Engine e;
+    pascal::EngineLimits limits;
+    limits.fileAccess = false;
+    e.setLimits(limits);
+    for (const char *body : {"TStringList.Create.SaveToFile('x.txt')",
+                             "TFileStream.Create('x.txt', fmCreate)", "TIniFile.Create('x.ini')"}) {
+        QString src = QStringLiteral("begin %1; end.").arg(QLatin1String(body));
+        EXPECT_FALSE(e.compile(src) && e.execute()) << body;
+        EXPECT_EQ(e.error().exceptionClass, "EFOpenError") << body;
+    }
+}
+
 TEST(PascalHost, BadDeclarationsAreListed)
 {
     pascal::Engine e;

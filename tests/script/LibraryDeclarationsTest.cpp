@@ -51,9 +51,7 @@ private:
 
     void addAlias(const LibraryAlias &alias)
     {
-        // The engine names types only through enumerations and classes; an alias shows up
-        // as the errors of the declarations that use it.
-        Q_UNUSED(alias);
+        engine_.addType(text(alias.name), text(alias.type));
     }
 
     void addEnums(std::span<const LibraryEnum> enums)

@@ -29,6 +29,7 @@ struct EngineLimits {
     long long maxSteps = 0;  // loop iterations and calls before stopping; 0: no limit
     long long maxStringLength = 64 * 1024 * 1024; // in UTF-16 units
     long long maxArrayLength = 16 * 1024 * 1024;  // elements (all local static arrays together)
+    bool fileAccess = true; // whether the standard classes may open files
 };
 
 class Engine
@@ -46,6 +47,7 @@ public:
     // Called by ShowMessage (default: the output handler plus a line break).
     void setShowMessageHandler(std::function<void(const QString &)> handler);
     void setLimits(const EngineLimits &limits);
+    const EngineLimits &limits() const;
 
     // Compiles a program; on failure error() describes the first error. Any previously
     // compiled program is dropped.
@@ -64,6 +66,8 @@ public:
     // typeName + "Element".
     bool addEnumSet(const QString &typeName, const QString &members);
     bool addConst(const QString &name, const QString &typeName, const QVariant &value);
+    // Another name for a type ("TColor" for "Integer").
+    bool addType(const QString &name, const QString &typeText);
     // A class derived from ancestor (empty: TObject). With meta given, QObjects of that
     // QMetaObject (or a descendant without a class of its own) are seen as this class.
     HostClass addClass(const QString &name, const QString &ancestor = QString(),

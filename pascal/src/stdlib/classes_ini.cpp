@@ -108,10 +108,16 @@ void registerIniClasses(Engine &e)
     addMembers(e.addClass(QStringLiteral("TCustomIniFile"), QStringLiteral("TObject")));
     e.addClass(QStringLiteral("TIniFile"), QStringLiteral("TCustomIniFile"))
         .addConstructor(QStringLiteral("constructor Create(const FileName: string)"),
-                        [](Call &c) { c.setCreated(new IniFileObject(c.stringArg(0))); });
+                        [](Call &c) {
+                            requireFileAccess(c);
+                            c.setCreated(new IniFileObject(c.stringArg(0)));
+                        });
     e.addClass(QStringLiteral("TMemIniFile"), QStringLiteral("TCustomIniFile"))
         .addConstructor(QStringLiteral("constructor Create(const FileName: string)"),
-                        [](Call &c) { c.setCreated(new IniFileObject(c.stringArg(0), true)); });
+                        [](Call &c) {
+                            requireFileAccess(c);
+                            c.setCreated(new IniFileObject(c.stringArg(0), true));
+                        });
 }
 
 } // namespace pascal

@@ -82,10 +82,16 @@ void addMemoryMembers(HostClass cls)
 {
     cls.addMethod(
            QStringLiteral("procedure LoadFromFile(const FileName: string)"),
-           guarded([](Call &c) { selfAs<MemoryStreamObject>(c)->loadFromFile(c.stringArg(0)); }))
+           guarded([](Call &c) {
+               requireFileAccess(c);
+               selfAs<MemoryStreamObject>(c)->loadFromFile(c.stringArg(0));
+           }))
         .addMethod(
             QStringLiteral("procedure SaveToFile(const FileName: string)"),
-            guarded([](Call &c) { selfAs<MemoryStreamObject>(c)->saveToFile(c.stringArg(0)); }))
+            guarded([](Call &c) {
+                requireFileAccess(c);
+                selfAs<MemoryStreamObject>(c)->saveToFile(c.stringArg(0));
+            }))
         .addMethod(QStringLiteral("procedure LoadFromStream(Stream: TStream)"),
                    guarded([](Call &c) {
                        auto *self = selfAs<MemoryStreamObject>(c);
@@ -124,6 +130,7 @@ void registerDescendants(Engine &e)
     e.addClass(QStringLiteral("TFileStream"), QStringLiteral("TStream"))
         .addConstructor(QStringLiteral("constructor Create(const FileName: string; Mode: Word)"),
                         guarded([](Call &c) {
+                            requireFileAccess(c);
                             auto obj = std::make_unique<FileStreamObject>();
                             obj->open(c.stringArg(0), int(c.intArg(1)));
                             c.setCreated(obj.release());

@@ -76,9 +76,15 @@ void registerStrings(Engine &e)
         .addMethod(QStringLiteral("procedure EndUpdate"),
                    guarded([](Call &c) { self(c)->endUpdate(); }))
         .addMethod(QStringLiteral("procedure LoadFromFile(const FileName: string)"),
-                   guarded([](Call &c) { self(c)->loadFromFile(c.stringArg(0)); }))
+                   guarded([](Call &c) {
+                       requireFileAccess(c);
+                       self(c)->loadFromFile(c.stringArg(0));
+                   }))
         .addMethod(QStringLiteral("procedure SaveToFile(const FileName: string)"),
-                   guarded([](Call &c) { self(c)->saveToFile(c.stringArg(0)); }))
+                   guarded([](Call &c) {
+                       requireFileAccess(c);
+                       self(c)->saveToFile(c.stringArg(0));
+                   }))
         .addMethod(QStringLiteral("procedure LoadFromStream(Stream: TStream)"),
                    guarded([](Call &c) {
                        auto *s = self(c);

@@ -60,6 +60,8 @@ void setValueResult(Call &c, const QVariant &v);
 void setObjectResult(Call &c, QObject *o);
 // Objects the script has freed whose deletion is still pending.
 ObjectFilter freedByScript(Call &c);
+// Raises EFOpenError when the engine may not open files (EngineLimits::fileAccess).
+void requireFileAccess(Call &c);
 // A Char result and argument.
 void setCharResult(Call &c, QChar ch);
 QChar charArg(Call &c, int i);

@@ -50,6 +50,12 @@ QChar charArg(Call &c, int i)
     return s.isEmpty() ? QChar() : s[0];
 }
 
+void requireFileAccess(Call &c)
+{
+    if (!c.engine().limits().fileAccess)
+        c.raise(QStringLiteral("File access is disabled"), QStringLiteral("EFOpenError"));
+}
+
 ObjectFilter freedByScript(Call &c)
 {
     const HostRegistry *reg = &c.engine().impl()->host;
