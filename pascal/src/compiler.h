@@ -177,6 +177,7 @@ private:
     const QHash<QString, Symbol> *hostSyms_ = nullptr;
 
     void enterHostScopes();
+    template <class F> auto parseHostText(const QString &text, const char *what, F parse);
     Expr *parseIndexedProperty(Expr *obj, const Member *m, Pos pos);
     Stmt *parseEventAssign(Expr *dst, Pos pos);
 };

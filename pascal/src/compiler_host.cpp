@@ -11,102 +11,82 @@ static Type *T(const Type &t)
     return const_cast<Type *>(&t);
 }
 
-namespace
+// Runs parse over a piece of registered text in the host scope; the text must be used up.
+template <class F> auto Compiler::parseHostText(const QString &text, const char *what, F parse)
 {
-// Points the compiler at a lexer over a piece of registered text for one parse.
-struct TextLexer {
-    Lexer lx;
-    TextLexer(QStringList *files, const QString &text) : lx(files, nullptr)
-    {
-        lx.push(text, QStringLiteral("<declaration>"));
-    }
-};
-} // namespace
+    enterHostScopes();
+    Lexer lx(&prog_.fileNames, nullptr);
+    lx.push(text, QStringLiteral("<declaration>"));
+    lex_ = &lx;
+    auto result = parse();
+    if (tok().type != TT::End)
+        failHere(QStringLiteral("Unexpected text after the %1").arg(QLatin1String(what)));
+    lex_ = nullptr;
+    prog_.fileNames.removeAll(QStringLiteral("<declaration>"));
+    return result;
+}
 
 Routine *Compiler::parseHostDeclaration(const QString &text, QString *name, QString *kind)
 {
-    enterHostScopes();
-    TextLexer t(&prog_.fileNames, text);
-    lex_ = &t.lx;
-    if (acceptKw("class") && !isKw("function") && !isKw("procedure"))
-        failHere(QStringLiteral("'FUNCTION' expected"));
-    *kind = tok().lower;
-    if (*kind != QLatin1String("procedure") && *kind != QLatin1String("function") &&
-        *kind != QLatin1String("constructor") && *kind != QLatin1String("destructor"))
-        failHere(QStringLiteral("'PROCEDURE' or 'FUNCTION' expected"));
-    next();
-    Pos np;
-    *name = expectIdent(&np);
-    Routine *r = prog_.newRoutine();
-    r->name = *name;
-    r->declPos = np;
-    r->defined = true;
-    if (acceptSym("("))
-        parseParams(r);
-    // Registered texts are forgiving: a function without a result type returns a Variant,
-    // and a result type after "procedure" makes it a function.
-    if (acceptSym(":"))
-        r->ret = parseType();
-    else if (*kind == QLatin1String("function"))
-        r->ret = T(builtins().tVariant);
-    if (r->ret && *kind == QLatin1String("procedure"))
-        *kind = QStringLiteral("function");
-    while (acceptSym(";")) {
-        // Calling-convention and overload directives change nothing here.
-        if (!(acceptKw("overload") || acceptKw("stdcall") || acceptKw("register") ||
-              acceptKw("virtual") || acceptKw("override")))
-            break;
-    }
-    if (tok().type != TT::End)
-        failHere(QStringLiteral("Unexpected text after the declaration"));
-    lex_ = nullptr;
-    prog_.fileNames.removeAll(QStringLiteral("<declaration>"));
-    return r;
+    return parseHostText(text, "declaration", [&] {
+        if (acceptKw("class") && !isKw("function") && !isKw("procedure"))
+            failHere(QStringLiteral("'FUNCTION' expected"));
+        *kind = tok().lower;
+        if (*kind != QLatin1String("procedure") && *kind != QLatin1String("function") &&
+            *kind != QLatin1String("constructor") && *kind != QLatin1String("destructor"))
+            failHere(QStringLiteral("'PROCEDURE' or 'FUNCTION' expected"));
+        next();
+        Pos np;
+        *name = expectIdent(&np);
+        Routine *r = prog_.newRoutine();
+        r->name = *name;
+        r->declPos = np;
+        r->defined = true;
+        if (acceptSym("("))
+            parseParams(r);
+        // Registered texts are forgiving: a function without a result type returns a
+        // Variant, and a result type after "procedure" makes it a function.
+        if (acceptSym(":"))
+            r->ret = parseType();
+        else if (*kind == QLatin1String("function"))
+            r->ret = T(builtins().tVariant);
+        if (r->ret && *kind == QLatin1String("procedure"))
+            *kind = QStringLiteral("function");
+        while (acceptSym(";")) {
+            // Calling-convention and overload directives change nothing here.
+            if (!(acceptKw("overload") || acceptKw("stdcall") || acceptKw("register") ||
+                  acceptKw("virtual") || acceptKw("override")))
+                break;
+        }
+        return r;
+    });
 }
 
 Type *Compiler::parseHostType(const QString &text)
 {
-    enterHostScopes();
-    TextLexer t(&prog_.fileNames, text);
-    lex_ = &t.lx;
-    Type *type = parseType();
-    if (tok().type != TT::End)
-        failHere(QStringLiteral("Unexpected text after the type"));
-    lex_ = nullptr;
-    prog_.fileNames.removeAll(QStringLiteral("<declaration>"));
-    return type;
+    return parseHostText(text, "type", [&] { return parseType(); });
 }
 
 std::vector<Type *> Compiler::parseHostTypeList(const QString &text)
 {
-    enterHostScopes();
-    TextLexer t(&prog_.fileNames, text);
-    lex_ = &t.lx;
-    std::vector<Type *> types;
-    do
-        types.push_back(parseType());
-    while (acceptSym(",") || acceptSym(";"));
-    if (tok().type != TT::End)
-        failHere(QStringLiteral("Unexpected text after the types"));
-    lex_ = nullptr;
-    prog_.fileNames.removeAll(QStringLiteral("<declaration>"));
-    return types;
+    return parseHostText(text, "types", [&] {
+        std::vector<Type *> types;
+        do
+            types.push_back(parseType());
+        while (acceptSym(",") || acceptSym(";"));
+        return types;
+    });
 }
 
 Routine *Compiler::parseHostParams(const QString &text)
 {
-    enterHostScopes();
-    TextLexer t(&prog_.fileNames, text);
-    lex_ = &t.lx;
-    Routine *r = prog_.newRoutine();
-    r->defined = true;
-    if (acceptSym("("))
-        parseParams(r);
-    if (tok().type != TT::End)
-        failHere(QStringLiteral("Unexpected text after the parameters"));
-    lex_ = nullptr;
-    prog_.fileNames.removeAll(QStringLiteral("<declaration>"));
-    return r;
+    return parseHostText(text, "parameters", [&] {
+        Routine *r = prog_.newRoutine();
+        r->defined = true;
+        if (acceptSym("("))
+            parseParams(r);
+        return r;
+    });
 }
 
 // obj.Name[i, j] (the "[" not yet read).
