@@ -109,6 +109,30 @@ Type *HostRegistry::typeNamed(const QString &name)
     return c.parseHostType(name);
 }
 
+ScriptObject::ScriptObject(ObjInst *obj) : obj_(obj)
+{
+    retain(obj_);
+}
+ScriptObject::ScriptObject(const ScriptObject &other) : obj_(other.obj_)
+{
+    retain(obj_);
+}
+ScriptObject &ScriptObject::operator=(const ScriptObject &other)
+{
+    retain(other.obj_);
+    release(obj_);
+    obj_ = other.obj_;
+    return *this;
+}
+ScriptObject::~ScriptObject()
+{
+    release(obj_);
+}
+QString ScriptObject::className() const
+{
+    return obj_ ? obj_->cls->name : QString();
+}
+
 // --- values crossing over ----------------------------------------------------------------------
 
 static const QDate dayZero(1899, 12, 30);
@@ -182,6 +206,10 @@ Value toValue(const QVariant &v, HostRegistry &reg)
         return r;
     }
     default:
+        if (v.typeId() == qMetaTypeId<ScriptObject>()) {
+            ObjInst *o = v.value<ScriptObject>().get();
+            return o ? Value::heap(Tag::Obj, o) : Value(Tag::Obj, 0);
+        }
         if (v.canConvert<QObject *>())
             return reg.wrap(v.value<QObject *>());
         if (v.canConvert<QString>())
@@ -219,8 +247,11 @@ QVariant toVariant(const Value &v0, const Type *t)
     case Tag::Obj: {
         if (!v.h)
             return QVariant::fromValue<QObject *>(nullptr);
-        auto *h = dynamic_cast<HostObj *>(objOf(v));
-        return QVariant::fromValue<QObject *>(h && !h->freed ? h->obj.data() : nullptr);
+        ObjInst *o = objOf(v);
+        if (!o->cls->host)
+            return QVariant::fromValue(ScriptObject(o));
+        auto *h = static_cast<HostObj *>(o);
+        return QVariant::fromValue<QObject *>(!h->freed ? h->obj.data() : nullptr);
     }
     case Tag::Array: {
         QVariantList list;

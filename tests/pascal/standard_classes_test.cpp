@@ -199,6 +199,13 @@ const Script scripts[] = {
      "L.Delete(0); L[0] := nil; WriteLn(L.Count, ' ', L[0] = nil, ' ', L.IndexOf(A));\n"
      "try L.Delete(5) except on E: EListError do WriteLn(E.Message) end; end.",
      "3 CBA 2 1 2\n1 TRUE -1\nList index out of bounds (5)\n"},
+    {"ListKeepsScriptObjects",
+     "var L: TList; S: TStringList; E: Exception; begin L := TList.Create;\n"
+     "E := Exception.Create('kept'); L.Add(E); L.Add(TObject.Create);\n"
+     "S := TStringList.Create; S.AddObject('e', E);\n"
+     "WriteLn(Exception(L[0]).Message, ' ', L[1].ClassName, ' ', L.IndexOf(E), ' ',\n"
+     "  Exception(S.Objects[0]).Message, ' ', S.Objects[0] = E); end.",
+     "kept TObject 0 kept TRUE\n"},
     {"FreedObjectsRaise",
      "var L: TStringList; begin L := TStringList.Create; L.Add('x'); L.Free;\n"
      "try L.Add('y'); WriteLn('used') except on E: Exception do WriteLn(E.ClassName) end;\n"

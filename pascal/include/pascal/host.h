@@ -18,6 +18,26 @@ namespace pascal
 class Engine;
 struct NativeCall;
 struct ClassInfo;
+struct ObjInst;
+
+// A script object that is not a host object (a plain TObject, an Exception), carried inside a
+// QVariant so that host code can keep it (in a list, say) and hand it back unchanged.
+class ScriptObject
+{
+public:
+    ScriptObject() = default;
+    explicit ScriptObject(ObjInst *obj);
+    ScriptObject(const ScriptObject &other);
+    ScriptObject &operator=(const ScriptObject &other);
+    ~ScriptObject();
+    bool isNull() const { return !obj_; }
+    QString className() const;
+    ObjInst *get() const { return obj_; }
+    bool operator==(const ScriptObject &other) const { return obj_ == other.obj_; }
+
+private:
+    ObjInst *obj_ = nullptr;
+};
 
 // One call from a script into the host: a function, method, constructor, property getter or
 // setter. Arguments arrive converted to the declared parameter types. Values that are
@@ -125,3 +145,5 @@ private:
 };
 
 } // namespace pascal
+
+Q_DECLARE_METATYPE(pascal::ScriptObject)
