@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     pascal::EngineLimits limits;
     limits.maxSteps = 20000;
     limits.fileAccess = false; // arbitrary scripts must not touch the disk
+    limits.fileAccess = false; // arbitrary scripts must not touch the disk
     limits.maxCallDepth = 200;
     limits.maxStringLength = 1 << 20;
     limits.maxArrayLength = 1 << 18;
