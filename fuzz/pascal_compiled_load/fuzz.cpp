@@ -2,7 +2,7 @@
 // replaced by the checksum of the rest, so that changed files get past the checksum and reach
 // the reader and the compiler (a second load into the same engine). Whatever loads runs,
 // with limits on steps, recursion and allocation so that every input finishes quickly.
-#include <pascal/engine.h>
+#include "../pascal_fuzz_engine.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -28,17 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 256 * 1024)
         return 0;
     pascal::Engine engine;
-    pascal::EngineLimits limits;
-    limits.maxSteps = 20000;
-    limits.fileAccess = false; // arbitrary scripts must not touch the disk
-    limits.fileAccess = false; // arbitrary scripts must not touch the disk
-    limits.maxCallDepth = 200;
-    limits.maxStringLength = 1 << 20;
-    limits.maxArrayLength = 1 << 18;
-    engine.setLimits(limits);
-    engine.setIncludePaths({QStringLiteral("/nonexistent")});
-    qsizetype written = 0;
-    engine.setOutputHandler([&](const QString &s) { written += s.size(); });
+    setUpFuzzEngine(engine);
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     load(engine, bytes);
     constexpr qsizetype checksumSize = 32;
