@@ -31,10 +31,11 @@ void HostObj::onFree()
         obj->deleteLater(); // it may still be busy (a control whose event is running)
 }
 
-HostRegistry::HostRegistry(Engine *e) : engine(e) {}
+HostRegistry::HostRegistry(Engine *e) : engine(e), alive(std::make_shared<Engine *>(e)) {}
 
 HostRegistry::~HostRegistry()
 {
+    alive.reset();
     syms.clear();
     for (HostObj *h : std::as_const(wrappers))
         h->reg = nullptr;
@@ -637,10 +638,20 @@ HostClass &HostClass::addEvent(const QString &name, const QString &parameters,
             if (!o)
                 return;
             QString proc = strRef(nc.arg(0));
-            if (proc.isEmpty())
+            if (proc.isEmpty()) {
                 r->attached.remove({o, event});
-            else
+            } else {
+                if (!r->attachedTo.contains(o)) {
+                    // Forget the names when the object goes, so that a later object at
+                    // the same address starts without them.
+                    r->attachedTo.insert(o);
+                    QObject::connect(o, &QObject::destroyed, &r->context, [r, o] {
+                        r->attachedTo.remove(o);
+                        r->attached.removeIf([o](auto it) { return it.key().first == o; });
+                    });
+                }
                 r->attached.insert({o, event}, proc);
+            }
             if (connect)
                 connect(o, proc.isEmpty() ? ScriptProcedure() : ScriptProcedure(e, proc));
         };
@@ -893,12 +904,18 @@ bool Engine::checkDeclaration(const QString &declaration, QString *error)
     return false;
 }
 
+ScriptProcedure::ScriptProcedure(Engine *engine, const QString &name)
+    : engine_(engine->impl()->host.alive), name_(name)
+{
+}
+
 bool ScriptProcedure::call(QVariantList &args) const
 {
-    if (!isAssigned())
+    std::shared_ptr<Engine *> e = engine_.lock();
+    if (!e || name_.isEmpty())
         return true;
-    engine_->callFunction1(name_, args);
-    return engine_->error().kind != ErrorInfo::Kind::Runtime;
+    (*e)->callFunction1(name_, args);
+    return (*e)->error().kind != ErrorInfo::Kind::Runtime;
 }
 
 } // namespace pascal

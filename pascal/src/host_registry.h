@@ -3,7 +3,9 @@
 
 #include "compiler.h"
 
+#include <QObject>
 #include <QPointer>
+#include <QSet>
 
 namespace pascal
 {
@@ -28,6 +30,8 @@ struct HostRegistry {
     ~HostRegistry();
 
     Engine *engine;
+    std::shared_ptr<Engine *> alive; // what ScriptProcedure holds weakly
+    QObject context; // connections to host objects end with the registry
     Program prog; // types and routines made from declarations
     std::vector<std::unique_ptr<ClassInfo>> classes;
     QHash<QString, Symbol> syms; // the host's scope, between the system and the script
@@ -37,6 +41,7 @@ struct HostRegistry {
     QStringList errors;
     // Procedures that scripts attached to events: (object, event name) -> procedure name.
     QHash<QPair<QObject *, QString>, QString> attached;
+    QSet<QObject *> attachedTo;
 
     ClassInfo *findClass(const QString &name) const;
     ClassInfo *classOf(QObject *o) const;

@@ -216,6 +216,21 @@ TEST(PascalHost, EventsCallTheAttachedProcedureAndWriteBack)
     EXPECT_FALSE(h.run("procedure P(Sender: TObject); begin end; begin Counter1.OnChanged := P; end."));
 }
 
+TEST(PascalHost, AnAttachedProcedureOutlivedByItsObjectCallsNothing)
+{
+    Counter counter;
+    {
+        Host h;
+        h.engine.addObject("Lasting", &counter);
+        ASSERT_TRUE(h.run("procedure Changed(Sender: TObject; var Accept: Boolean);"
+                          " begin Accept := False; end;"
+                          " begin Lasting.OnChanged := Changed; end."));
+        EXPECT_FALSE(counter.fireChanged());
+    }
+    EXPECT_FALSE(counter.onChanged.isAssigned());
+    EXPECT_TRUE(counter.fireChanged());
+}
+
 TEST(PascalHost, CallingScriptRoutinesByName)
 {
     Host h;

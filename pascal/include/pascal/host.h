@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 namespace pascal
 {
@@ -89,18 +90,19 @@ using HostFn = std::function<void(Call &)>;
 // A script procedure attached to a native event by the script. Calling it runs the procedure
 // with the arguments by position; the final values of var parameters are written back into
 // the list.
+// It refers to the engine weakly: once the engine is gone it is no longer assigned.
 class ScriptProcedure
 {
 public:
     ScriptProcedure() = default;
-    ScriptProcedure(Engine *engine, const QString &name) : engine_(engine), name_(name) {}
-    bool isAssigned() const { return engine_ && !name_.isEmpty(); }
+    ScriptProcedure(Engine *engine, const QString &name);
+    bool isAssigned() const { return !engine_.expired() && !name_.isEmpty(); }
     const QString &name() const { return name_; }
     // False when the procedure raised a run-time error (Engine::error() tells which).
     bool call(QVariantList &args) const;
 
 private:
-    Engine *engine_ = nullptr;
+    std::weak_ptr<Engine *> engine_;
     QString name_;
 };
 
