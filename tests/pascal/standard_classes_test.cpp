@@ -41,6 +41,9 @@ TEST(StandardClassesText, DelimitedTextSplitsAndQuotesLikeCommaText)
         EXPECT_EQ(joined(items), c.items) << c.text;
         EXPECT_EQ(pascal::joinDelimited(items).toStdString(), c.commaText) << c.text;
     }
+    // A NUL is part of an item, not a separator (it once stopped the split from moving on).
+    QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b, c");
+    EXPECT_EQ(pascal::splitDelimited(withNul).size(), 2);
     pascal::DelimitedFormat strict{QLatin1Char(';'), QLatin1Char('\''), true};
     QStringList items = pascal::splitDelimited(QStringLiteral(" a b;'c;d';"), strict);
     EXPECT_EQ(joined(items), " a b|c;d|");

@@ -73,7 +73,8 @@ QStringList splitDelimited(const QString &text, const DelimitedFormat &f)
             }
         } else {
             qsizetype start = p;
-            while (p < n && text[p] != f.delimiter && (f.strict || text[p].unicode() > ' '))
+            // Stops exactly where skipBlanks goes on, so that every round moves ahead.
+            while (p < n && text[p] != f.delimiter && (f.strict || !isBlank(text[p])))
                 ++p;
             item = text.mid(start, p - start);
         }
