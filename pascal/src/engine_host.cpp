@@ -338,13 +338,14 @@ int Call::count() const
 {
     return c_.argc;
 }
-// The declared type of argument i; a plain property setter's only argument has the
-// property's type.
+// The declared type of argument i. A property setter's value comes after the indexes (if
+// any) and has the property's type.
 static const Type *argType(const NativeCall &c, int i)
 {
-    if (c.sig)
-        return i < int(c.sig->params.size()) ? c.sig->params[size_t(i)].type : nullptr;
-    return c.argc == 1 && i == 0 ? c.resultType : nullptr;
+    int declared = c.sig ? int(c.sig->params.size()) : 0;
+    if (i < declared)
+        return c.sig->params[size_t(i)].type;
+    return i == declared && c.argc == declared + 1 ? c.resultType : nullptr;
 }
 QVariant Call::arg(int i) const
 {
@@ -563,6 +564,7 @@ static void addIndexed(Engine *e, ClassInfo *cls, const QString &name, const QSt
         c.setHostScope(&reg.syms);
         std::vector<Type *> idx = c.parseHostTypeList(indexTypes);
         Type *t = reg.typeNamed(typeName);
+        // The indexes; the setter receives the new value after them.
         Routine *sig = reg.prog.newRoutine();
         sig->name = name;
         sig->defined = true;
@@ -573,22 +575,13 @@ static void addIndexed(Engine *e, ClassInfo *cls, const QString &name, const QSt
             p.mode = ParamMode::Const;
             sig->params.push_back(p);
         }
-        Param v;
-        v.name = QStringLiteral("Value");
-        v.type = t;
-        v.mode = ParamMode::Const;
-        sig->params.push_back(v); // the setter's last argument
         Member *m = addMember(cls, name, MemberKind::Property);
         m->propType = t;
         m->fn = bind(e, std::move(getter));
         if (!m->fn)
             m->fn = [](NativeCall &) {};
         m->setter = bind(e, std::move(setter));
-        // The getter sees the indexes only.
-        Routine *getSig = reg.prog.newRoutine();
-        *getSig = *sig;
-        getSig->params.pop_back();
-        m->sig = getSig;
+        m->sig = sig;
         if (isDefault)
             cls->defaultProperty = m;
     } catch (const CompileError &err) {
