@@ -79,19 +79,18 @@ QString RegistryStore::escape(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const char16_t u = c.unicode();
+        // The INI reader trims every kind of white space around a value, not only ' '.
+        const bool atEdge = i == 0 || i == text.size() - 1;
         if (u == u'\\')
             out += QStringLiteral("\\\\");
         else if (u < 0x20 || u == 0x7F || c.isSurrogate() || u == u';' || u == u'[' ||
-                 u == u'=' || (out.isEmpty() && u == u' '))
+                 u == u'=' || (atEdge && c.isSpace()))
             out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QChar(u'0'));
         else
             out += c;
-    }
-    if (out.endsWith(u' ')) {
-        out.chop(1);
-        out += QStringLiteral("\\u0020");
     }
     return out;
 }
