@@ -86,8 +86,8 @@ QString RegistryStore::escape(const QString &text)
         const bool atEdge = i == 0 || i == text.size() - 1;
         if (u == u'\\')
             out += QStringLiteral("\\\\");
-        else if (u < 0x20 || u == 0x7F || c.isSurrogate() || u == u';' || u == u'[' ||
-                 u == u'=' || (atEdge && c.isSpace()))
+        else if (u < 0x20 || u == 0x7F || c.isSurrogate() || u == u';' || u == u'[' || u == u'=' ||
+                 (atEdge && c.isSpace()))
             out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QChar(u'0'));
         else
             out += c;

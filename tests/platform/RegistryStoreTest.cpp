@@ -37,12 +37,12 @@ TEST(RegistryStore, KeepsWhiteSpaceAtEitherEnd)
     QTemporaryDir dir;
     RegistryStore store(dir.filePath("registry.ini"));
     const QString key = "Software\\QuorlinConfigs\\crm\\";
-    for (char16_t space : {u' ', u'\t', char16_t(0x85), char16_t(0xA0), char16_t(0x1680),
-                           char16_t(0x2003), char16_t(0x2028), char16_t(0x202F),
-                           char16_t(0x3000)}) {
+    for (char16_t space :
+         {u' ', u'\t', char16_t(0x85), char16_t(0xA0), char16_t(0x1680), char16_t(0x2003),
+          char16_t(0x2028), char16_t(0x202F), char16_t(0x3000)}) {
         const QString edge(QChar{space});
-        for (const QString &value : {edge + "admin", "admin" + edge, edge + "a b" + edge, edge,
-                                     edge + edge}) {
+        for (const QString &value :
+             {edge + "admin", "admin" + edge, edge + "a b" + edge, edge, edge + edge}) {
             ASSERT_TRUE(store.writeString(key, "fordata", value));
             EXPECT_EQ(store.readString(key, "fordata").value(), value)
                 << "code unit " << std::hex << unsigned(space);
