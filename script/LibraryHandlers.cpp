@@ -1,0 +1,161 @@
+#include "LibraryHandlers.h"
+
+#include "LibraryDeclarations.h"
+
+#include <cstring>
+
+namespace script
+{
+
+namespace
+{
+
+QString text(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+bool isIdentifierChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+const LibraryClass *findTableClass(const char *name)
+{
+    const LibraryDeclarations &d = libraryDeclarations();
+    for (auto group : {d.platformClasses, d.classes, d.moreClasses})
+        for (const LibraryClass &c : group)
+            if (QString::compare(text(c.name), text(name), Qt::CaseInsensitive) == 0)
+                return &c;
+    return nullptr;
+}
+
+QString memberName(const LibraryMember &m)
+{
+    using Kind = LibraryMember::Kind;
+    if (m.kind == Kind::Constructor || m.kind == Kind::Method)
+        return routineName(m.text);
+    return text(m.text);
+}
+
+void addMember(pascal::HostClass &cls, const LibraryMember &m, const MemberHandler &h)
+{
+    using Kind = LibraryMember::Kind;
+    const pascal::HostFn setter = m.readOnly ? pascal::HostFn() : h.setter;
+    switch (m.kind) {
+    case Kind::Constructor:
+        cls.addConstructor(text(m.text), h.fn);
+        break;
+    case Kind::Method:
+        cls.addMethod(text(m.text), h.fn);
+        break;
+    case Kind::Property:
+        cls.addProperty(text(m.text), text(m.type), h.fn, setter);
+        break;
+    case Kind::IndexedProperty:
+        if (m.isDefault)
+            cls.addDefaultProperty(text(m.text), text(m.indexTypes), text(m.type), h.fn, setter);
+        else
+            cls.addIndexProperty(text(m.text), text(m.indexTypes), text(m.type), h.fn, setter);
+        break;
+    case Kind::Event:
+        break; // events need a connector, not a handler
+    }
+}
+
+} // namespace
+
+QString routineName(const char *declaration)
+{
+    const char *p = declaration;
+    while (*p == ' ')
+        ++p;
+    while (isIdentifierChar(*p)) // the keyword
+        ++p;
+    while (*p == ' ')
+        ++p;
+    const char *start = p;
+    while (isIdentifierChar(*p))
+        ++p;
+    return QString::fromLatin1(start, p - start);
+}
+
+const char *functionDeclaration(const QString &name)
+{
+    for (const LibraryFunction &f : libraryDeclarations().functions)
+        if (routineName(f.text).compare(name, Qt::CaseInsensitive) == 0)
+            return f.text;
+    return nullptr;
+}
+
+QStringList registerFunctions(pascal::Engine &engine, std::span<const FunctionHandler> handlers)
+{
+    QStringList errors;
+    for (const FunctionHandler &h : handlers) {
+        const char *declaration = functionDeclaration(text(h.name));
+        if (!declaration) {
+            errors << QStringLiteral("%1: no declaration").arg(text(h.name));
+            continue;
+        }
+        if (!engine.addFunction(text(declaration), h.fn))
+            errors << QStringLiteral("%1: the engine refused \"%2\"")
+                          .arg(text(h.name), text(declaration));
+    }
+    return errors;
+}
+
+QStringList registerClassMembers(pascal::Engine &engine, const char *className,
+                                 std::span<const MemberHandler> handlers, const QMetaObject *meta)
+{
+    QStringList errors;
+    const LibraryClass *c = findTableClass(className);
+    if (!c)
+        return {QStringLiteral("%1: no such class in the declarations").arg(text(className))};
+    pascal::HostClass cls = engine.findClass(text(c->name));
+    if (!cls.isValid() || meta)
+        cls = engine.addClass(text(c->name), text(c->ancestor), meta);
+    if (!cls.isValid())
+        return {QStringLiteral("%1: the engine refused the class").arg(text(className))};
+
+    const int before = int(engine.registrationErrors().size());
+    for (const MemberHandler &h : handlers) {
+        bool found = false;
+        for (const LibraryMember &m : c->members) {
+            if (memberName(m).compare(text(h.name), Qt::CaseInsensitive) != 0)
+                continue;
+            addMember(cls, m, h);
+            found = true;
+        }
+        if (!found)
+            errors << QStringLiteral("%1.%2: no declaration").arg(text(className), text(h.name));
+    }
+    const QStringList all = engine.registrationErrors();
+    for (int i = before; i < all.size(); ++i)
+        errors << all[i];
+    return errors;
+}
+
+void registerLibraryTypes(pascal::Engine &engine)
+{
+    const LibraryDeclarations &d = libraryDeclarations();
+    for (const LibraryAlias &a : d.platformAliases)
+        engine.addType(text(a.name), text(a.type));
+    for (auto enums : {d.platformEnums, d.enums})
+        for (const LibraryEnum &e : enums) {
+            if (e.isSet)
+                engine.addEnumSet(text(e.type), text(e.members));
+            else
+                engine.addEnum(text(e.type), text(e.members));
+        }
+    for (auto constants : {d.platformConstants, d.windowConstants, d.registryConstants})
+        for (const LibraryConst &c : constants)
+            engine.addConst(text(c.name), text(c.type), QVariant(qlonglong(c.value)));
+    for (const LibraryClass *c : classCreationOrder()) {
+        if (c->existing && engine.findClass(text(c->name)).isValid())
+            continue;
+        if (!engine.findClass(text(c->name)).isValid())
+            engine.addClass(text(c->name), text(c->ancestor));
+    }
+}
+
+} // namespace script

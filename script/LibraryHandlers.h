@@ -1,0 +1,54 @@
+#pragma once
+
+// The one way library routines are attached to an engine. Each domain file hands out a table
+// of handlers by routine name; the declaration text a routine is registered under always
+// comes from the declaration tables (LibraryDeclarations.h), never from the domain file.
+
+#include <pascal/engine.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+class QMetaObject;
+
+namespace script
+{
+
+struct FunctionHandler {
+    const char *name; // the routine's name as the declaration tables spell it
+    pascal::HostFn fn;
+};
+
+// A member of a class of the declaration tables: a constructor, method, property or indexed
+// property, found by name. Properties take the getter as fn and, when writable, a setter.
+struct MemberHandler {
+    const char *name;
+    pascal::HostFn fn;
+    pascal::HostFn setter = {};
+};
+
+// The declaration text of the global routine `name` (compared without regard to case), or
+// nullptr when the tables have none.
+const char *functionDeclaration(const QString &name);
+// The routine name a declaration text declares ("function Foo(...)" -> "Foo").
+QString routineName(const char *declaration);
+
+// Registers each handler under its declaration text. Returns what went wrong: names without
+// a declaration and declarations the engine refused (also in Engine::registrationErrors()).
+QStringList registerFunctions(pascal::Engine &engine, std::span<const FunctionHandler> handlers);
+
+// Registers the members of the tables' class `className` that have a handler, creating the
+// class first when the engine does not know it yet (with meta, QObjects of that QMetaObject
+// are seen as this class). Returns what went wrong, as registerFunctions does.
+QStringList registerClassMembers(pascal::Engine &engine, const char *className,
+                                 std::span<const MemberHandler> handlers,
+                                 const QMetaObject *meta = nullptr);
+
+// The types the library's declarations use: the aliases, enumerations and constants of the
+// tables, and every class of the tables created without members (so that declarations naming
+// them parse). For a host or a test that registers only some routines.
+void registerLibraryTypes(pascal::Engine &engine);
+
+} // namespace script
