@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -193,6 +194,17 @@ QString safeRelativePath(const QString &name)
     return parts.join(u'/');
 }
 
+// True when both names lead to one file on disk (links included).
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa = {};
+    struct stat sb = {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 using EntrySink = std::function<bool(const QString &name, qint64 size, Reader &reader,
                                      qint64 entryStart, QString &why)>;
 
@@ -278,6 +290,14 @@ bool Archive::write(const QString &target, const QStringList &sources, const QSt
         setError(error, QStringLiteral("The lists of files and names differ in length"));
         return false;
     }
+    // Creating the target empties it before it is read as a source.
+    for (const QString &source : sources)
+        if (sameFile(target, source)) {
+            setError(error, QStringLiteral("Cannot write the archive %1 over %2, one of the files "
+                                           "it is to hold")
+                                .arg(target, source));
+            return false;
+        }
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         setError(error, QStringLiteral("Cannot create %1: %2").arg(target, out.errorString()));

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -218,4 +220,50 @@ TEST(Archive, CompressDirectoryAndFile)
 
     EXPECT_FALSE(Archive().write(dir.filePath("m.arc"), {dir.filePath("missing")}, {"m"}, &error));
     EXPECT_TRUE(error.contains("missing"));
+}
+
+// Creating the archive would empty a source before it is read.
+TEST(Archive, RefusesATargetThatIsOneOfItsSources)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), "tree/a.txt", "keep me");
+    writeFile(dir.path(), "tree/old.arc", "an earlier archive");
+    QFile::link(dir.filePath("tree/a.txt"), dir.filePath("link.txt"));
+    struct Case {
+        const char *what;
+        std::function<bool(QString *)> run;
+        const char *source;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"file onto itself",
+         [&](QString *e) {
+             return Archive().compressFile(dir.filePath("tree/a.txt"), dir.filePath("tree/a.txt"),
+                                           e);
+         },
+         "tree/a.txt", "keep me"},
+        {"file onto itself through another spelling",
+         [&](QString *e) {
+             return Archive().compressFile(dir.filePath("tree/a.txt"),
+                                           dir.filePath("tree/../tree/./a.txt"), e);
+         },
+         "tree/a.txt", "keep me"},
+        {"file onto a link to it",
+         [&](QString *e) {
+             return Archive().compressFile(dir.filePath("tree/a.txt"), dir.filePath("link.txt"), e);
+         },
+         "tree/a.txt", "keep me"},
+        {"folder into an archive inside it",
+         [&](QString *e) {
+             return Archive().compressDirectory(dir.filePath("tree"), dir.filePath("tree/old.arc"),
+                                                e);
+         },
+         "tree/old.arc", "an earlier archive"},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_FALSE(c.run(&error)) << c.what;
+        EXPECT_TRUE(error.contains(dir.filePath(c.source).section('/', -1))) << c.what;
+        EXPECT_EQ(readFile(dir.filePath(c.source)), c.content) << c.what;
+    }
 }
