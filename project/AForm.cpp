@@ -4,7 +4,9 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 
 namespace project {
@@ -110,6 +112,37 @@ void TAForm::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();
+}
+
+void TAForm::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool escape = key == Qt::Key_Escape;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((!enter && !escape) || mods != Qt::NoModifier) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    // Windows are main windows here, so the toolkit's dialog-button logic does not apply.
+    const auto usable = [this](QPushButton *b) { return b->isEnabled() && b->isVisibleTo(this); };
+    QPushButton *target = nullptr;
+    // A focused button takes Enter itself, as the default one would.
+    if (auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        enter && focused && usable(focused))
+        target = focused;
+    const QList<QPushButton *> buttons = m_client->findChildren<QPushButton *>();
+    for (qsizetype i = 0; !target && i < buttons.size(); ++i) {
+        QPushButton *b = buttons[i];
+        if (usable(b) && (enter ? b->isDefault() : b->property("Cancel").toBool()))
+            target = b;
+    }
+    if (!target) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    target->click();
 }
 
 void TAForm::showEvent(QShowEvent *event)

@@ -87,6 +87,9 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Enter and Escape that no control took press the form's default and cancel buttons
+    // (push buttons that are default, or carry a true "Cancel" property).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyFrame();
