@@ -48,12 +48,14 @@ enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 Q_ENUM_NS(TCheckBoxState)
 
 // Exact, case-sensitive name of an enumeration value; `fallback` for any other text.
+// QMetaEnum::keyToValue is not enough: it also takes scope-qualified and "|"-joined names.
 template <typename E> E EnumFromName(const QString &name, E fallback)
 {
     const QMetaEnum meta = QMetaEnum::fromType<E>();
-    bool ok = false;
-    const int v = meta.keyToValue(name.toLatin1().constData(), &ok);
-    return ok && !name.isEmpty() ? static_cast<E>(v) : fallback;
+    for (int i = 0; i < meta.keyCount(); ++i)
+        if (name == QLatin1StringView(meta.key(i)))
+            return static_cast<E>(meta.value(i));
+    return fallback;
 }
 
 } // namespace controls
