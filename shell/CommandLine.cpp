@@ -40,8 +40,14 @@ CommandLine ParseCommandLine(const QStringList &argv)
     }
     // Symbolic links are not followed: a link to the program placed in a project folder
     // runs that project.
-    if (cl.projectFolder.isEmpty())
+    if (cl.projectFolder.isEmpty()) {
         cl.projectFolder = QFileInfo(ProgramFileOnPath(cl.programPath)).absolutePath();
+        cl.programName = QFileInfo(cl.programPath).fileName();
+    } else {
+        cl.programName = QFileInfo(QDir(cl.projectFolder).absolutePath()).fileName();
+        if (cl.programName.isEmpty()) // the root folder has no name
+            cl.programName = QFileInfo(cl.programPath).fileName();
+    }
     return cl;
 }
 

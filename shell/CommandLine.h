@@ -9,6 +9,10 @@ namespace shell {
 struct CommandLine {
     QString programPath;      // as invoked
     QString projectFolder;    // --project DIR, or the folder of the program file
+    // The name that keys the per-user values and settings folder: the project folder's name
+    // with --project (every project run that way shares one program file), else the program
+    // file's name.
+    QString programName;
     bool check = false;       // --check: start up without a user and report each step
     QString screenshotFolder; // --screenshot DIR: save pictures of the shown forms and exit
     QStringList arguments;    // everything else, in order (argument 0 excluded)

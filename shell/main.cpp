@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
 
     platform::Runtime runtime;
-    runtime.ProgramFileName = QFileInfo(cl.programPath).fileName();
+    runtime.ProgramFileName = cl.programName;
     runtime.ProjectFolder = cl.projectFolder;
     runtime.Arguments = QApplication::arguments().mid(1);
 
