@@ -1,0 +1,34 @@
+// What a host may do with the engine's own string lists and streams when scripts hand them
+// over (a TStrings argument, a TStream argument) or when the host hands one to a script.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace pascal
+{
+
+// Whether the object is one of the engine's TStrings (TStringList, or a control's lines
+// built on the same class).
+bool isStrings(const QObject *object);
+// The lines of a TStrings; empty for other objects.
+QStringList stringsOf(const QObject *object);
+// Replaces the lines (false for other objects).
+bool setStrings(QObject *object, const QStringList &lines);
+// Adds a line at the end (where a sorted list keeps it); false for other objects.
+bool appendString(QObject *object, const QString &line);
+// A new empty TStringList owned by parent (the host keeps it; scripts see it as TStringList).
+QObject *createStringList(QObject *parent);
+
+// The engine's TStream objects, byte by byte from the position. Functions answer -1 (or
+// false) for objects that are not streams.
+bool isStream(const QObject *object);
+qint64 streamSize(const QObject *object);
+qint64 streamPosition(const QObject *object);
+bool setStreamPosition(QObject *object, qint64 position);
+// The number of bytes read or written (fewer than asked at the end or on failure).
+qint64 streamRead(QObject *object, char *buffer, qint64 count);
+qint64 streamWrite(QObject *object, const char *data, qint64 count);
+
+} // namespace pascal

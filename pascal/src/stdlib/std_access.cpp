@@ -1,0 +1,120 @@
+#include <pascal/stdaccess.h>
+
+#include "streams.h"
+#include "strings_object.h"
+
+namespace pascal
+{
+
+namespace
+{
+
+StringsObject *asStrings(const QObject *object)
+{
+    return dynamic_cast<StringsObject *>(const_cast<QObject *>(object));
+}
+
+StreamObject *asStream(const QObject *object)
+{
+    return dynamic_cast<StreamObject *>(const_cast<QObject *>(object));
+}
+
+} // namespace
+
+bool isStrings(const QObject *object)
+{
+    return asStrings(object) != nullptr;
+}
+
+QStringList stringsOf(const QObject *object)
+{
+    const StringsObject *s = asStrings(object);
+    return s ? s->strings() : QStringList();
+}
+
+bool setStrings(QObject *object, const QStringList &lines)
+{
+    StringsObject *s = asStrings(object);
+    if (!s)
+        return false;
+    try {
+        s->setStrings(lines);
+    } catch (const StdError &) { // duplicates refused by a sorted list
+        return false;
+    }
+    return true;
+}
+
+bool appendString(QObject *object, const QString &line)
+{
+    StringsObject *s = asStrings(object);
+    if (!s)
+        return false;
+    try {
+        s->add(line);
+    } catch (const StdError &) {
+        return false;
+    }
+    return true;
+}
+
+QObject *createStringList(QObject *parent)
+{
+    return new StringListObject(parent);
+}
+
+bool isStream(const QObject *object)
+{
+    return asStream(object) != nullptr;
+}
+
+qint64 streamSize(const QObject *object)
+{
+    const StreamObject *s = asStream(object);
+    return s ? s->size() : -1;
+}
+
+qint64 streamPosition(const QObject *object)
+{
+    const StreamObject *s = asStream(object);
+    return s ? s->position() : -1;
+}
+
+bool setStreamPosition(QObject *object, qint64 position)
+{
+    StreamObject *s = asStream(object);
+    if (!s)
+        return false;
+    try {
+        s->setPosition(position);
+    } catch (const StdError &) {
+        return false;
+    }
+    return true;
+}
+
+qint64 streamRead(QObject *object, char *buffer, qint64 count)
+{
+    StreamObject *s = asStream(object);
+    if (!s)
+        return -1;
+    try {
+        return s->read(buffer, count);
+    } catch (const StdError &) {
+        return -1;
+    }
+}
+
+qint64 streamWrite(QObject *object, const char *data, qint64 count)
+{
+    StreamObject *s = asStream(object);
+    if (!s)
+        return -1;
+    try {
+        return s->write(data, count);
+    } catch (const StdError &) {
+        return -1;
+    }
+}
+
+} // namespace pascal
