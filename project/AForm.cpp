@@ -107,6 +107,23 @@ void TAForm::showAsDesigned()
     }
 }
 
+void TAForm::setVisible(bool visible)
+{
+    if (visible && !m_stateApplied) {
+        m_stateApplied = true;
+        Qt::WindowStates state = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+        if (WindowState == State::Minimized)
+            state |= Qt::WindowMinimized;
+        else if (WindowState == State::Maximized)
+            state |= Qt::WindowMaximized;
+        // Moving a maximised window would restore it: the normal place is settled first.
+        if (state != windowState())
+            placeOnce();
+        setWindowState(state);
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void TAForm::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
@@ -147,6 +164,12 @@ void TAForm::keyPressEvent(QKeyEvent *event)
 
 void TAForm::showEvent(QShowEvent *event)
 {
+    placeOnce();
+    QMainWindow::showEvent(event);
+}
+
+void TAForm::placeOnce()
+{
     if (!m_placed) {
         m_placed = true;
         QRect area;
@@ -162,7 +185,6 @@ void TAForm::showEvent(QShowEvent *event)
         if (area.isValid())
             move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    QMainWindow::showEvent(event);
 }
 
 } // namespace project

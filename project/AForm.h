@@ -79,6 +79,8 @@ public:
 
     // Shows the form as its attributes ask: placement on first show, window state.
     void showAsDesigned();
+    // The first show, however it is asked for, takes the designed window state.
+    void setVisible(bool visible) override;
 
 signals:
     // The form was closed (hidden by its close box, an action or a script).
@@ -93,6 +95,8 @@ protected:
 
 private:
     void applyFrame();
+    // Puts the window where `Position` asks, the first time only.
+    void placeOnce();
 
     platform::Runtime &m_runtime;
     QWidget *m_client;
@@ -102,6 +106,7 @@ private:
     QSize m_minSize;
     QSize m_maxSize;
     bool m_placed = false;
+    bool m_stateApplied = false;
 };
 
 } // namespace project

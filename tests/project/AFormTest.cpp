@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct KeyCase {
     const char *focus; // object name of the control that has the focus
@@ -84,5 +85,28 @@ TEST(FormKeys, DisabledOrHiddenButtonsAreLeftAlone)
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(edit, &press);
         EXPECT_EQ(clicks, 0);
+    }
+}
+
+// The main form is shown by the program's start and further forms by actions or scripts;
+// each first show takes the state the form was designed with.
+TEST(FormState, TheFirstShowTakesTheDesignedWindowState)
+{
+    using State = project::TAForm::State;
+    const struct {
+        State designed;
+        Qt::WindowStates expected;
+    } cases[] = {
+        {State::Normal, Qt::WindowNoState},
+        {State::Maximized, Qt::WindowMaximized},
+        {State::Minimized, Qt::WindowMinimized},
+    };
+    for (const auto &c : cases) {
+        platform::Runtime rt;
+        project::TAForm form(rt);
+        form.WindowState = c.designed;
+        form.show();
+        EXPECT_EQ(form.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), c.expected)
+            << int(c.designed);
     }
 }
