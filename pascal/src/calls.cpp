@@ -1,5 +1,6 @@
 // Run-time behaviour of the built-in routines the compiler expands in place.
 #include "calls.h"
+#include "convert.h"
 #include "lib.h"
 
 #include <random>
@@ -26,8 +27,8 @@ Flow PropSet::exec(Frame &f)
     for (Expr *e : index)
         args.push_back(e->eval(f));
     args.push_back(value->eval(f));
-    NativeCall c{*f.ctx, args.data(), int(args.size()), o, Value(), pos, member->sig,
-                 member->propType};
+    NativeCall c{*f.ctx,  args.data(), int(args.size()), o,
+                 Value(), pos,         member->sig,      member->propType};
     member->setter(c);
     return Flow::Normal;
 }
@@ -148,6 +149,143 @@ QString WriteArg::evalStr(Frame &f)
             s = QString(qsizetype(w - s.size()), ' ') + s;
     }
     return s;
+}
+
+Value ArrayCopy::eval(Frame &f)
+{
+    Value src = arr->eval(f);
+    const std::vector<Value> *v = src.tag == Tag::Array && src.h ? &arrOf(src)->v : nullptr;
+    int64_t n = v ? int64_t(v->size()) : 0;
+    int64_t from = index ? std::clamp<int64_t>(index->evalInt(f), 0, n) : 0;
+    int64_t cnt = count ? std::clamp<int64_t>(count->evalInt(f), 0, n - from) : n - from;
+    if (cnt <= 0)
+        return Value(Tag::Array, 0);
+    auto *a = new ArrayObj;
+    Value r = Value::heap(Tag::Array, a);
+    a->v.reserve(size_t(cnt));
+    for (int64_t i = from; i < from + cnt; ++i)
+        a->v.push_back(copyStatic(elem, (*v)[size_t(i)]));
+    a->recount();
+    return r;
+}
+
+Value IfThenExpr::eval(Frame &f)
+{
+    bool c = cond->evalInt(f) != 0;
+    Value x = a->eval(f), y = b->eval(f);
+    return c ? x : y;
+}
+
+Flow ValStmt::exec(Frame &f)
+{
+    QString s = src->evalStr(f);
+    Value keep;
+    Value *cell = dst->ref(f, keep);
+    int64_t err = 0;
+    if (dst->type->kind == TK::Real) {
+        double d;
+        if (parseFloat(s, &d) && !s.endsWith(' '))
+            cell->d = roundReal(dst->type->rk, d);
+        else
+            err = std::max<qsizetype>(s.size(), 1);
+    } else {
+        int64_t v;
+        if (parseIntStrict(s, &v) && v >= dst->type->lo && v <= dst->type->hi) {
+            cell->i = v;
+        } else {
+            // The position of the first character that cannot belong to the number.
+            qsizetype i = 0;
+            while (i < s.size() && s[i] == ' ')
+                ++i;
+            if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+                ++i;
+            while (i < s.size() && s[i].isDigit())
+                ++i;
+            err = std::min<qsizetype>(i, std::max<qsizetype>(s.size() - 1, 0)) + 1;
+        }
+    }
+    Value keep2;
+    code->ref(f, keep2)->i = err;
+    return Flow::Normal;
+}
+
+Flow AssertStmt::exec(Frame &f)
+{
+    if (cond->evalInt(f))
+        return Flow::Normal;
+    Ctx &c = *f.ctx;
+    QString m = msg ? msg->evalStr(f) : QString();
+    if (m.isEmpty())
+        m = QStringLiteral("Assertion failed");
+    QString file = c.fileNames.value(pos.file);
+    raiseAt(pos, QStringLiteral("%1 (%2, line %3)").arg(m, file).arg(pos.line), "EAssertionFailed");
+}
+
+Flow HaltStmt::exec(Frame &f)
+{
+    throw HaltRequest{code ? int(code->evalInt(f)) : 0};
+}
+
+Flow ForInStmt::exec(Frame &f)
+{
+    Ctx &c = *f.ctx;
+    Value keep, keepPos;
+    Value *h = hidden->ref(f, keep);
+    *h = coll->eval(f);
+    int64_t n = 0, first = 0;
+    if (kind == Array)
+        n = h->h ? int64_t(arrOf(*h)->v.size()) : 0;
+    else if (kind == String)
+        n = strRef(*h).size(), first = 1;
+    else if (kind == Set)
+        n = 256;
+    else
+        liveObject(*h, coll->pos);
+    for (int64_t k = first;; ++k) {
+        if (kind == List) {
+            if (k >= count->evalInt(f))
+                break;
+        } else if (k >= n + first) {
+            break;
+        }
+        if (kind == Set && !(h->h && setOf(*h)->has(k)))
+            continue;
+        at->ref(f, keepPos)->i = k;
+        c.step();
+        c.pos = assign->pos;
+        assign->exec(f);
+        if (body) {
+            c.pos = body->pos;
+            Flow r = body->exec(f);
+            if (r == Flow::Break)
+                break;
+            if (r == Flow::Exit)
+                return r;
+        }
+        h = hidden->ref(f, keep); // the frame's cells stay put, but be safe after calls
+    }
+    return Flow::Normal;
+}
+
+int64_t ForInElem::evalInt(Frame &f)
+{
+    Value keep;
+    int64_t k = at->evalInt(f);
+    if (kind == ForInStmt::Set)
+        return k;
+    const Value &h = *hidden->ref(f, keep);
+    if (kind == ForInStmt::String)
+        return strRef(h)[qsizetype(k - 1)].unicode();
+    return arrOf(h)->v[size_t(k)].i;
+}
+
+Value ForInElem::eval(Frame &f)
+{
+    if (kind != ForInStmt::Array)
+        return Value(tagFor(type), evalInt(f));
+    Value keep;
+    int64_t k = at->evalInt(f);
+    return arrOf(*hidden->ref(f, keep))->v[size_t(k)];
 }
 
 } // namespace pascal

@@ -102,7 +102,7 @@ struct MathReal : Expr {
         case 0:
             return std::fabs(x);
         case 1:
-            return x * x;
+            return realChecked(pos, x * x, x, x);
         case 2:
             return std::min(x, b->evalReal(f));
         default:
@@ -135,6 +135,59 @@ struct SetInclude : Stmt {
 struct FreeAndNilStmt : Stmt {
     Expr *dst;
     Flow exec(Frame &f) override;
+};
+
+// Copy(A [, Index, Count]) of an array: a new dynamic array.
+struct ArrayCopy : Expr {
+    Expr *arr, *index = nullptr, *count = nullptr;
+    Type *elem;
+    Value eval(Frame &f) override;
+};
+
+// IfThen(Cond, A, B): both values are computed, as for any function's arguments.
+struct IfThenExpr : Expr {
+    Expr *cond, *a, *b;
+    Value eval(Frame &f) override;
+};
+
+// Val(S, V, Code).
+struct ValStmt : Stmt {
+    Expr *src, *dst, *code;
+    Flow exec(Frame &f) override;
+};
+
+struct AssertStmt : Stmt {
+    Expr *cond, *msg = nullptr;
+    Flow exec(Frame &f) override;
+};
+
+// Ends the program at once (Halt), with an exit code for the host.
+struct HaltRequest {
+    int code;
+};
+struct HaltStmt : Stmt {
+    Expr *code = nullptr;
+    Flow exec(Frame &f) override;
+};
+
+// for X in Collection do: the collection and the position live in hidden slots of the
+// frame, so that recursion keeps each loop's own state.
+struct ForInStmt : Stmt {
+    enum Kind : uint8_t { Array, String, Set, List } kind = Array;
+    Expr *coll;            // the collection, evaluated once
+    Expr *hidden;          // the hidden slot holding it
+    Expr *at;              // the hidden slot holding the position (Int64)
+    Expr *count = nullptr; // lists: Count, asked again before each step
+    Stmt *assign;          // X := the current element
+    Stmt *body = nullptr;
+    Flow exec(Frame &f) override;
+};
+// The current element of a for-in loop over an array, a string or a set.
+struct ForInElem : Expr {
+    ForInStmt::Kind kind;
+    Expr *hidden, *at;
+    Value eval(Frame &f) override;
+    int64_t evalInt(Frame &f) override;
 };
 
 // One argument of Write/WriteLn, with the optional ":width:decimals".

@@ -38,6 +38,13 @@ enum class Magic : uint8_t {
     Max,
     FreeAndNil,
     SizeOf,
+    Copy,
+    IfThen,
+    Concat,
+    Val,
+    Str,
+    Assert,
+    Halt,
 };
 
 struct Symbol {
@@ -112,6 +119,7 @@ private:
     Stmt *parseIf();
     Stmt *parseCase();
     Stmt *parseFor();
+    Stmt *parseForIn(Symbol *sym, Pos vp);
     Stmt *parseWhile();
     Stmt *parseRepeat();
     Stmt *parseTry();
@@ -173,6 +181,7 @@ private:
     int nesting_ = 0;     // expressions and types
     int stmtNesting_ = 0; // statements
     int loopDepth_ = 0;
+    std::vector<std::pair<int, int>> forVars_; // control variables of the enclosing for loops
     QSet<QString> usedFiles_;
     const QHash<QString, Symbol> *hostSyms_ = nullptr;
 

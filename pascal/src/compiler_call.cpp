@@ -11,6 +11,11 @@ static Type *T(const Type &t)
     return const_cast<Type *>(&t);
 }
 
+static bool isWideInt(const Type *t)
+{
+    return t->ik == IntK::S64 || t->ik == IntK::U32;
+}
+
 Expr *Compiler::varNode(const Symbol &s, Pos pos)
 {
     Expr *e;
@@ -168,6 +173,8 @@ Expr *Compiler::callMember(Expr *self, const Member *m, ClassInfo *ctorOf, Pos p
     n->sig = m->sig;
     n->self = self;
     n->ctorOf = ctorOf;
+    n->nilSelfOk = self && m->kind == MemberKind::Method &&
+                   m->name.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0;
     n->type = ctorOf ? ctorOf->type : m->sig->ret ? m->sig->ret : T(builtins().tVoid);
     return n;
 }
@@ -186,7 +193,11 @@ Expr *Compiler::parseCall(Routine *r, Pos pos)
     }
     auto *c = prog_.make<CallExpr>(pos);
     for (const Param &p : r->params)
-        c->stores.push_back(p.byRef() ? CallExpr::ByRef : uint8_t(storeKind(p.type)));
+        c->stores.push_back(p.byRef() ? CallExpr::ByRef
+                            // a value open array is the routine's own copy
+                            : p.type->kind == TK::OpenArray && p.mode == ParamMode::Value
+                                ? uint8_t(Store::Static)
+                                : uint8_t(storeKind(p.type)));
     c->r = r;
     c->args = std::move(args);
     c->hops = level() - (r->level - 1);
@@ -214,6 +225,10 @@ std::vector<Expr *> Compiler::parseArgs(Routine *sig, Pos pos)
                 bool ok = at->kind == pt->kind &&
                           (at->kind != TK::Class || at->cls->inherits(pt->cls)) &&
                           (at->kind != TK::Enum || at == pt);
+                // var A: array of T takes static and dynamic arrays of T.
+                if (pt->kind == TK::OpenArray &&
+                    (at->kind == TK::SArray || at->kind == TK::DArray || at->kind == TK::OpenArray))
+                    ok = pt->elem->kind == TK::Variant || at->elem->kind == pt->elem->kind;
                 if (!ok)
                     fail(QStringLiteral("Types of actual and formal var parameters must be "
                                         "identical"),
@@ -423,6 +438,82 @@ Expr *Compiler::parseMagic(Magic m, Pos pos)
         else if (t->kind == TK::Real && t->rk == RealK::Single)
             n = 4;
         return constant(T(B.tInteger), Value::integer(n), pos);
+    }
+    case Magic::Copy: {
+        expectSym("(");
+        Expr *a = parseExpr();
+        TK k = a->type->kind;
+        if (k == TK::SArray || k == TK::DArray || k == TK::OpenArray) {
+            auto *n = prog_.make<ArrayCopy>(pos);
+            n->arr = a;
+            n->elem = a->type->elem;
+            if (acceptSym(",")) {
+                n->index = coerce(parseExpr(), T(B.tInt64), pos);
+                expectSym(",");
+                n->count = coerce(parseExpr(), T(B.tInt64), pos);
+            }
+            expectSym(")");
+            Type *t = prog_.newType(TK::DArray);
+            t->elem = a->type->elem;
+            n->type = t;
+            return n;
+        }
+        Symbol *sym = lookup(QStringLiteral("_copystr"));
+        Routine *r = sym->routine;
+        auto *n = prog_.make<NativeExpr>(pos);
+        n->fn = &r->native;
+        n->sig = r;
+        n->type = r->ret;
+        n->args.push_back(coerce(a, T(B.tString), a->pos));
+        expectSym(",");
+        Pos ip = tok().pos;
+        n->args.push_back(coerce(parseExpr(), T(B.tInteger), ip));
+        if (acceptSym(",")) {
+            Pos cp = tok().pos;
+            n->args.push_back(coerce(parseExpr(), T(B.tInteger), cp));
+        } else {
+            n->args.push_back(constant(T(B.tInteger), Value::integer(INT32_MAX), pos));
+        }
+        expectSym(")");
+        return n;
+    }
+    case Magic::IfThen: {
+        expectSym("(");
+        auto *n = prog_.make<IfThenExpr>(pos);
+        n->cond = requireBool(parseExpr());
+        expectSym(",");
+        Expr *a = parseExpr();
+        Expr *b = acceptSym(",") ? parseExpr() : nullptr;
+        expectSym(")");
+        bool numeric = a->type->isNumeric() && (!b || b->type->isNumeric());
+        Type *t;
+        if (numeric && a->type->kind == TK::Int && (!b || b->type->kind == TK::Int))
+            t = isWideInt(a->type) || (b && isWideInt(b->type)) ? T(B.tInt64) : T(B.tInteger);
+        else if (numeric)
+            t = T(B.tDouble);
+        else
+            t = T(B.tString);
+        n->a = coerce(a, t, a->pos);
+        n->b = b ? coerce(b, t, b->pos)
+                 : constant(t,
+                            t->kind == TK::Str ? Value::string(QString())
+                                               : typedValue(t, Value::integer(0)),
+                            pos);
+        if (t->kind == TK::Real)
+            n->b = b ? n->b : constant(t, Value::real(0), pos);
+        n->type = t;
+        return n;
+    }
+    case Magic::Concat: {
+        expectSym("(");
+        auto *c = prog_.make<ConcatExpr>(pos);
+        do {
+            Expr *e = parseExpr();
+            c->parts.push_back(coerce(e, T(B.tString), e->pos));
+        } while (acceptSym(","));
+        expectSym(")");
+        c->type = T(B.tString);
+        return c;
     }
     default:
         fail(QStringLiteral("Statement expected, but a procedure call found"), pos);

@@ -3,6 +3,7 @@
 #include "convert.h"
 #include "lib.h"
 
+#include <cmath>
 #include <mutex>
 
 namespace pascal
@@ -209,6 +210,37 @@ void Compiler::declareSystem()
     cnst("rfReplaceAll", flags, Value::integer(0));
     cnst("rfIgnoreCase", flags, Value::integer(1));
 
+    Type *floatFormat = prog_.newType(TK::Enum);
+    floatFormat->name = "TFloatFormat";
+    floatFormat->enumNames = {"ffGeneral", "ffExponent", "ffFixed", "ffNumber", "ffCurrency"};
+    floatFormat->lo = 0;
+    floatFormat->hi = 4;
+    floatFormat->ranged = true;
+    type("TFloatFormat", floatFormat);
+    for (int k = 0; k < floatFormat->enumNames.size(); ++k)
+        cnst(floatFormat->enumNames[k].toLatin1().constData(), floatFormat, Value::integer(k));
+    Type *charSet = prog_.newType(TK::Set);
+    charSet->name = "TSysCharSet";
+    charSet->elem = &const_cast<Builtins &>(b).tChar;
+    type("TSysCharSet", charSet);
+
+    cnst("sLineBreak", &b.tString, Value::string(QStringLiteral("\n")));
+    cnst("EmptyStr", &b.tString, Value::string(QString()));
+    cnst("PathDelim", &b.tChar, Value::integer('/'));
+    cnst("MinInt", &b.tInteger, Value::integer(INT32_MIN));
+    cnst("MaxDouble", &b.tDouble, Value::real(1.7976931348623157e308));
+    cnst("MinDouble", &b.tDouble, Value::real(4.9406564584124654e-324));
+    cnst("NaN", &b.tDouble, Value::real(std::nan("")));
+    cnst("Infinity", &b.tDouble, Value::real(HUGE_VAL));
+    cnst("NegInfinity", &b.tDouble, Value::real(-HUGE_VAL));
+    cnst("HoursPerDay", &b.tInteger, Value::integer(24));
+    cnst("MinsPerDay", &b.tInteger, Value::integer(1440));
+    cnst("SecsPerDay", &b.tInteger, Value::integer(86400));
+    cnst("MSecsPerDay", &b.tInteger, Value::integer(86400000));
+    cnst("MinsPerHour", &b.tInteger, Value::integer(60));
+    cnst("SecsPerMin", &b.tInteger, Value::integer(60));
+    cnst("MSecsPerSec", &b.tInteger, Value::integer(1000));
+
     static const std::pair<const char *, Magic> magics[] = {
         {"write", Magic::Write},     {"writeln", Magic::WriteLn}, {"length", Magic::Length},
         {"high", Magic::High},       {"low", Magic::Low},         {"setlength", Magic::SetLength},
@@ -218,7 +250,9 @@ void Compiler::declareSystem()
         {"abs", Magic::Abs},         {"sqr", Magic::Sqr},         {"assigned", Magic::Assigned},
         {"include", Magic::Include}, {"exclude", Magic::Exclude}, {"random", Magic::Random},
         {"min", Magic::Min},         {"max", Magic::Max},         {"freeandnil", Magic::FreeAndNil},
-        {"sizeof", Magic::SizeOf},
+        {"sizeof", Magic::SizeOf},   {"copy", Magic::Copy},       {"ifthen", Magic::IfThen},
+        {"concat", Magic::Concat},   {"val", Magic::Val},         {"str", Magic::Str},
+        {"assert", Magic::Assert},   {"halt", Magic::Halt},
     };
     for (const auto &[n, m] : magics) {
         Symbol s;
@@ -586,7 +620,8 @@ Type *Compiler::parseType()
         expectKw("of");
         Pos ep = tok().pos;
         Type *base = parseType();
-        if (!base->isOrdinal() || base->lo < 0 || base->hi > 255)
+        // set of Char holds the first 256 characters, as sets of byte-sized chars do.
+        if (!base->isOrdinal() || base->lo < 0 || (base->hi > 255 && base->kind != TK::Char))
             fail(QStringLiteral("Sets may have at most 256 elements"), ep);
         Type *s = prog_.newType(TK::Set);
         s->elem = base;

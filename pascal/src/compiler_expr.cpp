@@ -158,8 +158,15 @@ Expr *Compiler::coerce(Expr *e, Type *to, Pos pos)
             conv(prog_, e, to, f == TK::Bool && t == TK::Str ? convToStr : convFromVariant));
     switch (t) {
     case TK::Int:
-        if (f == TK::Int)
+        if (f == TK::Int) {
+            if (e->isConst && to->lo <= to->hi) {
+                auto *ce = dynamic_cast<ConstExpr *>(fold(e));
+                if (ce && (ce->v.i < to->lo || ce->v.i > to->hi) &&
+                    !(to->ik == IntK::S64 && !to->ranged))
+                    fail(QStringLiteral("Constant expression violates subrange bounds"), pos);
+            }
             return e;
+        }
         if (f == TK::Real)
             return fold(conv(prog_, e, to, convRealToInt));
         if (f == TK::Str)

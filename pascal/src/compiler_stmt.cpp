@@ -2,6 +2,8 @@
 #include "calls.h"
 #include "compiler.h"
 
+#include <map>
+
 namespace pascal
 {
 
@@ -220,17 +222,23 @@ Stmt *Compiler::parseCase()
             incompatible(sel->type, e->type, p);
         return constValue(e);
     };
+    // Labels seen so far: disjoint ordinal ranges by their low bound, or exact strings, so
+    // that checking a case with many labels stays n log n.
+    std::map<int64_t, int64_t> seen;
+    QSet<QString> seenStr;
     auto overlaps = [&](const Value &lo, const Value &hi) {
-        for (const CaseStmt::Arm &a : s->arms)
-            for (const auto &[l, h] : a.ranges) {
-                if (s->isString) {
-                    if (hi.tag == Tag::Unassigned && h.tag == Tag::Unassigned &&
-                        strRef(lo) == strRef(l))
-                        return true;
-                } else if (lo.i <= h.i && l.i <= hi.i) {
-                    return true;
-                }
-            }
+        if (s->isString) {
+            if (hi.tag != Tag::Unassigned)
+                return false;
+            if (seenStr.contains(strRef(lo)))
+                return true;
+            seenStr.insert(strRef(lo));
+            return false;
+        }
+        auto it = seen.upper_bound(hi.i);
+        if (it != seen.begin() && std::prev(it)->second >= lo.i)
+            return true;
+        seen.emplace(lo.i, hi.i);
         return false;
     };
     while (!isKw("else") && !isKw("end")) {
@@ -252,6 +260,7 @@ Stmt *Compiler::parseCase()
     if (acceptKw("else") || acceptKw("otherwise"))
         s->other = parseStatementList("end");
     expectKw("end");
+    s->index();
     return s;
 }
 
@@ -263,6 +272,8 @@ Stmt *Compiler::parseFor()
     Symbol *sym = lookup(name.toLower());
     if (!sym)
         fail(QStringLiteral("Undeclared identifier: '%1'").arg(name), vp);
+    if (sym->kind == SymK::Var && acceptKw("in"))
+        return parseForIn(sym, vp);
     if (sym->kind != SymK::Var || !sym->type->isOrdinal())
         fail(QStringLiteral("For loop control variable must have ordinal type"), vp);
     s->var = varNode(*sym, vp);
@@ -279,6 +290,100 @@ Stmt *Compiler::parseFor()
     s->to = coerce(parseExpr(), t, tp);
     expectKw("do");
     LoopGuard g(loopDepth_);
+    forVars_.push_back({sym->level, sym->slot});
+    struct Pop {
+        std::vector<std::pair<int, int>> &v;
+        ~Pop() { v.pop_back(); }
+    } pop{forVars_};
+    s->body = parseStatement();
+    return s;
+}
+
+Stmt *Compiler::parseForIn(Symbol *sym, Pos vp)
+{
+    const Builtins &B = builtins();
+    Symbol var = *sym;
+    Pos cp = tok().pos;
+    Expr *coll = parseExpr();
+    Type *ct = coll->type;
+    auto *s = prog_.make<ForInStmt>(vp);
+    auto *elem = prog_.make<ForInElem>(cp);
+    Type *et = nullptr;
+    switch (ct->kind) {
+    case TK::SArray:
+    case TK::DArray:
+    case TK::OpenArray:
+        s->kind = ForInStmt::Array;
+        et = ct->elem;
+        break;
+    case TK::Str:
+        s->kind = ForInStmt::String;
+        et = T(B.tChar);
+        break;
+    case TK::Set:
+        s->kind = ForInStmt::Set;
+        et = ct->elem;
+        break;
+    case TK::Class:
+        s->kind = ForInStmt::List;
+        break;
+    default:
+        fail(QStringLiteral("For-in statement cannot operate on collection type '%1'")
+                 .arg(typeName(ct)),
+             cp);
+    }
+    Symbol hidden;
+    hidden.kind = SymK::Var;
+    hidden.level = level();
+    hidden.type = ct->kind == TK::SArray || ct->kind == TK::OpenArray ? T(B.tVariant) : ct;
+    hidden.slot = allocSlot(nullptr);
+    Symbol at;
+    at.kind = SymK::Var;
+    at.level = level();
+    at.type = T(B.tInt64);
+    at.slot = allocSlot(at.type);
+    s->coll = coll;
+    s->hidden = varNode(hidden, cp);
+    s->at = varNode(at, cp);
+    Expr *current;
+    if (s->kind == ForInStmt::List) {
+        // Lists: their default indexed property and Count.
+        const Member *items = ct->cls->findDefault();
+        const Member *count = ct->cls->find(QStringLiteral("count"));
+        if (!items || !count || count->kind != MemberKind::Property ||
+            items->sig->params.size() != 1)
+            fail(QStringLiteral("For-in statement cannot operate on collection type '%1'")
+                     .arg(typeName(ct)),
+                 cp);
+        auto *p = prog_.make<PropExpr>(cp);
+        p->fn = &items->fn;
+        p->sig = items->sig;
+        p->self = s->hidden;
+        p->member = items;
+        p->type = items->propType;
+        p->args.push_back(coerce(s->at, items->sig->params[0].type, cp));
+        current = p;
+        auto *n = prog_.make<PropExpr>(cp);
+        n->fn = &count->fn;
+        n->self = s->hidden;
+        n->member = count;
+        n->type = count->propType;
+        s->count = coerce(n, T(B.tInt64), cp);
+    } else {
+        elem->kind = s->kind;
+        elem->hidden = s->hidden;
+        elem->at = s->at;
+        elem->type = et;
+        current = elem;
+    }
+    s->assign = makeAssign(varNode(var, vp), current, vp);
+    expectKw("do");
+    LoopGuard g(loopDepth_);
+    forVars_.push_back({var.level, var.slot});
+    struct Pop {
+        std::vector<std::pair<int, int>> &v;
+        ~Pop() { v.pop_back(); }
+    } pop{forVars_};
     s->body = parseStatement();
     return s;
 }
@@ -415,6 +520,10 @@ Stmt *Compiler::parseSimpleStatement()
         case Magic::Exit:
         case Magic::Break:
         case Magic::Continue:
+        case Magic::Val:
+        case Magic::Str:
+        case Magic::Assert:
+        case Magic::Halt:
         case Magic::FreeAndNil: {
             Magic m = s->magic;
             next();
@@ -423,6 +532,14 @@ Stmt *Compiler::parseSimpleStatement()
         default:
             break;
         }
+    }
+    if (!forVars_.empty() && lex_->peek(1).is(":=")) {
+        Symbol *v = lookup(tok().lower);
+        if (v && v->kind == SymK::Var && !v->isRef)
+            for (const auto &[lvl, slot] : forVars_)
+                if (lvl == v->level && slot == v->slot)
+                    failHere(
+                        QStringLiteral("Assignment to FOR-Loop variable '%1'").arg(tok().text));
     }
     Expr *e = parseDesignator(true);
     if (acceptSym(":=")) {
@@ -570,6 +687,71 @@ Stmt *Compiler::parseMagicStatement(Magic m, Pos pos)
         if (!s->dst->isLValue() || s->dst->type->kind != TK::Class)
             fail(QStringLiteral("Variable required"), p);
         expectSym(")");
+        return s;
+    }
+    case Magic::Val: {
+        expectSym("(");
+        auto *s = prog_.make<ValStmt>(pos);
+        Pos sp = tok().pos;
+        s->src = coerce(parseExpr(), T(B.tString), sp);
+        expectSym(",");
+        Pos vp = tok().pos;
+        s->dst = parseExpr();
+        if (!s->dst->isLValue() || s->dst->readOnly ||
+            (s->dst->type->kind != TK::Int && s->dst->type->kind != TK::Real))
+            fail(QStringLiteral("Variable required"), vp);
+        expectSym(",");
+        Pos cp = tok().pos;
+        s->code = parseExpr();
+        if (!s->code->isLValue() || s->code->readOnly || s->code->type->kind != TK::Int)
+            fail(QStringLiteral("Variable required"), cp);
+        expectSym(")");
+        return s;
+    }
+    case Magic::Str: {
+        // Str(X:Width:Decimals, S) formats as Write does.
+        expectSym("(");
+        Expr *e = parseExpr();
+        auto *a = prog_.make<WriteArg>(e->pos);
+        a->type = T(B.tString);
+        a->str = toStringExpr(e, e->pos);
+        a->real = e->type->isNumeric() ? coerce(e, T(B.tDouble), e->pos) : nullptr;
+        if (acceptSym(":")) {
+            a->width = coerce(parseExpr(), T(B.tInt64), e->pos);
+            if (acceptSym(":")) {
+                a->decimals = coerce(parseExpr(), T(B.tInt64), e->pos);
+                if (!a->real)
+                    fail(QStringLiteral("Illegal type in Write/Writeln statement"), e->pos);
+            }
+        }
+        expectSym(",");
+        Pos dp = tok().pos;
+        Expr *dst = parseExpr();
+        if (!dst->isLValue() || dst->readOnly || dst->type->kind != TK::Str)
+            fail(QStringLiteral("Variable required"), dp);
+        expectSym(")");
+        return makeAssign(dst, a, pos);
+    }
+    case Magic::Assert: {
+        expectSym("(");
+        auto *s = prog_.make<AssertStmt>(pos);
+        s->cond = requireBool(parseExpr());
+        if (acceptSym(",")) {
+            Pos mp = tok().pos;
+            s->msg = coerce(parseExpr(), T(B.tString), mp);
+        }
+        expectSym(")");
+        return s;
+    }
+    case Magic::Halt: {
+        auto *s = prog_.make<HaltStmt>(pos);
+        if (acceptSym("(")) {
+            if (!acceptSym(")")) {
+                Pos cp = tok().pos;
+                s->code = coerce(parseExpr(), T(B.tInt64), cp);
+                expectSym(")");
+            }
+        }
         return s;
     }
     default:

@@ -35,6 +35,17 @@ QString floatToStr(double v)
     return s;
 }
 
+bool parseIntStrict(const QString &str, int64_t *out)
+{
+    // StrToInt's rules: blanks may lead, nothing may follow the digits.
+    qsizetype i = 0;
+    while (i < str.size() && (str[i] == ' ' || str[i] == '\t'))
+        ++i;
+    if (i == str.size() || str.back().isSpace())
+        return false;
+    return parseInt(str.mid(i), out);
+}
+
 bool parseInt(const QString &str, int64_t *out)
 {
     QString s = str.trimmed();

@@ -9,6 +9,7 @@ namespace pascal
 
 QString floatToStr(double v);
 bool parseInt(const QString &s, int64_t *out);
+bool parseIntStrict(const QString &s, int64_t *out); // StrToInt: no trailing blanks
 bool parseFloat(const QString &s, double *out);
 const char *variantTypeName(const Value &v);
 [[noreturn]] void conversionError(const Value &v, const char *to);

@@ -43,6 +43,11 @@ const ErrorInfo &Engine::error() const
     return d->error;
 }
 
+int Engine::exitCode() const
+{
+    return d->exitCode;
+}
+
 bool Engine::compileFile(const QString &path)
 {
     QFile f(path);
@@ -75,8 +80,8 @@ bool Engine::compile(const QString &source, const QString &fileName)
     auto prog = std::make_unique<Program>();
     prog->fileNames = form.fileNames;
     try {
-        Compiler c(*prog, TapeLoader{&form.tape, [this](const QString &name, QString *path,
-                                                        QString *text) {
+        Compiler c(*prog, TapeLoader{&form.tape,
+                                     [this](const QString &name, QString *path, QString *text) {
                                          return d->load(name, path, text);
                                      }});
         c.setHostScope(&d->host.syms);

@@ -36,6 +36,7 @@ struct Engine::Impl {
     std::unique_ptr<Program> program;
     std::unique_ptr<RunState> run;
     ErrorInfo error;
+    int exitCode = 0; // from Halt
     QString baseDir;
     CompiledForm compiled;
 

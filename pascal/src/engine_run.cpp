@@ -1,7 +1,14 @@
 // Running a compiled program and calling its routines from the host.
+#include "calls.h"
 #include "engine_impl.h"
 #include "nodes.h"
 #include "stmts.h"
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include <cstdlib>
 
@@ -10,6 +17,38 @@ namespace pascal
 
 namespace
 {
+// The part of this thread's stack below `here` that recursion may use: all of it but a
+// reserve for the library code a script calls at its deepest point.
+int64_t usableStackBytes(const char *here)
+{
+    constexpr int64_t reserve = 256 * 1024;
+    int64_t size = 8 * 1024 * 1024;
+    char *low = nullptr;
+#if defined(__linux__)
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void *addr = nullptr;
+        size_t sz = 0;
+        if (pthread_attr_getstack(&attr, &addr, &sz) == 0) {
+            low = static_cast<char *>(addr);
+            size = int64_t(sz);
+        }
+        pthread_attr_destroy(&attr);
+    }
+    if (low && here > low) {
+        // The main thread's stack grows on demand up to its limit.
+        struct rlimit rl;
+        int64_t avail = here - low;
+        if (getpid() == gettid() && getrlimit(RLIMIT_STACK, &rl) == 0 &&
+            rl.rlim_cur != RLIM_INFINITY)
+            avail = std::min<int64_t>(avail, int64_t(rl.rlim_cur) - 64 * 1024);
+        return std::max<int64_t>(avail - reserve, 64 * 1024);
+    }
+#endif
+    (void)here;
+    return std::max<int64_t>(size / 2 - reserve, 64 * 1024);
+}
+
 struct CtxScope {
     Ctx *saved;
     explicit CtxScope(Ctx *c) : saved(currentCtx) { currentCtx = c; }
@@ -63,7 +102,11 @@ bool Engine::Impl::guarded(const std::function<void(Frame &)> &body)
     const char base = 0;
     if (r.active == 0) {
         c.stackBase = &base;
-        c.budget = limits.maxSteps > 0 ? limits.maxSteps : INT64_MAX;
+        c.limits.maxStackBytes = usableStackBytes(&base);
+        c.budget = 0;
+        c.stepsLeft = limits.maxSteps > 0 ? limits.maxSteps : INT64_MAX;
+        c.deadlineMs = limits.timeoutMs > 0 ? steadyMs() + limits.timeoutMs : 0;
+        exitCode = 0;
     }
     CtxScope scope(&c);
     ++r.active;
@@ -80,6 +123,9 @@ bool Engine::Impl::guarded(const std::function<void(Frame &)> &body)
                  files);
         if (e.exc.tag == Tag::Obj && e.exc.h)
             error.exceptionClass = objOf(e.exc)->cls->name;
+    } catch (const HaltRequest &h) {
+        exitCode = h.code;
+        return true;
     } catch (const HardStop &h) {
         setError(ErrorInfo::Kind::Runtime, h.message, c.pos, files);
     } catch (const std::bad_alloc &) {

@@ -16,6 +16,8 @@ void addStringLib(std::vector<LibEntry> &out);
 void addMathLib(std::vector<LibEntry> &out);
 void addDateLib(std::vector<LibEntry> &out);
 void addMiscLib(std::vector<LibEntry> &out);
+void addExtraLib(std::vector<LibEntry> &out); // lib_more.cpp
+void addDateUtilsLib(std::vector<LibEntry> &out);
 const std::vector<LibEntry> &systemLibrary();
 
 QString formatString(const QString &fmt, const Value &args); // Format with array of const

@@ -64,6 +64,7 @@ FormatSettings FormatSettings::fromSystemLocale()
     QLocale loc = QLocale::system();
     if (loc.language() == QLocale::C)
         return s;
+    s.collation = loc.name();
     QString dp = loc.decimalPoint(), gs = loc.groupSeparator();
     s.decimalSeparator = dp.isEmpty() ? QChar('.') : dp[0];
     s.thousandSeparator = gs.isEmpty() ? QChar() : gs[0];
@@ -242,7 +243,8 @@ QString formatDateTime(const QString &fmt, double dt)
             break;
         case 'a':
             if (fmt.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
-                out += hour < 12 ? fs.timeAMString : fs.timePMString;
+                // The letters are copied from the format, so its case is kept.
+                out += fmt.mid(hour < 12 ? i : i + 3, 2);
                 i += 5;
                 continue;
             }
@@ -441,6 +443,328 @@ void addDateLib(std::vector<LibEntry> &out)
     out.push_back({"function IsLeapYear(Year: Word): Boolean;", [](NativeCall &c) {
                        c.result = Value::boolean(QDate::isLeapYear(int(c.i(0))));
                    }});
+}
+
+} // namespace pascal
+
+namespace pascal
+{
+
+namespace
+{
+struct Split {
+    QDate date;
+    int64_t ms;
+    explicit Split(double dt) { splitDateTime(dt, &date, &ms); }
+};
+double dateValue(const QDate &d)
+{
+    return double(d.toJulianDay() - DelphiEpochJd);
+}
+double timeFrac(double dt)
+{
+    return dt - std::trunc(dt);
+}
+// Whole units between two moments, as DateUtils counts them (fractions are dropped).
+int64_t between(double a, double b, double unitsPerDay)
+{
+    return int64_t(std::trunc(std::fabs(a - b) * unitsPerDay + 1e-9));
+}
+void retDateV(NativeCall &c, double v)
+{
+    c.result = Value::real(v, Tag::Date);
+}
+} // namespace
+
+void addDateUtilsLib(std::vector<LibEntry> &out)
+{
+    struct Part {
+        const char *decl;
+        int which;
+    };
+    static const Part parts[] = {
+        {"function YearOf(const AValue: TDateTime): Word;", 0},
+        {"function MonthOf(const AValue: TDateTime): Word;", 1},
+        {"function DayOf(const AValue: TDateTime): Word;", 2},
+        {"function HourOf(const AValue: TDateTime): Word;", 3},
+        {"function MinuteOf(const AValue: TDateTime): Word;", 4},
+        {"function SecondOf(const AValue: TDateTime): Word;", 5},
+        {"function MilliSecondOf(const AValue: TDateTime): Word;", 6},
+        {"function DayOfTheYear(const AValue: TDateTime): Word;", 7},
+        {"function DayOfTheWeek(const AValue: TDateTime): Word;", 8},
+        {"function WeekOf(const AValue: TDateTime): Word;", 9},
+        {"function DaysInMonth(const AValue: TDateTime): Word;", 10},
+        {"function DaysInYear(const AValue: TDateTime): Word;", 11},
+        {"function WeekOfTheYear(const AValue: TDateTime): Word;", 9},
+    };
+    for (const Part &p : parts) {
+        int which = p.which;
+        out.push_back({p.decl, [which](NativeCall &c) {
+                           Split s(c.d(0));
+                           int64_t v = 0;
+                           switch (which) {
+                           case 0:
+                               v = s.date.year();
+                               break;
+                           case 1:
+                               v = s.date.month();
+                               break;
+                           case 2:
+                               v = s.date.day();
+                               break;
+                           case 3:
+                               v = s.ms / 3600000;
+                               break;
+                           case 4:
+                               v = s.ms / 60000 % 60;
+                               break;
+                           case 5:
+                               v = s.ms / 1000 % 60;
+                               break;
+                           case 6:
+                               v = s.ms % 1000;
+                               break;
+                           case 7:
+                               v = s.date.dayOfYear();
+                               break;
+                           case 8:
+                               v = s.date.dayOfWeek();
+                               break; // ISO: Monday is 1
+                           case 9:
+                               v = s.date.weekNumber();
+                               break;
+                           case 10:
+                               v = s.date.daysInMonth();
+                               break;
+                           default:
+                               v = s.date.daysInYear();
+                               break;
+                           }
+                           c.result = Value::integer(v);
+                       }});
+    }
+    out.push_back({"function DaysInAMonth(const AYear, AMonth: Word): Word;", [](NativeCall &c) {
+                       QDate d(int(std::clamp<int64_t>(c.i(0), 1, 9999)),
+                               int(std::clamp<int64_t>(c.i(1), 1, 12)), 1);
+                       c.result = Value::integer(d.daysInMonth());
+                   }});
+    out.push_back({"function DaysInAYear(const AYear: Word): Word;", [](NativeCall &c) {
+                       c.result = Value::integer(QDate::isLeapYear(int(c.i(0))) ? 366 : 365);
+                   }});
+    struct Between {
+        const char *decl;
+        double perDay;
+    };
+    static const Between betweens[] = {
+        {"function DaysBetween(const ANow, AThen: TDateTime): Integer;", 1},
+        {"function WeeksBetween(const ANow, AThen: TDateTime): Integer;", 1.0 / 7},
+        {"function HoursBetween(const ANow, AThen: TDateTime): Int64;", 24},
+        {"function MinutesBetween(const ANow, AThen: TDateTime): Int64;", 1440},
+        {"function SecondsBetween(const ANow, AThen: TDateTime): Int64;", 86400},
+        {"function MilliSecondsBetween(const ANow, AThen: TDateTime): Int64;", 86400000},
+    };
+    for (const Between &b : betweens) {
+        double per = b.perDay;
+        out.push_back({b.decl, [per](NativeCall &c) {
+                           c.result = Value::int64(between(c.d(0), c.d(1), per));
+                       }});
+    }
+    out.push_back(
+        {"function MonthsBetween(const ANow, AThen: TDateTime): Integer;", [](NativeCall &c) {
+             // Whole calendar months from the earlier moment to the later one.
+             double a = std::min(c.d(0), c.d(1)), b = std::max(c.d(0), c.d(1));
+             Split x(a), y(b);
+             int64_t m = (y.date.year() - x.date.year()) * 12 + y.date.month() - x.date.month();
+             if (m > 0 &&
+                 (y.date.day() < x.date.day() || (y.date.day() == x.date.day() && y.ms < x.ms)))
+                 --m;
+             c.result = Value::integer(m);
+         }});
+    out.push_back(
+        {"function YearsBetween(const ANow, AThen: TDateTime): Integer;", [](NativeCall &c) {
+             double a = std::min(c.d(0), c.d(1)), b = std::max(c.d(0), c.d(1));
+             Split x(a), y(b);
+             int64_t n = y.date.year() - x.date.year();
+             if (n > 0 &&
+                 (y.date.month() < x.date.month() ||
+                  (y.date.month() == x.date.month() &&
+                   (y.date.day() < x.date.day() || (y.date.day() == x.date.day() && y.ms < x.ms)))))
+                 --n;
+             c.result = Value::integer(n);
+         }});
+    struct Inc {
+        const char *decl;
+        double perDay;
+    };
+    static const Inc incs[] = {
+        {"function IncWeek(const AValue: TDateTime; ANumberOfWeeks: Integer = 1): TDateTime;",
+         1.0 / 7},
+        {"function IncHour(const AValue: TDateTime; ANumberOfHours: Int64 = 1): TDateTime;", 24},
+        {"function IncMinute(const AValue: TDateTime; ANumberOfMinutes: Int64 = 1): TDateTime;",
+         1440},
+        {"function IncSecond(const AValue: TDateTime; ANumberOfSeconds: Int64 = 1): TDateTime;",
+         86400},
+        {"function IncMilliSecond(const AValue: TDateTime; ANumberOfMilliSeconds: Int64 = 1): "
+         "TDateTime;",
+         86400000},
+    };
+    for (const Inc &i : incs) {
+        double per = i.perDay;
+        out.push_back({i.decl, [per](NativeCall &c) {
+                           double v = c.d(0) + double(c.i(1)) / per;
+                           if (!validDateTime(v))
+                               raiseError(QStringLiteral("Invalid argument to date encode"),
+                                          "EConvertError");
+                           retDateV(c, v);
+                       }});
+    }
+    out.push_back({"function IncYear(const AValue: TDateTime; ANumberOfYears: Integer = 1): "
+                   "TDateTime;",
+                   [](NativeCall &c) {
+                       Split s(c.d(0));
+                       QDate moved =
+                           s.date.addYears(int(std::clamp<int64_t>(c.i(1), -10000, 10000)));
+                       retDateV(c, dateValue(moved) + timeFrac(c.d(0)));
+                   }});
+    out.push_back({"function DateOf(const AValue: TDateTime): TDateTime;",
+                   [](NativeCall &c) { retDateV(c, std::trunc(c.d(0))); }});
+    out.push_back({"function TimeOf(const AValue: TDateTime): TDateTime;",
+                   [](NativeCall &c) { retDateV(c, timeFrac(c.d(0))); }});
+    out.push_back(
+        {"function StartOfTheMonth(const AValue: TDateTime): TDateTime;", [](NativeCall &c) {
+             Split s(c.d(0));
+             retDateV(c, dateValue(QDate(s.date.year(), s.date.month(), 1)));
+         }});
+    out.push_back(
+        {"function EndOfTheMonth(const AValue: TDateTime): TDateTime;", [](NativeCall &c) {
+             Split s(c.d(0));
+             QDate d(s.date.year(), s.date.month(), s.date.daysInMonth());
+             retDateV(c, dateValue(d) + 86399999.0 / 86400000.0);
+         }});
+    out.push_back(
+        {"function StartOfTheYear(const AValue: TDateTime): TDateTime;", [](NativeCall &c) {
+             Split s(c.d(0));
+             retDateV(c, dateValue(QDate(s.date.year(), 1, 1)));
+         }});
+    out.push_back({"function EndOfTheYear(const AValue: TDateTime): TDateTime;", [](NativeCall &c) {
+                       Split s(c.d(0));
+                       retDateV(c,
+                                dateValue(QDate(s.date.year(), 12, 31)) + 86399999.0 / 86400000.0);
+                   }});
+    out.push_back({"function StartOfTheDay(const AValue: TDateTime): TDateTime;",
+                   [](NativeCall &c) { retDateV(c, std::trunc(c.d(0))); }});
+    out.push_back({"function EndOfTheDay(const AValue: TDateTime): TDateTime;", [](NativeCall &c) {
+                       retDateV(c, std::trunc(c.d(0)) + 86399999.0 / 86400000.0);
+                   }});
+    out.push_back({"function Yesterday: TDateTime;",
+                   [](NativeCall &c) { retDateV(c, std::trunc(nowValue()) - 1); }});
+    out.push_back({"function Tomorrow: TDateTime;",
+                   [](NativeCall &c) { retDateV(c, std::trunc(nowValue()) + 1); }});
+    out.push_back(
+        {"function Today: TDateTime;", [](NativeCall &c) { retDateV(c, std::trunc(nowValue())); }});
+    out.push_back({"function IsToday(const AValue: TDateTime): Boolean;", [](NativeCall &c) {
+                       c.result = Value::boolean(std::trunc(c.d(0)) == std::trunc(nowValue()));
+                   }});
+    out.push_back(
+        {"function IsSameDay(const AValue, ABasis: TDateTime): Boolean;", [](NativeCall &c) {
+             c.result = Value::boolean(std::trunc(c.d(0)) == std::trunc(c.d(1)));
+         }});
+    out.push_back({"function SameDate(const A, B: TDateTime): Boolean;", [](NativeCall &c) {
+                       c.result = Value::boolean(std::trunc(c.d(0)) == std::trunc(c.d(1)));
+                   }});
+    out.push_back({"function CompareDate(const A, B: TDateTime): Integer;", [](NativeCall &c) {
+                       double a = std::trunc(c.d(0)), b = std::trunc(c.d(1));
+                       c.result = Value::integer(a < b ? -1 : a > b ? 1 : 0);
+                   }});
+    out.push_back({"function CompareDateTime(const A, B: TDateTime): Integer;", [](NativeCall &c) {
+                       // Equal to the millisecond, as DateUtils compares.
+                       int64_t a = std::llround(c.d(0) * 86400000.0),
+                               b = std::llround(c.d(1) * 86400000.0);
+                       c.result = Value::integer(a < b ? -1 : a > b ? 1 : 0);
+                   }});
+    out.push_back({"function SameDateTime(const A, B: TDateTime): Boolean;", [](NativeCall &c) {
+                       c.result = Value::boolean(std::llround(c.d(0) * 86400000.0) ==
+                                                 std::llround(c.d(1) * 86400000.0));
+                   }});
+    out.push_back({"function EncodeDateTime(const AYear, AMonth, ADay, AHour, AMinute, ASecond, "
+                   "AMilliSecond: Word): TDateTime;",
+                   [](NativeCall &c) {
+                       double d = encodeDate(c.i(0), c.i(1), c.i(2));
+                       double t = encodeTime(c.i(3), c.i(4), c.i(5), c.i(6));
+                       retDateV(c, d < 0 ? d - t : d + t);
+                   }});
+    out.push_back({"procedure DecodeDateTime(const AValue: TDateTime; out AYear, AMonth, ADay, "
+                   "AHour, AMinute, ASecond, AMilliSecond: Word);",
+                   [](NativeCall &c) {
+                       Split s(c.d(0));
+                       c.var(1).i = s.date.year();
+                       c.var(2).i = s.date.month();
+                       c.var(3).i = s.date.day();
+                       c.var(4).i = s.ms / 3600000;
+                       c.var(5).i = s.ms / 60000 % 60;
+                       c.var(6).i = s.ms / 1000 % 60;
+                       c.var(7).i = s.ms % 1000;
+                   }});
+    out.push_back({"function TryEncodeDate(Year, Month, Day: Word; out Date: TDateTime): Boolean;",
+                   [](NativeCall &c) {
+                       QDate d(int(std::clamp<int64_t>(c.i(0), -1, 100000)),
+                               int(std::clamp<int64_t>(c.i(1), 0, 13)),
+                               int(std::clamp<int64_t>(c.i(2), 0, 32)));
+                       bool ok = d.isValid() && c.i(0) >= 1 && c.i(0) <= 9999;
+                       if (ok)
+                           c.var(3) = Value::real(dateValue(d), Tag::Date);
+                       c.result = Value::boolean(ok);
+                   }});
+    out.push_back({"function TryEncodeTime(Hour, Min, Sec, MSec: Word; out Time: TDateTime): "
+                   "Boolean;",
+                   [](NativeCall &c) {
+                       int64_t h = c.i(0), n = c.i(1), s = c.i(2), ms = c.i(3);
+                       bool ok = h >= 0 && h < 24 && n >= 0 && n < 60 && s >= 0 && s < 60 &&
+                                 ms >= 0 && ms < 1000;
+                       if (ok)
+                           c.var(4) = Value::real(encodeTime(h, n, s, ms), Tag::Date);
+                       c.result = Value::boolean(ok);
+                   }});
+    out.push_back(
+        {"function IsValidDate(const AYear, AMonth, ADay: Word): Boolean;", [](NativeCall &c) {
+             QDate d(int(std::clamp<int64_t>(c.i(0), -1, 100000)),
+                     int(std::clamp<int64_t>(c.i(1), 0, 13)),
+                     int(std::clamp<int64_t>(c.i(2), 0, 32)));
+             c.result = Value::boolean(d.isValid() && c.i(0) >= 1 && c.i(0) <= 9999);
+         }});
+    out.push_back({"function TryStrToDate(const S: String; out Value: TDateTime): Boolean;",
+                   [](NativeCall &c) {
+                       double v;
+                       bool ok = parseDateTime(c.s(0), false, &v);
+                       if (ok)
+                           c.var(1) = Value::real(v, Tag::Date);
+                       c.result = Value::boolean(ok);
+                   }});
+    out.push_back({"function TryStrToDateTime(const S: String; out Value: TDateTime): Boolean;",
+                   [](NativeCall &c) {
+                       double v;
+                       bool ok = parseDateTime(c.s(0), true, &v);
+                       if (ok)
+                           c.var(1) = Value::real(v, Tag::Date);
+                       c.result = Value::boolean(ok);
+                   }});
+    out.push_back({"function StrToDateDef(const S: String; const Default: TDateTime): TDateTime;",
+                   [](NativeCall &c) {
+                       double v;
+                       retDateV(c, parseDateTime(c.s(0), false, &v) ? v : c.d(1));
+                   }});
+    out.push_back({"function StrToDateTimeDef(const S: String; const Default: TDateTime): "
+                   "TDateTime;",
+                   [](NativeCall &c) {
+                       double v;
+                       retDateV(c, parseDateTime(c.s(0), true, &v) ? v : c.d(1));
+                   }});
+    out.push_back({"function DateTimeToUnix(const AValue: TDateTime): Int64;", [](NativeCall &c) {
+                       c.result =
+                           Value::int64(int64_t(std::floor((c.d(0) - 25569.0) * 86400.0 + 0.5)));
+                   }});
+    out.push_back({"function UnixToDateTime(const AValue: Int64): TDateTime;",
+                   [](NativeCall &c) { retDateV(c, double(c.i(0)) / 86400.0 + 25569.0); }});
 }
 
 } // namespace pascal

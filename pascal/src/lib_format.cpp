@@ -89,7 +89,8 @@ QString formatString(const QString &fmt, const Value &args)
             bool any = false;
             *v = 0;
             while (i < n && fmt[i].isDigit()) {
-                *v = std::min<int64_t>(*v * 10 + fmt[i].digitValue(), 100000);
+                // Kept large, so that an oversized width fails like one given by '*'.
+                *v = std::min<int64_t>(*v * 10 + fmt[i].digitValue(), int64_t(1) << 40);
                 ++i;
                 any = true;
             }
@@ -116,6 +117,13 @@ QString formatString(const QString &fmt, const Value &args)
         }
         if (i >= n)
             badFormat(fmt);
+        if (currentCtx) {
+            checkStringLength(*currentCtx, std::max<int64_t>(width, 0));
+            checkStringLength(*currentCtx, std::max<int64_t>(prec, 0));
+        } else {
+            width = std::min<int64_t>(width, 100000);
+            prec = std::min<int64_t>(prec, 100000);
+        }
         QChar type = fmt[i].toLower();
         if (next >= av.size())
             badFormat(fmt);

@@ -17,8 +17,10 @@ std::mt19937_64 &randomEngine()
 
 static double checked(double v)
 {
-    if (std::isnan(v) || std::isinf(v))
+    if (std::isnan(v))
         raiseError(QStringLiteral("Invalid floating point operation"), "EInvalidOp");
+    if (std::isinf(v))
+        raiseError(QStringLiteral("Floating point overflow"), "EOverflow");
     return v;
 }
 
@@ -112,6 +114,8 @@ const std::vector<LibEntry> &systemLibrary()
         addMathLib(v);
         addDateLib(v);
         addMiscLib(v);
+        addExtraLib(v);
+        addDateUtilsLib(v);
         return v;
     }();
     return lib;

@@ -48,7 +48,7 @@ void addStringLib(std::vector<LibEntry> &out)
                    [](NativeCall &c) { ret(c, QString::number(c.i(0))); }});
     out.push_back({"function StrToInt(const S: String): Integer;", [](NativeCall &c) {
                        int64_t v;
-                       if (!parseInt(c.s(0), &v) || v < INT32_MIN || v > INT32_MAX)
+                       if (!parseIntStrict(c.s(0), &v) || v < INT32_MIN || v > INT32_MAX)
                            raiseError(
                                QStringLiteral("'%1' is not a valid integer value").arg(c.s(0)),
                                "EConvertError");
@@ -56,7 +56,7 @@ void addStringLib(std::vector<LibEntry> &out)
                    }});
     out.push_back({"function StrToInt64(const S: String): Int64;", [](NativeCall &c) {
                        int64_t v;
-                       if (!parseInt(c.s(0), &v))
+                       if (!parseIntStrict(c.s(0), &v))
                            raiseError(
                                QStringLiteral("'%1' is not a valid integer value").arg(c.s(0)),
                                "EConvertError");
@@ -65,7 +65,7 @@ void addStringLib(std::vector<LibEntry> &out)
     out.push_back(
         {"function StrToIntDef(const S: String; Default: Integer): Integer;", [](NativeCall &c) {
              int64_t v;
-             bool ok = parseInt(c.s(0), &v) && v >= INT32_MIN && v <= INT32_MAX;
+             bool ok = parseIntStrict(c.s(0), &v) && v >= INT32_MIN && v <= INT32_MAX;
              c.result = Value::integer(ok ? v : c.i(1));
          }});
     out.push_back({"function FloatToStr(Value: Double): String;",
@@ -84,7 +84,8 @@ void addStringLib(std::vector<LibEntry> &out)
              c.result = Value::real(parseFloat(c.s(0), &v) ? v : c.d(1));
          }});
     out.push_back(
-        {"function Copy(const S: String; Index, Count: Integer): String;", [](NativeCall &c) {
+        // Reached through the Copy intrinsic, which also copies dynamic arrays.
+        {"function _CopyStr(const S: String; Index, Count: Integer): String;", [](NativeCall &c) {
              const QString &s = c.s(0);
              int64_t i = std::max<int64_t>(c.i(1), 1), n = c.i(2);
              if (n <= 0 || i > s.size())
@@ -144,7 +145,8 @@ void addStringLib(std::vector<LibEntry> &out)
                            QString::compare(asciiCase(c.s(0), false), asciiCase(c.s(1), false)));
                    }});
     out.push_back({"function SameText(const S1, S2: String): Boolean;", [](NativeCall &c) {
-                       c.result = Value::boolean(c.s(0).compare(c.s(1), Qt::CaseInsensitive) == 0);
+                       c.result =
+                           Value::boolean(asciiCase(c.s(0), false) == asciiCase(c.s(1), false));
                    }});
     out.push_back({"function StringReplace(const S, OldPattern, NewPattern: String; "
                    "Flags: TReplaceFlags): String;",

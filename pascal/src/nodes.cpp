@@ -1,7 +1,7 @@
 // Run-time behaviour of the expression nodes that are too large to live in the header.
 #include "nodes.h"
-#include "host_registry.h"
 #include "convert.h"
+#include "host_registry.h"
 #include "stmts.h"
 
 namespace pascal
@@ -299,6 +299,8 @@ Value NativeExpr::eval(Frame &f)
         call.self = Value::heap(Tag::Obj, o);
     } else if (self) {
         call.self = self->eval(f);
+        if (nilSelfOk && call.self.deref().tag == Tag::Obj && !call.self.deref().h)
+            return Value();
         liveObject(call.self, self->pos);
     }
     Pos saved = c.pos;

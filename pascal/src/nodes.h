@@ -311,6 +311,14 @@ template <bool W64> struct IntUnary : Expr {
 // --- real operators ----------------------------------------------------------------------
 
 [[noreturn]] void realError(Pos p, double x, double y);
+// A result that is not finite from finite operands: EOverflow (or EInvalidOp for NaN).
+double realOverflow(Pos p, double r, double x, double y);
+inline double realChecked(Pos p, double r, double x, double y)
+{
+    if (!std::isfinite(r)) [[unlikely]]
+        return realOverflow(p, r, x, y);
+    return r;
+}
 
 template <Op O, class L = OpE, class R = OpE> struct RealBin : Expr {
     L a;
@@ -320,15 +328,15 @@ template <Op O, class L = OpE, class R = OpE> struct RealBin : Expr {
     {
         double x = a.gr(f), y = b.gr(f);
         if constexpr (O == Op::Add)
-            return x + y;
+            return realChecked(pos, x + y, x, y);
         else if constexpr (O == Op::Sub)
-            return x - y;
+            return realChecked(pos, x - y, x, y);
         else if constexpr (O == Op::Mul)
-            return x * y;
+            return realChecked(pos, x * y, x, y);
         else {
             if (y == 0)
                 realError(pos, x, y);
-            return x / y;
+            return realChecked(pos, x / y, x, y);
         }
     }
     Value eval(Frame &f) override { return Value::real(evalReal(f)); }
@@ -527,6 +535,7 @@ struct NativeExpr : Expr {
     std::vector<Expr *> args;
     Expr *self = nullptr;        // methods and properties
     ClassInfo *ctorOf = nullptr; // constructors: the class to instantiate
+    bool nilSelfOk = false;      // Free: a nil object does nothing
     Value eval(Frame &f) override;
     void evalArgs(Frame &f, Value *out, Value *keep);
 };

@@ -79,7 +79,7 @@ struct NativeCall {
     Value self; // the object for methods, the class (ClassRef) for constructors
     Value result;
     Pos pos;
-    const Routine *sig = nullptr;      // the declared parameters, when known
+    const Routine *sig = nullptr;     // the declared parameters, when known
     const Type *resultType = nullptr; // the declared type of result, when known
 
     const Value &arg(int i) const { return args[i].deref(); }
@@ -138,8 +138,8 @@ struct Member {
     MemberKind kind = MemberKind::Method;
     Routine *sig = nullptr; // parameters and result type; indexed properties: the indexes
     Type *propType = nullptr;
-    NativeFn fn;     // method body, or property getter
-    NativeFn setter; // property setter (null: read-only)
+    NativeFn fn;                 // method body, or property getter
+    NativeFn setter;             // property setter (null: read-only)
     Routine *eventSig = nullptr; // events: the parameters of the procedure
     bool indexed() const { return kind == MemberKind::Property && sig; }
 };
@@ -151,9 +151,9 @@ struct ClassInfo {
     ClassInfo *parent = nullptr;
     int fieldCount = 0;
     std::vector<std::unique_ptr<Member>> members;
-    Type *type = nullptr;    // the object type
-    Type *refType = nullptr; // the metaclass type
-    bool host = false;       // instances are host objects (HostObj)
+    Type *type = nullptr;                    // the object type
+    Type *refType = nullptr;                 // the metaclass type
+    bool host = false;                       // instances are host objects (HostObj)
     const Member *defaultProperty = nullptr; // obj[i]
 
     bool inherits(const ClassInfo *other) const
@@ -212,8 +212,10 @@ struct Ctx {
     Value *globals = nullptr;
     Frame *globalFrame = nullptr;
     int depth = 0;
-    int64_t liveStaticCells = 0; // elements of the static arrays of all active frames
-    int64_t budget = INT64_MAX;
+    int64_t liveStaticCells = 0;   // elements of the static arrays of all active frames
+    int64_t budget = INT64_MAX;    // steps until the limits are looked at again
+    int64_t stepsLeft = INT64_MAX; // steps allowed after the current budget
+    int64_t deadlineMs = 0;        // steady-clock time to stop at; 0: none
     const char *stackBase = nullptr;
     Pos pos;
     Limits limits;
@@ -225,8 +227,9 @@ struct Ctx {
     void step()
     {
         if (--budget < 0)
-            throw HardStop{QStringLiteral("Step limit exceeded")};
+            refill();
     }
+    void refill(); // the step or time limit is reached, or the next time check is due
 };
 
 // Builds the exception object for a run-time error of the given class.
@@ -249,5 +252,6 @@ const Builtins &builtins();
 ClassInfo *builtinClass(const QString &name);
 QString exceptionMessage(const Value &exc);
 void checkStringLength(Ctx &ctx, int64_t n);
+int64_t steadyMs(); // a monotonic clock in milliseconds
 
 } // namespace pascal

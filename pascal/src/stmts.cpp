@@ -68,6 +68,7 @@ Flow ForStmt::exec(Frame &f)
         cell->i = v;
         c.step();
         if (body) {
+            c.pos = body->pos;
             Flow r = body->exec(f);
             if (r == Flow::Break)
                 break;
@@ -81,8 +82,54 @@ Flow ForStmt::exec(Frame &f)
     return Flow::Normal;
 }
 
+static Flow runArm(Frame &f, Stmt *body)
+{
+    if (!body)
+        return Flow::Normal;
+    f.ctx->pos = body->pos;
+    return body->exec(f);
+}
+
+void CaseStmt::index()
+{
+    size_t n = 0;
+    for (const Arm &a : arms)
+        n += a.ranges.size();
+    if (n < 8)
+        return;
+    if (isString) {
+        exactOnly = true;
+        for (const Arm &a : arms)
+            for (const auto &[lo, hi] : a.ranges) {
+                if (hi.tag != Tag::Unassigned)
+                    exactOnly = false;
+                exact.insert(strRef(lo), a.body);
+            }
+        if (!exactOnly)
+            exact.clear();
+        return;
+    }
+    for (const Arm &a : arms)
+        for (const auto &[lo, hi] : a.ranges)
+            sorted.push_back({lo.i, hi.i, a.body});
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Range &x, const Range &y) { return x.lo < y.lo; });
+}
+
 Flow CaseStmt::exec(Frame &f)
 {
+    if (exactOnly) {
+        auto it = exact.constFind(sel->evalStr(f));
+        return runArm(f, it != exact.constEnd() ? it.value() : other);
+    }
+    if (!sorted.empty()) {
+        int64_t v = sel->evalInt(f);
+        auto it = std::upper_bound(sorted.begin(), sorted.end(), v,
+                                   [](int64_t x, const Range &r) { return x < r.lo; });
+        if (it != sorted.begin() && std::prev(it)->hi >= v)
+            return runArm(f, std::prev(it)->body);
+        return runArm(f, other);
+    }
     if (isString) {
         QString s = sel->evalStr(f);
         for (const Arm &arm : arms)
@@ -90,16 +137,16 @@ Flow CaseStmt::exec(Frame &f)
                 if (hi.tag == Tag::Unassigned ? s == strRef(lo)
                                               : (QString::compare(s, strRef(lo)) >= 0 &&
                                                  QString::compare(s, strRef(hi)) <= 0))
-                    return arm.body ? arm.body->exec(f) : Flow::Normal;
+                    return runArm(f, arm.body);
             }
     } else {
         int64_t v = sel->evalInt(f);
         for (const Arm &arm : arms)
             for (const auto &[lo, hi] : arm.ranges)
                 if (v >= lo.i && v <= hi.i)
-                    return arm.body ? arm.body->exec(f) : Flow::Normal;
+                    return runArm(f, arm.body);
     }
-    return other ? other->exec(f) : Flow::Normal;
+    return runArm(f, other);
 }
 
 namespace

@@ -96,11 +96,11 @@ template <bool Real, Op O, class R> struct UpdateLocal : Stmt {
             double y = r.gr(f);
             double &x = f.s[k].d;
             if constexpr (O == Op::Add)
-                x += y;
+                x = realChecked(pos, x + y, x, y);
             else if constexpr (O == Op::Sub)
-                x -= y;
+                x = realChecked(pos, x - y, x, y);
             else
-                x *= y;
+                x = realChecked(pos, x * y, x, y);
         } else {
             int64_t y = r.gi(f);
             int64_t &x = f.s[k].i;
@@ -132,9 +132,18 @@ struct IfStmt : Stmt {
     Stmt *then = nullptr, *other = nullptr;
     Flow exec(Frame &f) override
     {
-        if (cond->evalInt(f))
-            return then ? then->exec(f) : Flow::Normal;
-        return other ? other->exec(f) : Flow::Normal;
+        // The branch's own position, so that an error in a single-statement branch is
+        // reported there (blocks set their statements' positions themselves).
+        if (cond->evalInt(f)) {
+            if (!then)
+                return Flow::Normal;
+            f.ctx->pos = then->pos;
+            return then->exec(f);
+        }
+        if (!other)
+            return Flow::Normal;
+        f.ctx->pos = other->pos;
+        return other->exec(f);
     }
 };
 
@@ -147,6 +156,7 @@ struct WhileStmt : Stmt {
         while (cond->evalInt(f)) {
             c.step();
             if (body) {
+                c.pos = body->pos;
                 Flow r = body->exec(f);
                 if (r == Flow::Break)
                     break;
@@ -195,6 +205,16 @@ struct CaseStmt : Stmt {
     };
     std::vector<Arm> arms;
     Stmt *other = nullptr;
+    // Many labels: ordinal ranges sorted by low bound for a binary search, exact strings
+    // in a table (built by index()).
+    struct Range {
+        int64_t lo, hi;
+        Stmt *body;
+    };
+    std::vector<Range> sorted;
+    QHash<QString, Stmt *> exact;
+    bool exactOnly = false;
+    void index();
     Flow exec(Frame &f) override;
 };
 

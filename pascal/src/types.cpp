@@ -1,9 +1,10 @@
 // Built-in types and classes, default values and run-time error helpers.
 #include "convert.h"
+#include "host_registry.h"
 #include "lib.h"
 #include "nodes.h"
-#include "host_registry.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace pascal
@@ -135,9 +136,11 @@ static Builtins *makeBuiltins()
         [](NativeCall &c) { c.result = objOf(c.self)->fields[0]; }, &b->tString,
         [](NativeCall &c) { objOf(c.self)->fields[0] = c.arg(0); });
 
-    const char *direct[] = {"EConvertError",  "EMathError",   "ERangeError",      "EVariantError",
-                            "EStackOverflow", "EInvalidCast", "EAccessViolation", "EOutOfMemory",
-                            "EAbort",         "EIntOverflow", "EListError"};
+    const char *direct[] = {"EConvertError",    "EMathError",       "EIntError",
+                            "EVariantError",    "EStackOverflow",   "EInvalidCast",
+                            "EAccessViolation", "EOutOfMemory",     "EAbort",
+                            "EListError",       "EAssertionFailed", "EInvalidOperation",
+                            "EInvalidPointer",  "EExternal"};
     for (const char *n : direct)
         addClass(*b, n, exc);
     auto sub = [b](const char *n, const char *parent) {
@@ -147,9 +150,14 @@ static Builtins *makeBuiltins()
                 return;
             }
     };
-    sub("EDivByZero", "EMathError");
+    sub("EDivByZero", "EIntError");
+    sub("ERangeError", "EIntError");
+    sub("EIntOverflow", "EIntError");
+    sub("EInvalidArgument", "EMathError");
     sub("EZeroDivide", "EMathError");
     sub("EInvalidOp", "EMathError");
+    sub("EOverflow", "EMathError");
+    sub("EUnderflow", "EMathError");
     sub("EVariantTypeCastError", "EVariantError");
     sub("EVariantInvalidOpError", "EVariantError");
     return b;
@@ -208,6 +216,25 @@ void raiseAt(Pos pos, const QString &message, const char *className)
     throw ScriptError{makeException(classOrException(className), message), pos};
 }
 
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Ctx::refill()
+{
+    if (stepsLeft <= 0)
+        throw HardStop{QStringLiteral("Step limit exceeded")};
+    if (deadlineMs && steadyMs() >= deadlineMs)
+        throw HardStop{QStringLiteral("Time limit exceeded")};
+    // With a time limit the clock is read every few thousand steps.
+    int64_t take = std::min<int64_t>(deadlineMs ? 4096 : INT64_MAX, stepsLeft);
+    stepsLeft -= take;
+    budget = take - 1;
+}
+
 void checkStringLength(Ctx &ctx, int64_t n)
 {
     // One string, and all live strings together (with some room), stay within the limit.
@@ -226,6 +253,15 @@ void realError(Pos p, double x, double)
     if (x == 0 || std::isnan(x))
         raiseAt(p, QStringLiteral("Invalid floating point operation"), "EInvalidOp");
     raiseAt(p, QStringLiteral("Floating point division by zero"), "EZeroDivide");
+}
+
+double realOverflow(Pos p, double r, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return r; // already out of range: no new error
+    if (std::isnan(r))
+        raiseAt(p, QStringLiteral("Invalid floating point operation"), "EInvalidOp");
+    raiseAt(p, QStringLiteral("Floating point overflow"), "EOverflow");
 }
 
 Tag tagFor(const Type *t)
@@ -295,6 +331,18 @@ Value defaultValue(Type *t)
 
 Value copyStatic(Type *t, const Value &v)
 {
+    if (t->kind == TK::OpenArray) {
+        if (v.tag != Tag::Array || !v.h)
+            return v;
+        auto *a = new ArrayObj;
+        Value r = Value::heap(Tag::Array, a);
+        const auto &src = arrOf(v)->v;
+        a->v.reserve(src.size());
+        for (const Value &e : src)
+            a->v.push_back(copyStatic(t->elem, e));
+        a->recount();
+        return r;
+    }
     if (t->kind != TK::SArray)
         return v;
     if (!v.h)

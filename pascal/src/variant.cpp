@@ -95,20 +95,21 @@ Value variantBinary(Op op, const Value &a0, const Value &b0)
                  : Tag::Real;
     else if ((ta == Tag::Currency || tb == Tag::Currency) && op != Op::Div)
         rt = Tag::Currency;
+    Pos at = currentCtx ? currentCtx->pos : Pos{};
     switch (op) {
     case Op::Add:
-        return Value::real(x + y, rt);
+        return Value::real(realChecked(at, x + y, x, y), rt);
     case Op::Sub:
-        return Value::real(x - y, rt);
+        return Value::real(realChecked(at, x - y, x, y), rt);
     case Op::Mul:
-        return Value::real(x * y, rt);
+        return Value::real(realChecked(at, x * y, x, y), rt);
     case Op::Div:
         if (y == 0) {
             if (x == 0)
                 raiseError(QStringLiteral("Invalid floating point operation"), "EInvalidOp");
             raiseError(QStringLiteral("Floating point division by zero"), "EZeroDivide");
         }
-        return Value::real(x / y);
+        return Value::real(realChecked(at, x / y, x, y));
     default:
         raiseError(QStringLiteral("Invalid variant operation"), "EVariantInvalidOpError");
     }

@@ -1,8 +1,10 @@
-// pascal-run FILE [-I DIR]... : compiles and runs a script; exit status 0 on success,
-// 1 after a compile error, 2 after an uncaught run-time error.
+// pascal-run FILE [-I DIR]... [--max-steps N] [--timeout SECONDS] : compiles and runs a
+// script; exit status 0 on success (or the code given to Halt), 1 after a compile error,
+// 2 after an uncaught run-time error or a limit reached.
 #include <pascal/engine.h>
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 static void print(FILE *f, const QString &s)
@@ -19,29 +21,49 @@ int main(int argc, char **argv)
         args << QString::fromLocal8Bit(argv[i]);
     QString file;
     QStringList includes;
+    pascal::EngineLimits limits;
+    const QString usage =
+        QStringLiteral("usage: pascal-run FILE [-I DIR]... [--max-steps N] [--timeout SECONDS]\n");
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == "-I" && i + 1 < args.size())
+        if ((args[i] == "--max-steps" || args[i] == "--timeout") && i + 1 < args.size()) {
+            bool ok = false;
+            if (args[i] == "--max-steps") {
+                limits.maxSteps = args[i + 1].toLongLong(&ok);
+                ok = ok && limits.maxSteps > 0;
+            } else {
+                double secs = args[i + 1].toDouble(&ok);
+                ok = ok && secs > 0 && secs < 1e9;
+                limits.timeoutMs = ok ? std::max<long long>(1, (long long)(secs * 1000)) : 0;
+            }
+            if (!ok) {
+                print(stderr,
+                      QStringLiteral("pascal-run: %1 needs a positive number\n").arg(args[i]));
+                return 64;
+            }
+            ++i;
+        } else if (args[i] == "-I" && i + 1 < args.size())
             includes << args[++i];
         else if (args[i].startsWith("-I") && args[i].size() > 2)
             includes << args[i].mid(2);
         else if (file.isEmpty())
             file = args[i];
         else {
-            print(stderr, QStringLiteral("usage: pascal-run FILE [-I DIR]...\n"));
+            print(stderr, usage);
             return 64;
         }
     }
     if (file.isEmpty()) {
-        print(stderr, QStringLiteral("usage: pascal-run FILE [-I DIR]...\n"));
+        print(stderr, usage);
         return 64;
     }
     pascal::Engine engine;
     engine.setIncludePaths(includes);
+    engine.setLimits(limits);
     engine.setOutputHandler([](const QString &s) { print(stdout, s); });
     bool ok = engine.compileFile(file) && engine.execute();
     std::fflush(stdout);
     if (ok)
-        return 0;
+        return engine.exitCode();
     const pascal::ErrorInfo &e = engine.error();
     QString where = e.fileName.isEmpty() ? file : e.fileName;
     print(stderr,

@@ -90,9 +90,9 @@ const Script scripts[] = {
      "WriteLn(L.CommaText, ' ', L.IndexOf('FIG'), ' ', L.Add('PEAR'));\n"
      "L.Duplicates := dupAccept; L.Add('fig'); WriteLn(L.Count);\n"
      "L.Duplicates := dupError;\n"
-     "try L.Add('FIG') except on E: EListError do WriteLn(E.Message) end;\n"
-     "try L.Insert(0, 'x') except on E: EListError do WriteLn(E.Message) end;\n"
-     "try L[9] := 'x' except on E: EListError do WriteLn(E.Message) end;\n"
+     "try L.Add('FIG') except on E: EStringListError do WriteLn(E.Message) end;\n"
+     "try L.Insert(0, 'x') except on E: EStringListError do WriteLn(E.Message) end;\n"
+     "try L[9] := 'x' except on E: EStringListError do WriteLn(E.Message) end;\n"
      "L.Free; end.",
      "Apple,fig,pear 1 2\n4\nString list does not allow duplicates\n"
      "Operation not allowed on sorted list\nOperation not allowed on sorted list\n"},

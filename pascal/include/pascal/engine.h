@@ -25,11 +25,14 @@ struct ErrorInfo {
 };
 
 struct EngineLimits {
-    int maxCallDepth = 1000; // deeper recursion raises "Stack overflow"
-    long long maxSteps = 0;  // loop iterations and calls before stopping; 0: no limit
+    // Deeper recursion raises "Stack overflow"; so does recursion that would use up the
+    // thread's machine stack, whatever this says.
+    int maxCallDepth = 100000;
+    long long maxSteps = 0; // loop iterations and calls before stopping; 0: no limit
     long long maxStringLength = 64 * 1024 * 1024; // in UTF-16 units
     long long maxArrayLength = 16 * 1024 * 1024;  // elements (all local static arrays together)
-    bool fileAccess = true; // whether the standard classes may open files
+    bool fileAccess = true;                       // whether the standard classes may open files
+    long long timeoutMs = 0; // wall-clock time a run may take before it stops; 0: no limit
 };
 
 class Engine
@@ -57,6 +60,8 @@ public:
     bool execute();
 
     const ErrorInfo &error() const;
+    // The code a script passed to Halt (0 when it ran to its end).
+    int exitCode() const;
 
     // --- what the host offers to scripts (before compile) --------------------------------
     // An enumeration type, members separated by commas ("mtA, mtB"), ordinals from 0.

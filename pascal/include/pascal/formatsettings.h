@@ -22,6 +22,9 @@ struct FormatSettings {
     QString timePMString = QStringLiteral("PM");
     QStringList shortMonthNames, longMonthNames; // 12 each
     QStringList shortDayNames, longDayNames;     // 7 each, Sunday first
+    // The locale (a name such as "ru_RU") whose collation orders text for the locale-aware
+    // comparisons (AnsiCompareText, TStringList sorting); empty: a language-neutral order.
+    QString collation;
 
     // Fixed English settings (US order of date parts), independent of the machine.
     static FormatSettings invariant();

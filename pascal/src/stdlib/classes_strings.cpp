@@ -23,7 +23,7 @@ int index(Call &c, int i)
 {
     qint64 v = c.intArg(i);
     if (v < INT32_MIN || v > INT32_MAX)
-        throwListIndex(v);
+        throwStringListIndex(v);
     return int(v);
 }
 

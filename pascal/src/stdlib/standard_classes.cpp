@@ -13,6 +13,7 @@ const char *const exceptionClasses[][2] = {
     {"EStreamError", "Exception"},     {"EFOpenError", "EStreamError"},
     {"EFCreateError", "EStreamError"}, {"EReadError", "EStreamError"},
     {"EWriteError", "EStreamError"},   {"EComponentError", "Exception"},
+    {"EStringListError", "Exception"},
 };
 
 } // namespace

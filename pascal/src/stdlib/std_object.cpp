@@ -9,6 +9,12 @@ void throwListIndex(qint64 index)
              QStringLiteral("EListError"));
 }
 
+void throwStringListIndex(qint64 index)
+{
+    throwStd(QStringLiteral("List index out of bounds (%1)").arg(index),
+             QStringLiteral("EStringListError"));
+}
+
 HeldValue::HeldValue(const QVariant &v)
 {
     isObject_ = !v.isValid() || v.isNull() || (v.metaType().flags() & QMetaType::PointerToQObject);

@@ -26,6 +26,7 @@ struct StdError {
 
 // "List index out of bounds (N)" as EListError.
 [[noreturn]] void throwListIndex(qint64 index);
+[[noreturn]] void throwStringListIndex(qint64 index); // TStrings: EStringListError
 
 // Root of the engine's own host objects. It names the script class an object is shown as
 // when the script meets it for the first time (Owner, Components[], ...).

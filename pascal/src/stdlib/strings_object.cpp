@@ -1,4 +1,5 @@
 #include "strings_object.h"
+#include "collation.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -19,7 +20,8 @@ struct UpdateGuard {
 
 [[noreturn]] void throwSorted()
 {
-    throwStd(QStringLiteral("Operation not allowed on sorted list"), QStringLiteral("EListError"));
+    throwStd(QStringLiteral("Operation not allowed on sorted list"),
+             QStringLiteral("EStringListError"));
 }
 
 } // namespace
@@ -73,7 +75,7 @@ void StringsObject::exchangeItems(int i, int j)
 
 int StringsObject::compareStrings(const QString &a, const QString &b) const
 {
-    return QString::compare(a, b, Qt::CaseInsensitive);
+    return collate(a, b, true);
 }
 
 // --- checked members --------------------------------------------------------------------
@@ -81,7 +83,7 @@ int StringsObject::compareStrings(const QString &a, const QString &b) const
 void StringsObject::checkIndex(int index) const
 {
     if (index < 0 || index >= count())
-        throwListIndex(index);
+        throwStringListIndex(index);
 }
 
 QString StringsObject::at(int index) const
@@ -118,7 +120,7 @@ int StringsObject::add(const QString &s, const QVariant &o)
 void StringsObject::insert(int index, const QString &s, const QVariant &o)
 {
     if (index < 0 || index > count())
-        throwListIndex(index);
+        throwStringListIndex(index);
     insertItem(index, s, o);
 }
 
@@ -349,7 +351,7 @@ int StringListObject::addItem(const QString &s, const QVariant &object)
             return at;
         if (duplicates_ == Duplicates::Error)
             throwStd(QStringLiteral("String list does not allow duplicates"),
-                     QStringLiteral("EListError"));
+                     QStringLiteral("EStringListError"));
     }
     items_.insert(at, Item{s, HeldValue(object)});
     return at;
@@ -365,11 +367,9 @@ int StringListObject::indexOf(const QString &s) const
 
 int StringListObject::compareStrings(const QString &a, const QString &b) const
 {
-    int r = QString::compare(a, b, Qt::CaseInsensitive);
-    if (r != 0 || !caseSensitive_)
-        return r;
-    // Case-sensitive order puts a lower-case letter before its upper-case form.
-    return -QString::compare(a, b, Qt::CaseSensitive);
+    // The user's collation, as the ANSI comparisons; case-sensitive order puts a lower-case
+    // letter before its upper-case form.
+    return collate(a, b, !caseSensitive_);
 }
 
 bool StringListObject::find(const QString &s, int *index) const

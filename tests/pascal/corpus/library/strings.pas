@@ -16,7 +16,7 @@ begin
   WriteLn(StringReplace('a-b-c', '-', '+', []), ' ', StringReplace('a-b-c', '-', '+', [rfReplaceAll]));
   WriteLn(StringReplace('Hello hello', 'HELLO', 'bye', [rfReplaceAll, rfIgnoreCase]));
   WriteLn(StringOfChar('*', 3), '|', StringOfChar('*', 0), '|', QuotedStr('it''s'));
-  WriteLn(IntToStr(-42), ' ', StrToInt(' 17 '), ' ', StrToInt('$1F'), ' ', StrToIntDef('x', -1), ' ', StrToIntDef('9', -1));
+  WriteLn(IntToStr(-42), ' ', StrToInt(' 17'), ' ', StrToInt('$1F'), ' ', StrToIntDef('x', -1), ' ', StrToIntDef('9', -1));
   WriteLn(IntToHex(255, 4), ' ', IntToHex(-1, 2), ' ', IntToHex(Int64(-1), 2), ' ', IntToHex(4096, 1));
   WriteLn(BoolToStr(True), ' ', BoolToStr(False), ' ', BoolToStr(True, True));
   WriteLn(Chr(65), Ord('a'), ' ', Length(''), ' ', SameText('abc', 'ABC'), ' ', CompareStr('a', 'b') < 0);
