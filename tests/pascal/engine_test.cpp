@@ -38,6 +38,27 @@ TEST(PascalEngine, StepLimitStopsLoopsThatCatchEverything)
     EXPECT_EQ(r.error.message.toStdString(), "Step limit exceeded");
 }
 
+TEST(PascalEngine, TimeLimitStopsARunawayLoop)
+{
+    pascal::EngineLimits limits;
+    limits.timeoutMs = 200;
+    Outcome r = run("var i: Integer; begin while True do try Inc(i) finally end; end.", limits);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.message.toStdString(), "Time limit exceeded");
+}
+
+TEST(PascalEngine, CaseWithManyLabelsCompilesAndPicksTheRightArm)
+{
+    QString src = QStringLiteral("function F(N: Integer): Integer; begin case N of\n");
+    for (int i = 0; i < 100000; ++i)
+        src += QStringLiteral("%1: Result := %2;\n").arg(i * 3).arg(i);
+    src += QStringLiteral("else Result := -1; end; end;\n"
+                          "begin WriteLn(F(0), ' ', F(299997), ' ', F(150000), ' ', F(4)); end.");
+    Outcome r = run(src);
+    EXPECT_TRUE(r.ok) << r.error.message.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "0 99999 50000 -1\n");
+}
+
 TEST(PascalEngine, CallDepthLimitIsConfigurable)
 {
     pascal::EngineLimits limits;

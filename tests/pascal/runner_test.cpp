@@ -55,4 +55,38 @@ const RunCase cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pascal, Runner, testing::ValuesIn(cases));
 
+TEST(PascalRunner, LimitsStopARunawayLoopAndHaltSetsTheExitCode)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto script = [&](const char *name, const char *text) {
+        QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    };
+    QString loop =
+        script("loop.pas", "var i: Integer;\nbegin\n  while True do\n    Inc(i);\nend.\n");
+    QString halt =
+        script("halt.pas", "begin\n  WriteLn('a');\n  Halt(3);\n  WriteLn('b');\nend.\n");
+    struct {
+        QStringList args;
+        int exitCode;
+        QString err;
+    } runs[] = {
+        {{loop, "--max-steps", "1000"}, 2, loop + ":4:5: Step limit exceeded\n"},
+        {{loop, "--timeout", "0.2"}, 2, loop + ":4:5: Time limit exceeded\n"},
+        {{loop, "--timeout", "x"}, 64, "pascal-run: --timeout needs a positive number\n"},
+        {{halt}, 3, ""},
+    };
+    for (const auto &r : runs) {
+        QProcess p;
+        p.start(QStringLiteral(PASCAL_RUN_PATH), r.args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), r.exitCode) << r.args.join(' ').toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(), r.err.toStdString());
+    }
+}
+
 } // namespace
