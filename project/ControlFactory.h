@@ -39,6 +39,10 @@ public:
 
     // Connects the form's own events (close only for forms other than the main form).
     virtual void wireFormEvents(TAForm &form, bool includeClose) = 0;
+
+    // The form and its controls were just scaled: what the controls keep of their designed
+    // geometry (anchored distances) is taken again from the scaled one.
+    virtual void formScaled(TAForm &form) { (void)form; }
 };
 
 } // namespace project

@@ -172,8 +172,8 @@ void applySize(TAForm &form, const Element &e)
 // Frame, colours and the rest of the window's look, shared by both kinds of form.
 void applyWindowLook(TAForm &form, const Element &e)
 {
-    if (e.has(QStringLiteral("Color"))) {
-        const int colour = ToInteger(e.value(QStringLiteral("Color")), -16777201);
+    const int colour = ToInteger(e.value(QStringLiteral("Color")), -16777201);
+    if (e.has(QStringLiteral("Color")) && !IsDefaultColor(colour)) {
         QPalette pal = form.client()->palette();
         pal.setColor(QPalette::Window, ColorFromInteger(colour));
         form.client()->setPalette(pal);
@@ -258,22 +258,32 @@ TAForm *buildFurtherForm(platform::Runtime &runtime, const Element &e, ControlFa
     FormBuilder builder(*form, factory);
     builder.loadControls(form->client(), e);
     builder.applyTabOrder();
-    const double factor = form->Scaled ? DensityScaleFactor() : 1.0;
-    if (factor != 1.0)
+    const double factor = DensityScaleFactor(form->Scaled);
+    if (factor != 1.0) {
         ScaleForm(*form, factor);
+        factory.formScaled(*form);
+    }
     factory.activateStoredTabs(*form);
     return form;
 }
 
 } // namespace
 
-double DensityScaleFactor()
+double DensityScaleFactor(bool scaled)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen || screen->devicePixelRatio() > 1.0)
-        return 1.0; // the window system scales everything already
-    const double dpi = screen->logicalDotsPerInch();
-    return dpi > 96.0 ? dpi / 96.0 : 1.0;
+    if (!screen)
+        return 1.0;
+    return DensityScaleFactor(scaled, screen->logicalDotsPerInch(), screen->devicePixelRatio());
+}
+
+double DensityScaleFactor(bool scaled, double logicalDpi, double pixelRatio)
+{
+    if (!(pixelRatio > 0.0))
+        pixelRatio = 1.0;
+    const double density = logicalDpi * pixelRatio;
+    const double wanted = scaled && density > 96.0 ? density / 96.0 : 1.0;
+    return wanted / pixelRatio;
 }
 
 void ScaleForm(TAForm &form, double factor)
@@ -336,9 +346,11 @@ bool LoadFormsFromXml(platform::Runtime &runtime, TAForm &mainForm, const QByteA
         }
     }
     // The main window is scaled last of all.
-    const double factor = mainForm.Scaled ? DensityScaleFactor() : 1.0;
-    if (factor != 1.0 && !root.children.isEmpty())
+    const double factor = DensityScaleFactor(mainForm.Scaled);
+    if (factor != 1.0 && !root.children.isEmpty()) {
         ScaleForm(mainForm, factor);
+        factory.formScaled(mainForm);
+    }
     return true;
 }
 

@@ -23,9 +23,12 @@ bool LoadForms(platform::Runtime &runtime, TAForm &mainForm, const QString &path
 bool LoadFormsFromXml(platform::Runtime &runtime, TAForm &mainForm, const QByteArray &xml,
                       const QString &path, ControlFactory &factory, QString *error);
 
-// The factor by which forms that ask for it are scaled: the screen's density over 96 dots
-// per inch, where the window system does not scale by itself; 1 otherwise.
-double DensityScaleFactor();
+// The factor by which a form's designed pixels are scaled, in the toolkit's device-independent
+// pixels. A form that asks to be scaled grows by the screen's density over 96 dots per inch
+// (nothing at 96 or less); one that does not keeps its designed size in device pixels, which
+// undoes the scaling the toolkit itself applies on high-density screens (`pixelRatio`).
+double DensityScaleFactor(bool scaled);
+double DensityScaleFactor(bool scaled, double logicalDpi, double pixelRatio);
 // Scales the form's client size and every control's position, size and font.
 void ScaleForm(TAForm &form, double factor);
 

@@ -345,9 +345,16 @@ bool IsSystemColor(int value)
     return (quint32(value) >> 24) == 0xFF;
 }
 
+bool IsDefaultColor(int value)
+{
+    return quint32(value) == 0x20000000u;
+}
+
 QColor ColorFromInteger(int value)
 {
     const auto bits = quint32(value);
+    if (IsDefaultColor(value))
+        return QColor();
     if (IsSystemColor(value)) {
         const quint32 index = bits & 0xFF;
         const SystemColorRole entry =

@@ -235,7 +235,10 @@ const QStringList &AppearanceOptionNames();
 // Colours are stored as $00BBGGRR, or with a top byte of $FF as a Windows system-colour index
 // in the low byte, which is taken from the application palette so that forms follow the
 // desktop theme. Unknown indexes give the button face.
+// $20000000 means the default colour of whatever it is applied to: callers leave that colour
+// alone (ColorFromInteger gives an invalid colour for it).
 bool IsSystemColor(int value);
+bool IsDefaultColor(int value);
 QColor ColorFromInteger(int value);
 
 // The row index (0..11) of the first known file signature the block starts with, or 12.

@@ -104,3 +104,17 @@ TEST(FormsLoader, BadFilesAreErrors)
     NoControls factory;
     EXPECT_FALSE(project::LoadForms(rt, main, "/no/such/forms.xml", factory, &error));
 }
+
+// $20000000 stands for "the default colour": the form keeps the colour it would have had.
+TEST(FormsLoader, TheDefaultColourLeavesTheFormsOwn)
+{
+    for (const char *value : {"$20000000", "536870912"}) {
+        platform::Runtime rt;
+        project::TAForm main(rt);
+        rt.addForm(&main);
+        const QColor before = main.client()->palette().color(QPalette::Window);
+        ASSERT_TRUE(load(rt, main, QByteArray("<main><M Color=\"") + value + "\"/></main>").ok);
+        EXPECT_EQ(main.client()->palette().color(QPalette::Window), before) << value;
+        EXPECT_NE(main.client()->palette().color(QPalette::Window), QColor(Qt::black)) << value;
+    }
+}
