@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 namespace platform
 {
 class UiServices;
@@ -34,11 +36,23 @@ struct LibraryContext {
     // settings.ini, [Services]: key -> value (service host addresses), keys as written.
     QMap<QString, QString> services;
 
+    // The desktop's folder dialog (caption, starting folder, chosen folder in and out, offer a
+    // new-folder button, show files too); false when cancelled. Unset: always cancelled.
+    std::function<bool(const QString &caption, const QString &root, QString &directory,
+                       bool newFolder, bool showFiles)>
+        selectDirectory;
+
+    // A path as a script wrote it, as a local path: backslashes separate folders, a drive
+    // prefix ("C:") stands for the root of the file system, and a relative path is taken
+    // from the project folder (when one is set).
+    QString localPath(const QString &path) const;
+
     // The [Services] value for key (compared without regard to case), or fallback.
     QString service(const QString &key, const QString &fallback = QString()) const;
 
-    // Fills the settings-based members from settingsFolder/settings.ini; a missing file
-    // leaves the defaults.
+    // Fills the settings-based members from settingsFolder/settings.ini ([Options]
+    // ArchiveCodePage and SmtpAllowUnverified, [Services]); a missing file leaves the
+    // defaults.
     void readSettings();
 };
 
