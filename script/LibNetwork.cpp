@@ -3,6 +3,8 @@
 #include "LibraryContext.h"
 #include "ui/UiServices.h"
 
+#include <pascal/stdaccess.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -299,6 +301,42 @@ ScriptHttpOutcome ScriptHttp::post(const QString &url, const QStringList &fields
     if (r.ok)
         out.text = decodedBody(r);
     return out;
+}
+
+std::vector<FunctionHandler> networkHandlers(const LibraryContext &context, const QString &caFile)
+{
+    // One client for the run: the cookies a server sets are sent back until the run ends.
+    auto client = std::make_shared<HttpClient>();
+    useBrowserHeaders(*client);
+    client->setCaFile(caFile);
+    const LibraryContext *ctx = &context;
+    auto finish = [](pascal::Call &c, const ScriptHttpOutcome &out) {
+        if (out.raise)
+            c.raise(out.raiseMessage);
+    };
+    return {
+        {"HTTPGet",
+         [ctx, client, finish](pascal::Call &c) {
+             ScriptHttp http(*ctx, *client);
+             const ScriptHttpOutcome out = http.get(c.stringArg(0), c.count() > 1 && c.boolArg(1));
+             finish(c, out);
+             c.setStringResult(out.text);
+         }},
+        {"HTTPGetFile",
+         [ctx, client, finish](pascal::Call &c) {
+             ScriptHttp http(*ctx, *client);
+             const ScriptHttpOutcome out =
+                 http.getFile(c.stringArg(0), c.stringArg(1), c.count() > 2 && c.boolArg(2));
+             finish(c, out);
+             c.setBoolResult(out.fileWritten);
+         }},
+        {"HTTPPost",
+         [ctx, client](pascal::Call &c) {
+             ScriptHttp http(*ctx, *client);
+             const QStringList fields = pascal::stringsOf(c.objectArg(1));
+             c.setStringResult(http.post(c.stringArg(0), fields).text);
+         }},
+    };
 }
 
 } // namespace script

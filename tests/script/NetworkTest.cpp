@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <pascal/engine.h>
+
 #include <gtest/gtest.h>
 
 using namespace script;
@@ -200,6 +202,48 @@ TEST_F(Http, GetFileWritesWhatArrived)
     EXPECT_FALSE(http.getFile(plain->url(QStringLiteral("/hello")),
                               dir.filePath(QStringLiteral("no/such/folder/x.txt")), false)
                      .fileWritten);
+}
+
+TEST_F(Http, ScriptsCallTheHttpFunctions)
+{
+    QTemporaryDir dir;
+    platform::RecordingUiServices ui;
+    LibraryContext context;
+    context.ui = &ui;
+    context.projectFolder = dir.path();
+    pascal::Engine engine;
+    registerLibraryTypes(engine);
+    const QStringList errors = registerFunctions(engine, networkHandlers(context));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    QString out;
+    engine.setOutputHandler([&out](const QString &s) { out += s; });
+    const QString base = plain->url(QString());
+    ASSERT_TRUE(engine.compile(
+        QStringLiteral(
+            "var L: TStringList; base: string;\n"
+            "begin\n"
+            "  base := '%1';\n"
+            "  WriteLn(HTTPGet(base + '/redirect'));\n"
+            "  WriteLn(HTTPGet(base + '/missing'));\n"
+            "  try HTTPGet(base + '/missing', True); WriteLn('no') except WriteLn('raised') end;\n"
+            "  HTTPGet(base + '/setcookie');\n"
+            "  WriteLn(HTTPGet(base + '/cookie'));\n"
+            "  WriteLn(HTTPGetFile(base + '/hello', 'got.txt'));\n"
+            "  L := TStringList.Create;\n"
+            "  L.Add('a=1 2');\n"
+            "  L.Add('b=x&y');\n"
+            "  WriteLn(HTTPPost(base + '/post', L));\n"
+            "  L.Free;\n"
+            "end.")
+            .arg(base)))
+        << engine.error().message.toStdString();
+    ASSERT_TRUE(engine.execute()) << engine.error().message.toStdString();
+    EXPECT_EQ(out, QStringLiteral("Hello, world\n\nraised\nsession=abc123\nTRUE\n"
+                                  "/post\napplication/x-www-form-urlencoded\na=1+2&b=x%26y\n"));
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("HTTP/1.1 404 Not Found")});
+    QFile file(dir.filePath(QStringLiteral("got.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "Hello, world");
 }
 
 } // namespace
