@@ -327,12 +327,13 @@ template <Op O, class L = OpE, class R = OpE> struct RealBin : Expr {
     double evalReal(Frame &f) override
     {
         double x = a.gr(f), y = b.gr(f);
+        // Overflow of +, - and * shows as a non-finite value, checked where it is stored.
         if constexpr (O == Op::Add)
-            return realChecked(pos, x + y, x, y);
+            return x + y;
         else if constexpr (O == Op::Sub)
-            return realChecked(pos, x - y, x, y);
+            return x - y;
         else if constexpr (O == Op::Mul)
-            return realChecked(pos, x * y, x, y);
+            return x * y;
         else {
             if (y == 0)
                 realError(pos, x, y);

@@ -27,6 +27,8 @@ Store storeKind(const Type *t)
 
 Flow AppendStr::exec(Frame &f)
 {
+    // Reported at this statement, also when it is a loop's single statement.
+    PosScope at(*f.ctx, pos);
     QString tail;
     if (parts.size() == 1) {
         tail = parts[0]->evalStr(f);
@@ -68,7 +70,6 @@ Flow ForStmt::exec(Frame &f)
         cell->i = v;
         c.step();
         if (body) {
-            c.pos = body->pos;
             Flow r = body->exec(f);
             if (r == Flow::Break)
                 break;

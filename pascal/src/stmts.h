@@ -46,6 +46,9 @@ template <Store S> inline void storeInto(Frame &f, Expr *src, const Type *t, aut
         getCell()->i = v;
     } else if constexpr (S == Store::Real) {
         double v = roundReal(t->rk, src->evalReal(f));
+        // Arithmetic that left the range (not a copy of an infinite or NaN value).
+        if (!std::isfinite(v) && src->binOp != 0xFF) [[unlikely]]
+            realOverflow(src->pos, v, 0, 0);
         getCell()->d = v;
     } else if constexpr (S == Store::Str) {
         QString v = src->evalStr(f);
@@ -132,18 +135,9 @@ struct IfStmt : Stmt {
     Stmt *then = nullptr, *other = nullptr;
     Flow exec(Frame &f) override
     {
-        // The branch's own position, so that an error in a single-statement branch is
-        // reported there (blocks set their statements' positions themselves).
-        if (cond->evalInt(f)) {
-            if (!then)
-                return Flow::Normal;
-            f.ctx->pos = then->pos;
-            return then->exec(f);
-        }
-        if (!other)
-            return Flow::Normal;
-        f.ctx->pos = other->pos;
-        return other->exec(f);
+        if (cond->evalInt(f))
+            return then ? then->exec(f) : Flow::Normal;
+        return other ? other->exec(f) : Flow::Normal;
     }
 };
 
@@ -156,7 +150,6 @@ struct WhileStmt : Stmt {
         while (cond->evalInt(f)) {
             c.step();
             if (body) {
-                c.pos = body->pos;
                 Flow r = body->exec(f);
                 if (r == Flow::Break)
                     break;

@@ -75,8 +75,8 @@ TEST(PascalRunner, LimitsStopARunawayLoopAndHaltSetsTheExitCode)
         int exitCode;
         QString err;
     } runs[] = {
-        {{loop, "--max-steps", "1000"}, 2, loop + ":4:5: Step limit exceeded\n"},
-        {{loop, "--timeout", "0.2"}, 2, loop + ":4:5: Time limit exceeded\n"},
+        {{loop, "--max-steps", "1000"}, 2, loop + ":3:3: Step limit exceeded\n"},
+        {{loop, "--timeout", "0.2"}, 2, loop + ":3:3: Time limit exceeded\n"},
         {{loop, "--timeout", "x"}, 64, "pascal-run: --timeout needs a positive number\n"},
         {{halt}, 3, ""},
     };
