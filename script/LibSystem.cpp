@@ -15,8 +15,7 @@
 #include <QWidget>
 
 #ifdef QUORLIN_HAVE_MULTIMEDIA
-#include <QAudioOutput>
-#include <QMediaPlayer>
+#include <QSoundEffect>
 #endif
 
 #include <pwd.h>
@@ -68,35 +67,35 @@ bool isAny(const QString &s)
     return s.isEmpty() || s == QLatin1String("0");
 }
 
-#ifdef QUORLIN_HAVE_MULTIMEDIA
-// One sound at a time, as the desktop plays it; a new one replaces the last.
-struct SoundPlayer {
-    QMediaPlayer player;
-    QAudioOutput output;
-    SoundPlayer() { player.setAudioOutput(&output); }
-};
-#endif
+// Whether the file holds a WAVE sound, the kind the desktop's system sounds are.
+bool isWaveFile(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(12);
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
 
 bool playSound(const QString &file)
 {
-    const QFileInfo info(file);
-    if (!info.isFile() || !info.isReadable() || !QCoreApplication::instance())
+    if (!isWaveFile(file) || !QCoreApplication::instance())
         return false;
 #ifdef QUORLIN_HAVE_MULTIMEDIA
-    static SoundPlayer *sound = nullptr;
+    // One sound at a time, as the desktop plays them; a new one replaces the last. A machine
+    // without a sound device plays nothing, which is not the script's concern.
+    static QSoundEffect *sound = nullptr;
     if (!sound) {
-        sound = new SoundPlayer;
+        sound = new QSoundEffect;
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
             delete sound;
             sound = nullptr;
         });
     }
-    sound->player.stop();
-    sound->player.setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-    // A machine without a sound device plays nothing; that is not the script's concern.
-    sound->player.play();
-    return sound->player.error() == QMediaPlayer::NoError ||
-           sound->player.error() == QMediaPlayer::ResourceError;
+    sound->stop();
+    sound->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    sound->play();
+    return true;
 #else
     return false;
 #endif
@@ -246,7 +245,7 @@ std::vector<FunctionHandler> systemFunctions(const LibraryContext &context)
              if (ctx->ui && c.intArg(1) > 0)
                  ctx->ui->beep();
          }},
-        {"PlaySound",
+        {"PlaySound", // WAVE files, as the desktop's own sounds are
          [ctx](pascal::Call &c) { c.setBoolResult(playSound(ctx->localPath(c.stringArg(0)))); }},
         {"FindWindow",
          [](pascal::Call &c) {

@@ -5,6 +5,7 @@
 #include "ui/UiServices.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -37,6 +38,32 @@ TEST_F(LibrarySystem, DesktopRequests)
     EXPECT_EQ(ui.openedFiles, QStringList{QStringLiteral("https://example.org/")});
     // No sound device, or no such file: the script goes on.
     EXPECT_EQ(run(QStringLiteral("Write(PlaySound('/nonexistent.wav'))")), QStringLiteral("FALSE"));
+    // A real sound starts playing even where there is no sound device to hear it.
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("tick.wav"));
+    {
+        QFile f(wav);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray samples(800, char(0x80));
+        QByteArray h("RIFF");
+        auto le = [&h](quint32 v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                h += char((v >> (8 * i)) & 0xFF);
+        };
+        le(36 + samples.size(), 4);
+        h += "WAVEfmt ";
+        le(16, 4);
+        le(1, 2);    // PCM
+        le(1, 2);    // mono
+        le(8000, 4); // samples per second
+        le(8000, 4); // bytes per second
+        le(1, 2);
+        le(8, 2);
+        h += "data";
+        le(samples.size(), 4);
+        f.write(h + samples);
+    }
+    EXPECT_EQ(run(QStringLiteral("Write(PlaySound('%1'))").arg(wav)), QStringLiteral("TRUE"));
     EXPECT_EQ(run(QStringLiteral("Write(ChangeKeyboardLayout(LANG_ENGLISH))")),
               QStringLiteral("FALSE"));
 }
