@@ -79,6 +79,23 @@ QString withoutTrailingSeparator(QString path)
     return path;
 }
 
+// Whether target is source or lies inside it (where a copy would copy itself without end).
+bool isInside(const QString &target, const QString &source)
+{
+    const QString from = QFileInfo(source).canonicalFilePath();
+    // The nearest folder of target that exists, as the file system resolves it.
+    QString existing = QFileInfo(target).absoluteFilePath();
+    QStringList rest;
+    while (!QFileInfo::exists(existing) && existing.size() > 1) {
+        rest.prepend(QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).path();
+    }
+    QString to = QFileInfo(existing).canonicalFilePath();
+    for (const QString &part : rest)
+        to += QLatin1Char('/') + part;
+    return !from.isEmpty() && (to == from || to.startsWith(from + QLatin1Char('/')));
+}
+
 bool copyTree(const QString &source, const QString &target, QSet<QString> &seen, QString *error)
 {
     const QString real = QFileInfo(source).canonicalFilePath();
@@ -299,6 +316,9 @@ std::vector<FunctionHandler> fileFunctions(const LibraryContext &context)
              const QString from = path(c, 0), to = path(c, 1);
              if (!QFileInfo(from).isDir())
                  c.raise(QStringLiteral("The folder \"%1\" does not exist").arg(c.stringArg(0)));
+             if (isInside(to, from))
+                 c.raise(QStringLiteral("The folder \"%1\" cannot be copied into itself")
+                             .arg(c.stringArg(0)));
              QSet<QString> seen;
              QString error;
              if (!copyTree(from, to, seen, &error))
@@ -311,6 +331,9 @@ std::vector<FunctionHandler> fileFunctions(const LibraryContext &context)
                  c.raise(QStringLiteral("The folder \"%1\" does not exist").arg(c.stringArg(0)));
              if (QFileInfo::exists(to))
                  c.raise(QStringLiteral("The folder \"%1\" already exists").arg(c.stringArg(1)));
+             if (isInside(to, from))
+                 c.raise(QStringLiteral("The folder \"%1\" cannot be moved into itself")
+                             .arg(c.stringArg(0)));
              if (QDir().rename(from, to))
                  return;
              // Across file systems: copy, then remove the source.

@@ -123,6 +123,10 @@ TEST(LibraryFiles, ScriptsWorkOnFilesAndFolders)
          "DirectoryExists('copy'))",
          "TRUEFALSE"},
         {"DirectoryCopy('none', 'x')", "ERROR: The folder \"none\" does not exist"},
+        {"DirectoryCopy('sub', 'sub\\x\\copy')",
+         "ERROR: The folder \"sub\" cannot be copied into itself"},
+        {"DirectoryMove('sub', 'sub\\new')",
+         "ERROR: The folder \"sub\" cannot be moved into itself"},
         {"WriteLnToFile('sub\\x\\f.txt', 'q'); CompressDirectory('sub', 'sub.z'); "
          "DecompressFiles('sub.z', 'out'); "
          "CompressFile('a.txt', 'a.z'); DecompressFiles('a.z', 'out\\one'); "

@@ -3,6 +3,7 @@
 #include "LibFiles.h"
 #include "LibSystem.h"
 #include "LibText.h"
+#include "LibraryRegistration.h"
 #include "LibraryScript.h"
 #include "RegExp.h"
 
@@ -76,6 +77,11 @@ TEST(LibraryHandlers, EveryRoutineOfTheDomainsHasItsDeclarationAndRegisters)
     EXPECT_TRUE(registerRegExpClass(s.engine).isEmpty());
     EXPECT_TRUE(s.engine.registrationErrors().isEmpty())
         << s.engine.registrationErrors().join('\n').toStdString();
+
+    pascal::Engine again;
+    registerLibraryTypes(again);
+    EXPECT_EQ(registerLocalLibrary(again, s.context), QStringList());
+    EXPECT_TRUE(again.registrationErrors().isEmpty());
 }
 
 TEST(LibraryHandlers, RegExpObjectsFromScripts)
