@@ -194,6 +194,7 @@ HttpResponse HttpClient::perform(const QString &url, const QByteArray *postBody,
         response.error = transfer.statusLine.isEmpty()
                              ? QStringLiteral("HTTP error %1").arg(response.status)
                              : QString::fromLatin1(transfer.statusLine);
+        response.errorBody = response.body;
         response.body.clear();
         return response;
     }

@@ -23,7 +23,8 @@ struct HttpResponse {
     long status = 0; // the last response's status code, 0 when none arrived
     QByteArray body; // what arrived, also after an error
     QByteArray contentType;
-    QString error; // why the request failed, when !ok
+    QByteArray errorBody; // the body of an answer with an error status
+    QString error;        // why the request failed, when !ok
 };
 
 class HttpClient
