@@ -1,6 +1,10 @@
 #include "LibNetwork.h"
 
+#include "LibMail.h"
 #include "LibraryContext.h"
+#include "Ping.h"
+#include "SmsClients.h"
+#include "WordDocuments.h"
 #include "ui/UiServices.h"
 
 #include <pascal/stdaccess.h>
@@ -338,6 +342,18 @@ std::vector<FunctionHandler> networkHandlers(const LibraryContext &context, cons
              c.setStringResult(http.post(c.stringArg(0), fields).text);
          }},
     };
+}
+
+QStringList registerNetworkLibrary(pascal::Engine &engine, const LibraryContext &context,
+                                   const QString &caFile)
+{
+    QStringList errors;
+    errors << registerFunctions(engine, networkHandlers(context, caFile));
+    errors << registerFunctions(engine, mailHandlers(context, caFile));
+    errors << registerFunctions(engine, pingHandlers(context));
+    errors << registerSmsClasses(engine, context, caFile);
+    errors << registerWord(engine, context);
+    return errors;
 }
 
 } // namespace script

@@ -107,4 +107,10 @@ private:
 std::vector<FunctionHandler> networkHandlers(const LibraryContext &context,
                                              const QString &caFile = QString());
 
+// The routines and classes that reach outside the program, in one call for the script host:
+// HTTPGet, HTTPGetFile, HTTPPost, SendMail, Ping, PingEx, TTurboSmsUa, TClickatellCom and
+// TWord. context must outlive engine. Returns what went wrong (empty when all registered).
+QStringList registerNetworkLibrary(pascal::Engine &engine, const LibraryContext &context,
+                                   const QString &caFile = QString());
+
 } // namespace script

@@ -246,4 +246,23 @@ TEST_F(Http, ScriptsCallTheHttpFunctions)
     EXPECT_EQ(file.readAll(), "Hello, world");
 }
 
+TEST(NetworkLibrary, EveryRoutineAndClassRegisters)
+{
+    LibraryContext context;
+    pascal::Engine engine;
+    registerLibraryTypes(engine);
+    const QStringList errors = registerNetworkLibrary(engine, context);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(engine.compile(QStringLiteral(
+        "var W: TWord; T: TTurboSmsUa; C: TClickatellCom; d: Double;\n"
+        "begin\n"
+        "  if False then begin\n"
+        "    HTTPGetFile('', '', True); SendMail('h', 'u', 'p', 25, 'f', 't', 's', 'm', 'a');\n"
+        "    PingEx('h', 1, d); W := TWord.Create; W.Open('x', True); W.Free;\n"
+        "    T := TTurboSmsUa.Create; T.Free; C := TClickatellCom.Create; C.Free;\n"
+        "  end;\n"
+        "end.")))
+        << engine.error().message.toStdString();
+}
+
 } // namespace
