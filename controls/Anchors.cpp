@@ -33,6 +33,14 @@ public:
     {
         m_items[control] = Placement{control, anchors, control->geometry(), m_parent->size()};
     }
+    void rememberPlaces()
+    {
+        for (Placement &p : m_items)
+            if (p.control) {
+                p.designed = p.control->geometry();
+                p.parentSize = m_parent->size();
+            }
+    }
     unsigned anchorsOf(const QWidget *control) const
     {
         const auto it = m_items.constFind(const_cast<QWidget *>(control));
@@ -104,6 +112,12 @@ unsigned AnchorsOf(const QWidget *control)
 {
     const AnchorKeeper *keeper = keeperOf(control->parentWidget(), false);
     return keeper ? keeper->anchorsOf(control) : (AnchorLeft | AnchorTop);
+}
+
+void RememberAnchoredPlaces(QWidget *root)
+{
+    for (AnchorKeeper *keeper : root->findChildren<AnchorKeeper *>(QStringLiteral("anchorKeeper")))
+        keeper->rememberPlaces();
 }
 
 unsigned AnchorsFromText(const QString &text, unsigned current)

@@ -14,6 +14,9 @@ enum Anchor : unsigned { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorB
 // keeps its relative place in that direction.
 void SetAnchors(QWidget *control, unsigned anchors);
 unsigned AnchorsOf(const QWidget *control);
+// Takes the present geometry of every anchored control at any depth below `root`, and the
+// present size of its parent, as the ones to keep distances from (after scaling a form).
+void RememberAnchoredPlaces(QWidget *root);
 
 // Reads the four-character anchor text of project files: "2" in first place anchors the
 // left edge, then top, right, bottom; a text of another length leaves `current`.

@@ -111,11 +111,14 @@ void applyFont(QWidget *control, const Element &e)
     font.setUnderline(style & 4);
     font.setStrikeOut(style & 8);
     control->setFont(font);
-    const QColor colour = project::ColorFromInteger(Int(e, "FontColor", 0));
-    QPalette pal = control->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        pal.setColor(role, colour);
-    control->setPalette(pal);
+    if (!project::IsDefaultColor(Int(e, "FontColor", 0))) {
+        const QColor colour = project::ColorFromInteger(Int(e, "FontColor", 0));
+        QPalette pal = control->palette();
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            pal.setColor(role, colour);
+        control->setPalette(pal);
+    }
     control->setProperty("FontColor", Int(e, "FontColor", 0));
     control->setProperty("FontStyle", style);
 }
@@ -167,6 +170,9 @@ void applyColour(QWidget *control, const Element &e, unsigned groups)
 {
     const int fallback = (groups & GroupColorFace) ? -16777201 : -16777211;
     const int value = Int(e, "Color", fallback);
+    control->setProperty("Color", value);
+    if (project::IsDefaultColor(value))
+        return;
     const QColor colour = project::ColorFromInteger(value);
     QPalette pal = control->palette();
     if (groups & GroupColorFace) {
@@ -176,7 +182,6 @@ void applyColour(QWidget *control, const Element &e, unsigned groups)
         pal.setColor(QPalette::Window, colour);
     }
     control->setPalette(pal);
-    control->setProperty("Color", value);
 }
 
 } // namespace

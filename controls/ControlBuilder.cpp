@@ -1,6 +1,7 @@
 #include "ControlBuilder.h"
 
 #include "AForm.h"
+#include "Anchors.h"
 #include "Builders.h"
 #include "dbGroupBox.h"
 #include "dbPageControl.h"
@@ -83,6 +84,11 @@ void ControlBuilder::activateStoredTabs(project::TAForm &form)
 {
     for (TdbPageControl *pages : form.findChildren<TdbPageControl *>())
         pages->activateStoredTab();
+}
+
+void ControlBuilder::formScaled(project::TAForm &form)
+{
+    RememberAnchoredPlaces(form.client());
 }
 
 void ControlBuilder::wireFormEvents(project::TAForm &form, bool includeClose)

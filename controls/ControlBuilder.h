@@ -24,6 +24,7 @@ public:
     QWidget *containerOf(QWidget *control) override;
     void activateStoredTabs(project::TAForm &form) override;
     void wireFormEvents(project::TAForm &form, bool includeClose) override;
+    void formScaled(project::TAForm &form) override;
 
 private:
     platform::Runtime &m_runtime;

@@ -121,8 +121,9 @@ Created BuildTdbDateTimePicker(const project::Element &e, QWidget *parent, Build
     if (!format.isEmpty())
         c->editor()->setDisplayFormat(format);
     c->FFilter = FilterCode(Text(e, "dbFilter"), false);
+    // An explicit display format wins over the long or short system format.
     const QString dateFormat = Text(e, "DateFormat");
-    if (dateFormat == u"dfLong" && c->FKind != u"dtkTime")
+    if (dateFormat == u"dfLong" && c->FKind != u"dtkTime" && format.isEmpty())
         c->editor()->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
     const QString dateMode = Text(e, "DateMode");
     if (dateMode == u"dmComboBox")

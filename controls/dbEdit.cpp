@@ -1,6 +1,7 @@
 #include "dbEdit.h"
 
 #include "Builders.h"
+#include "TextInput.h"
 #include "LocaleText.h"
 #include "Parsers.h"
 #include "ValueOps.h"
@@ -252,7 +253,7 @@ Created BuildTdbEdit(const project::Element &e, QWidget *parent, BuildContext &c
     c->setProperty("AutoSelect", Bool(e, "AutoSelect", true));
     c->setProperty("AutoSize", Bool(e, "AutoSize", true));
     c->setProperty("CharCase", int(project::StrToCharCase(Text(e, "CharCase"))));
-    c->setMaxLength(qMax(0, Int(e, "MaxLength", 0)) ?: 32767);
+    ApplyLineEditInput(c, Int(e, "MaxLength", 0), project::StrToCharCase(Text(e, "CharCase")));
     const QString mask = Text(e, "PasswordChar");
     if (!mask.isEmpty()) {
         c->setEchoMode(QLineEdit::Password);

@@ -1,6 +1,7 @@
 #include "dbFileToDatabase.h"
 
 #include "Builders.h"
+#include "TextInput.h"
 #include "Parsers.h"
 #include "runtime/Runtime.h"
 
@@ -37,7 +38,7 @@ Created BuildTdbFileToDatabase(const project::Element &e, QWidget *parent, Build
     c->setProperty("AutoSize", Bool(e, "AutoSize", true));
     c->setProperty("CharCase", int(project::StrToCharCase(Text(e, "CharCase"))));
     c->setProperty("HideSelection", Bool(e, "HideSelection", true));
-    c->setMaxLength(qMax(0, Int(e, "MaxLength", 0)) ?: 32767);
+    ApplyLineEditInput(c, Int(e, "MaxLength", 0), project::StrToCharCase(Text(e, "CharCase")));
     c->setReadOnly(Bool(e, "ReadOnly", true));
     c->setPlaceholderText(Text(e, "TextHint"));
     c->setText(Text(e, "Text"));

@@ -1,6 +1,7 @@
 #include "dbMemo.h"
 
 #include "Builders.h"
+#include "TextInput.h"
 #include "Parsers.h"
 #include "ValueOps.h"
 
@@ -39,6 +40,8 @@ Created BuildTdbMemo(const project::Element &e, QWidget *parent, BuildContext &c
     c->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     c->setPlainText(Text(e, "Text"));
     c->setProperty("WantReturns", Bool(e, "WantReturns", true));
+    ApplyMemoInput(c, Int(e, "MaxLength", 0), project::StrToCharCase(Text(e, "CharCase")),
+                   Bool(e, "WantReturns", true));
     c->setTabChangesFocus(!Bool(e, "WantTabs", false));
     c->setLineWrapMode(Bool(e, "WordWrap", true) ? QPlainTextEdit::WidgetWidth
                                                  : QPlainTextEdit::NoWrap);

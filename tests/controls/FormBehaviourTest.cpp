@@ -1,0 +1,211 @@
+#include "controls/ControlBuilder.h"
+#include "controls/dbButton.h"
+#include "controls/dbDateTimePicker.h"
+#include "controls/dbEdit.h"
+#include "controls/dbMemo.h"
+#include "project/AForm.h"
+#include "project/FormsLoader.h"
+#include "runtime/Runtime.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace controls;
+
+namespace
+{
+
+// One main form built from `controls` (the inner XML of its element) by the real builder.
+struct BuiltForm {
+    platform::Runtime rt;
+    std::unique_ptr<project::TAForm> form;
+    QString error;
+    bool ok = false;
+
+    explicit BuiltForm(const QByteArray &controls, const QByteArray &formAttributes = {})
+    {
+        form = std::make_unique<project::TAForm>(rt);
+        rt.addForm(form.get());
+        ControlBuilder builder(rt, nullptr);
+        ok = project::LoadFormsFromXml(rt, *form,
+                                       "<main><M Width=\"400\" Height=\"300\" " + formAttributes +
+                                           ">" + controls + "</M></main>",
+                                       "forms.xml", builder, &error);
+    }
+    ~BuiltForm()
+    {
+        for (const QPointer<QWidget> &f : rt.forms)
+            if (f && f != form.get())
+                delete f.data();
+    }
+    template <typename T> T *find(const char *name) const
+    {
+        return form->findChild<T *>(QLatin1String(name));
+    }
+};
+
+void type(QWidget *target, const QString &text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+    }
+}
+
+void press(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers,
+                    key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+TEST(TextInput, MaxLengthZeroIsNoLimit)
+{
+    BuiltForm f("<TdbEdit Name=\"free\"/><TdbEdit Name=\"five\" MaxLength=\"5\"/>"
+                "<TdbMemo Name=\"memo\" MaxLength=\"5\"/>");
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    const QString longText(40000, u'x');
+    auto *free = f.find<TdbEdit>("free");
+    free->setText(longText);
+    EXPECT_EQ(free->text().size(), 40000);
+    type(free, "yz");
+    EXPECT_EQ(free->text().size(), 40002);
+
+    auto *five = f.find<TdbEdit>("five");
+    type(five, "abcdefg");
+    EXPECT_EQ(five->text(), "abcde");
+
+    // The memo limits what is typed, and keeps a longer text that the program loads.
+    auto *memo = f.find<TdbMemo>("memo");
+    memo->setPlainText("0123456789");
+    EXPECT_EQ(memo->toPlainText(), "0123456789");
+    memo->clear();
+    memo->setFocus();
+    type(memo, "abcdefg");
+    EXPECT_EQ(memo->toPlainText(), "abcde");
+}
+
+TEST(TextInput, CharCaseConvertsWhileTyping)
+{
+    BuiltForm f("<TdbEdit Name=\"up\" CharCase=\"ecUpperCase\"/>"
+                "<TdbEdit Name=\"low\" CharCase=\"ecLowerCase\"/>"
+                "<TdbEdit Name=\"same\"/>"
+                "<TdbMemo Name=\"memoUp\" CharCase=\"ecUpperCase\"/>");
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    const struct {
+        const char *name;
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {"up", "Straße 1a", "STRASSE 1A"},
+        {"low", "ÄBC Def", "äbc def"},
+        {"same", "MiXed", "MiXed"},
+    };
+    for (const auto &c : cases) {
+        auto *edit = f.find<TdbEdit>(c.name);
+        type(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.name;
+    }
+    auto *memo = f.find<TdbMemo>("memoUp");
+    type(memo, "ab");
+    press(memo, Qt::Key_Return);
+    type(memo, "c");
+    EXPECT_EQ(memo->toPlainText(), "AB\nC");
+}
+
+TEST(TextInput, MemoWithoutWantReturnsLeavesEnterToTheForm)
+{
+    BuiltForm f("<TdbMemo Name=\"wants\"/><TdbMemo Name=\"not\" WantReturns=\"False\"/>"
+                "<TdbButton Name=\"ok\" Default=\"True\"/>");
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    int clicks = 0;
+    QObject::connect(f.find<TdbButton>("ok"), &QPushButton::clicked, [&] { ++clicks; });
+    f.form->show();
+
+    auto *wants = f.find<TdbMemo>("wants");
+    type(wants, "a");
+    press(wants, Qt::Key_Return);
+    EXPECT_EQ(wants->toPlainText(), "a\n");
+    EXPECT_EQ(clicks, 0);
+
+    auto *memo = f.find<TdbMemo>("not");
+    type(memo, "a");
+    press(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->toPlainText(), "a");
+    EXPECT_EQ(clicks, 1);
+    press(memo, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(memo->toPlainText(), "a\n");
+    EXPECT_EQ(clicks, 1);
+}
+
+// An explicit display format is the one shown, whatever DateFormat says.
+TEST(DatePicker, FormatWinsOverDateFormat)
+{
+    BuiltForm f("<TdbDateTimePicker Name=\"both\" Format=\"yyyy-MM-dd\" DateFormat=\"dfLong\"/>"
+                "<TdbDateTimePicker Name=\"long\" DateFormat=\"dfLong\"/>");
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    EXPECT_EQ(f.find<TdbDateTimePicker>("both")->editor()->displayFormat(), "yyyy-MM-dd");
+    EXPECT_EQ(f.find<TdbDateTimePicker>("long")->editor()->displayFormat(),
+              QLocale().dateFormat(QLocale::LongFormat));
+}
+
+// $20000000 is "the default colour": the control keeps the colours it would have had.
+TEST(Colours, TheDefaultColourIsNotBlack)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette marked = saved;
+    marked.setColor(QPalette::Text, QColor(1, 2, 3));
+    marked.setColor(QPalette::WindowText, QColor(1, 2, 3));
+    QApplication::setPalette(marked);
+    {
+        BuiltForm f("<TdbEdit Name=\"e\" Color=\"$20000000\" FontColor=\"536870912\"/>"
+                    "<TdbEdit Name=\"plain\"/>");
+        ASSERT_TRUE(f.ok) << f.error.toStdString();
+        auto *e = f.find<TdbEdit>("e");
+        const QPalette plain = f.find<TdbEdit>("plain")->palette();
+        EXPECT_EQ(e->palette().color(QPalette::Base), plain.color(QPalette::Base));
+        EXPECT_NE(e->palette().color(QPalette::Base), QColor(Qt::black));
+        EXPECT_EQ(e->palette().color(QPalette::Text), QColor(1, 2, 3));
+    }
+    QApplication::setPalette(saved);
+}
+
+// Run with QT_SCALE_FACTOR=2 (its own ctest entry), where a form that is not scaled is
+// shrunk to its designed pixels: anchored controls keep the distances of the scaled form.
+TEST(HighDensity, AnchoredControlsFollowTheScaledForm)
+{
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    if (ratio == 1.0)
+        GTEST_SKIP() << "needs a screen that the toolkit scales";
+    BuiltForm f("<TdbEdit Name=\"all\" Left=\"20\" Top=\"40\" Width=\"200\" Height=\"100\" "
+                "dbAnchors=\"2222\"/>"
+                "<TdbEdit Name=\"corner\" Left=\"300\" Top=\"200\" Width=\"80\" Height=\"60\" "
+                "dbAnchors=\"0022\"/>",
+                "Scaled=\"False\" Sizeable=\"True\"");
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    const double k = 1.0 / ratio;
+    const auto scaled = [k](int x, int y, int w, int h) {
+        const auto s = [k](int v) { return int(v * k + 0.5); };
+        return QRect(s(x), s(y), s(w), s(h));
+    };
+    f.form->show();
+    QApplication::processEvents();
+    ASSERT_EQ(f.form->client()->size(), QSize(400, 300) * k);
+    EXPECT_EQ(f.find<TdbEdit>("all")->geometry(), scaled(20, 40, 200, 100));
+    EXPECT_EQ(f.find<TdbEdit>("corner")->geometry(), scaled(300, 200, 80, 60));
+
+    f.form->resize(f.form->width() + 30, f.form->height() + 20);
+    QApplication::processEvents();
+    const QRect all = scaled(20, 40, 200, 100), corner = scaled(300, 200, 80, 60);
+    EXPECT_EQ(f.find<TdbEdit>("all")->geometry(), all.adjusted(0, 0, 30, 20));
+    EXPECT_EQ(f.find<TdbEdit>("corner")->geometry(), corner.translated(30, 20));
+}
