@@ -1,9 +1,11 @@
 // The program itself, started the way another program would start it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -76,7 +78,9 @@ protected:
         fs::remove_all(root);
     }
 
-    void start(std::vector<std::string> parameters)
+    // `environment` null: this process's own. `output` non-empty: standard output goes there.
+    void start(std::vector<std::string> parameters, char **environment = nullptr,
+               const std::string &output = {})
     {
         std::vector<char *> argv{const_cast<char *>(PELLORY_PROGRAM)};
         for (auto &p : parameters)
@@ -85,8 +89,29 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
-        ASSERT_EQ(posix_spawn(&pid, PELLORY_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+        if (!output.empty())
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_EQ(posix_spawn(&pid, PELLORY_PROGRAM, &actions, nullptr, argv.data(),
+                              environment ? environment : environ),
+                  0);
         posix_spawn_file_actions_destroy(&actions);
+    }
+
+    // Waits until the file holds `count` lines (or ten seconds have passed).
+    static std::string linesOf(const fs::path &file, int count)
+    {
+        std::string text;
+        for (int waited = 0; waited < 10000; waited += 20) {
+            std::ifstream in(file);
+            std::stringstream all;
+            all << in.rdbuf();
+            text = all.str();
+            if (std::count(text.begin(), text.end(), '\n') >= count)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return text;
     }
 
     // The reporter's arguments, one per line after their count; empty when it never ran.
@@ -150,4 +175,57 @@ TEST_F(StartupTest, SuccessfulStartReportsThePortTextAsTyped)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
     ::close(fd);
+}
+
+// A server on a machine without a display runs without its window and tray icon and writes
+// its log, requests included, to standard output. A display that cannot be reached counts
+// as none.
+TEST_F(StartupTest, WithoutADisplayTheLogGoesToStandardOutput)
+{
+    std::vector<std::string> kept;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            kept.push_back(entry);
+    }
+    fs::create_directories(root / "www");
+    std::ofstream(root / "www" / "index.html") << "hello";
+    for (const char *display : {"", "DISPLAY=:4097"}) {
+        std::vector<std::string> entries = kept;
+        if (*display)
+            entries.push_back(display);
+        std::vector<char *> environment;
+        for (std::string &entry : entries)
+            environment.push_back(entry.data());
+        environment.push_back(nullptr);
+
+        Port free(false);
+        const fs::path out = root / "stdout.txt";
+        start({std::to_string(free.number())}, environment.data(), out.string());
+        const std::string started = linesOf(out, 1);
+        EXPECT_NE(started.find(" : Server is listening on port " + std::to_string(free.number())),
+                  std::string::npos)
+            << display << ": " << started;
+
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(free.number()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0) << display;
+        const std::string request = "GET /index.html HTTP/1.0\r\n\r\n";
+        ASSERT_EQ(::write(fd, request.data(), request.size()), ssize_t(request.size()));
+        char buffer[256];
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+        ::close(fd);
+        const std::string logged = linesOf(out, 2);
+        EXPECT_NE(logged.find("127.0.0.1 - index.html"), std::string::npos)
+            << display << ": " << logged;
+        EXPECT_FALSE(exitsWithin(0)) << display;
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
 }
