@@ -337,7 +337,7 @@ template <Op O, class L = OpE, class R = OpE> struct RealBin : Expr {
         else {
             if (y == 0)
                 realError(pos, x, y);
-            return realChecked(pos, x / y, x, y);
+            return x / y;
         }
     }
     Value eval(Frame &f) override { return Value::real(evalReal(f)); }

@@ -47,7 +47,7 @@ template <Store S> inline void storeInto(Frame &f, Expr *src, const Type *t, aut
     } else if constexpr (S == Store::Real) {
         double v = roundReal(t->rk, src->evalReal(f));
         // Arithmetic that left the range (not a copy of an infinite or NaN value).
-        if (!std::isfinite(v) && src->binOp != 0xFF) [[unlikely]]
+        if (src->binOp != 0xFF && !std::isfinite(v)) [[unlikely]]
             realOverflow(src->pos, v, 0, 0);
         getCell()->d = v;
     } else if constexpr (S == Store::Str) {
@@ -98,12 +98,10 @@ template <bool Real, Op O, class R> struct UpdateLocal : Stmt {
         if constexpr (Real) {
             double y = r.gr(f);
             double &x = f.s[k].d;
-            if constexpr (O == Op::Add)
-                x = realChecked(pos, x + y, x, y);
-            else if constexpr (O == Op::Sub)
-                x = realChecked(pos, x - y, x, y);
-            else
-                x = realChecked(pos, x * y, x, y);
+            double v = O == Op::Add ? x + y : O == Op::Sub ? x - y : x * y;
+            if (std::isinf(v)) [[unlikely]]
+                realOverflow(pos, v, x, y);
+            x = v;
         } else {
             int64_t y = r.gi(f);
             int64_t &x = f.s[k].i;
