@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QStorageInfo>
@@ -222,6 +223,26 @@ QString fileSystemSerial(const QString &path)
     if (statvfs(QFile::encodeName(storage.rootPath()).constData(), &fs) == 0 && fs.f_fsid)
         return QString::number(quint32(fs.f_fsid));
     return QString();
+}
+
+bool desktopSelectDirectory(const QString &caption, const QString &root, QString &directory,
+                            bool newFolder, bool showFiles)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    QFileDialog dialog(QApplication::activeWindow(), caption,
+                       directory.isEmpty() ? root : directory);
+    dialog.setFileMode(QFileDialog::Directory);
+    QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    if (!showFiles)
+        options |= QFileDialog::ShowDirsOnly;
+    if (!newFolder)
+        options |= QFileDialog::ReadOnly; // no new-folder button
+    dialog.setOptions(options);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    directory = dialog.selectedFiles().constFirst();
+    return true;
 }
 
 std::vector<FunctionHandler> systemFunctions(const LibraryContext &context)

@@ -28,6 +28,11 @@ QList<NetworkAdapter> networkAdapters();
 // Empty when none can be read.
 QString fileSystemSerial(const QString &path);
 
+// The desktop's folder dialog, as LibraryContext::selectDirectory wants it (for a host
+// with a QApplication).
+bool desktopSelectDirectory(const QString &caption, const QString &root, QString &directory,
+                            bool newFolder, bool showFiles);
+
 std::vector<FunctionHandler> systemFunctions(const LibraryContext &context);
 
 } // namespace script

@@ -146,6 +146,25 @@ TEST(LibraryFiles, ScriptsWorkOnFilesAndFolders)
     }
     EXPECT_EQ(readFile(d + QStringLiteral("/log.txt")), QByteArray("first\nЖ\n"));
 
+    // The folder dialog: cancelled without one, and the chosen folder written back.
+    EXPECT_EQ(s.run(QStringLiteral("Dir := 'x'; Write(SelectDirectory('Pick', 'C:\\', Dir), Dir)"),
+                    QStringLiteral("var Dir: string;")),
+              QStringLiteral("FALSEx"));
+    QString asked;
+    s.context.selectDirectory = [&asked](const QString &caption, const QString &root,
+                                         QString &directory, bool newFolder, bool showFiles) {
+        asked = QStringList{caption, root, directory, QString::number(newFolder),
+                            QString::number(showFiles)}
+                    .join(QLatin1Char('|'));
+        directory = QStringLiteral("/chosen");
+        return true;
+    };
+    EXPECT_EQ(
+        s.run(QStringLiteral("Dir := 'x'; Write(SelectDirectory('Pick', 'C:\\', Dir, True), Dir)"),
+              QStringLiteral("var Dir: string;")),
+        QStringLiteral("TRUE/chosen"));
+    EXPECT_EQ(asked, QStringLiteral("Pick|/|x|1|0"));
+
     const QString temp = s.run(QStringLiteral("Write(GetTempFileName)"));
     ASSERT_TRUE(QFileInfo(temp).isFile()) << temp.toStdString();
     EXPECT_EQ(QFileInfo(temp).size(), 0);
