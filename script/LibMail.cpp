@@ -215,14 +215,14 @@ QStringList existingAttachments(const QString &fileNames, const QString &folder)
     QString text = fileNames;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    for (QString line : text.split(QLatin1Char('\n'))) {
+    LibraryContext paths;
+    paths.projectFolder = folder;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
         if (line.isEmpty())
             continue;
-        line.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (QDir::isRelativePath(line) && !folder.isEmpty())
-            line = QDir(folder).filePath(line);
-        if (QFileInfo(line).isFile())
-            result << line;
+        const QString path = paths.localPath(line);
+        if (QFileInfo(path).isFile())
+            result << path;
     }
     return result;
 }

@@ -9,7 +9,6 @@
 
 #include <pascal/stdaccess.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -67,17 +66,6 @@ QByteArray encodedUrl(const QString &url)
     if (parsed.isValid() && !parsed.scheme().isEmpty())
         return parsed.toEncoded();
     return url.trimmed().toUtf8();
-}
-
-// The path a script names, with backslashes as separators and relative paths below the
-// project folder.
-QString localPath(const LibraryContext &context, const QString &path)
-{
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isRelativePath(p) && !context.projectFolder.isEmpty())
-        p = QDir(context.projectFolder).filePath(p);
-    return p;
 }
 
 } // namespace
@@ -288,7 +276,7 @@ ScriptHttpOutcome ScriptHttp::getFile(const QString &url, const QString &saveTo,
             return out;
     }
     // Whatever arrived is written, also after a swallowed error.
-    const QString path = localPath(m_context, saveTo);
+    const QString path = m_context.localPath(saveTo);
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(r.body);

@@ -73,11 +73,9 @@ WordApplication::~WordApplication() = default;
 
 QString WordApplication::resolve(const QString &fileName) const
 {
-    QString path = fileName.trimmed();
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isRelativePath(path) && !m_folder.isEmpty())
-        path = QDir(m_folder).filePath(path);
-    return QDir::cleanPath(path);
+    LibraryContext paths;
+    paths.projectFolder = m_folder;
+    return QDir::cleanPath(paths.localPath(fileName.trimmed()));
 }
 
 QString WordApplication::newName()

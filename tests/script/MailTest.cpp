@@ -57,6 +57,8 @@ class Mail : public ::testing::Test
 protected:
     void SetUp() override
     {
+        for (const char *name : {"all_proxy", "ALL_PROXY"}) // no proxy between us and loopback
+            qunsetenv(name);
         certs = nettest::certificateFolder();
         ASSERT_FALSE(certs.isEmpty()) << "openssl and python3 are needed";
         ASSERT_TRUE(inbox.isValid() && files.isValid());
