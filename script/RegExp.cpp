@@ -48,11 +48,13 @@ struct RegExpPattern::Code {
     pcre2_code *code = nullptr;
     ~Code() { pcre2_code_free(code); }
 
-    // The match at or after start: the number of pairs set, 0 when none.
-    int find(const QByteArray &subject, size_t start, MatchData &md) const
+    // The match at or after start: the number of pairs set, 0 when none. The subject is
+    // checked as UTF-8 only when checked is false (once per subject, not once per match).
+    int find(const QByteArray &subject, size_t start, MatchData &md, bool checked = false) const
     {
         const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.constData()),
-                                   size_t(subject.size()), start, 0, md.data, nullptr);
+                                   size_t(subject.size()), start, checked ? PCRE2_NO_UTF_CHECK : 0,
+                                   md.data, nullptr);
         if (rc == PCRE2_ERROR_NOMATCH)
             return 0;
         if (rc < 0)
@@ -99,7 +101,8 @@ std::vector<QStringList> RegExpPattern::matchAll(const QString &input) const
     std::vector<QStringList> result;
     size_t start = 0;
     while (start <= length) {
-        const int pairs = code_->find(subject, start, md);
+        // Every later start is on a character boundary of a subject already checked.
+        const int pairs = code_->find(subject, start, md, !result.empty());
         if (pairs == 0)
             break;
         if (result.size() >= maxMatches)

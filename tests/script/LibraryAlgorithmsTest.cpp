@@ -225,6 +225,10 @@ TEST(RegExp, ErrorsAndTheObject)
     EXPECT_FALSE(o.exec());
     EXPECT_EQ(o.matchLines(), QStringList({"30-40", "30", "40"}));
 
+    // A long text with a match at every character is searched in one pass.
+    const auto every = RegExpPattern(u8("Ж")).matchAll(QString(100000, QChar(0x416)));
+    EXPECT_EQ(every.size(), 100000u);
+
     // More groups than there is room for: the first 99 are reported.
     const QString many = QStringLiteral("(a)").repeated(120);
     const auto m = RegExpPattern(many).matchAll(QString(120, QLatin1Char('a')));
