@@ -171,10 +171,14 @@ QString changeFileExt(const QString &fileName, const QString &extension)
     return fileName.left(keep) + extension;
 }
 
-bool matchesWildcard(const QString &name, const QString &pattern)
+namespace
+{
+
+// The wildcard pattern as an expression; an invalid one (every name) for "*" and "*.*".
+QRegularExpression wildcardExpression(const QString &pattern)
 {
     if (pattern.isEmpty() || pattern == QLatin1String("*") || pattern == QLatin1String("*.*"))
-        return true;
+        return QRegularExpression();
     QString rx;
     for (const QChar c : pattern) {
         if (c == QLatin1Char('*'))
@@ -184,19 +188,31 @@ bool matchesWildcard(const QString &name, const QString &pattern)
         else
             rx += QRegularExpression::escape(QString(c));
     }
-    const QRegularExpression re(QRegularExpression::anchoredPattern(rx),
-                                QRegularExpression::CaseInsensitiveOption |
-                                    QRegularExpression::DotMatchesEverythingOption);
-    return re.match(name).hasMatch();
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::DotMatchesEverythingOption);
+}
+
+bool matches(const QRegularExpression &wildcard, const QString &name)
+{
+    return wildcard.pattern().isEmpty() || wildcard.match(name).hasMatch();
+}
+
+} // namespace
+
+bool matchesWildcard(const QString &name, const QString &pattern)
+{
+    return matches(wildcardExpression(pattern), name);
 }
 
 QString filesList(const QString &folder, const QString &pattern)
 {
     QString out;
     QSet<QString> seen;
+    const QRegularExpression wildcard = wildcardExpression(pattern);
     walk(withoutTrailingSeparator(folder), seen, [&](const QString &path, const QDir &dir) {
         for (const QString &name : sortedEntries(dir, QDir::Files))
-            if (matchesWildcard(name, pattern))
+            if (matches(wildcard, name))
                 out += path + QLatin1Char('/') + name + QStringLiteral("\r\n");
     });
     return out;
@@ -207,8 +223,9 @@ QString directoriesList(const QString &folder, const QString &pattern)
     QString out;
     QSet<QString> seen;
     const QString top = withoutTrailingSeparator(folder);
+    const QRegularExpression wildcard = wildcardExpression(pattern);
     walk(top, seen, [&](const QString &path, const QDir &) {
-        if (path != top && matchesWildcard(QFileInfo(path).fileName(), pattern))
+        if (path != top && matches(wildcard, QFileInfo(path).fileName()))
             out += path + QStringLiteral("\r\n");
     });
     return out;
