@@ -1,4 +1,5 @@
 // Files, folders and dates, through the functions and through scripts.
+#include "Archive.h"
 #include "LibDates.h"
 #include "LibFiles.h"
 #include "LibraryScript.h"
@@ -172,6 +173,25 @@ TEST(LibraryFiles, ScriptsWorkOnFilesAndFolders)
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(QFile::permissions(temp) & others, QFile::Permissions());
     QFile::remove(temp);
+}
+
+TEST(LibraryFiles, DecompressFilesKeepsEntriesInsideTheDestination)
+{
+    QTemporaryDir tmp;
+    const QString d = tmp.path();
+    writeFile(d + QStringLiteral("/payload.txt"), "evil");
+    QString error;
+    ASSERT_TRUE(Archive().write(d + QStringLiteral("/bad.z"), {d + QStringLiteral("/payload.txt")},
+                                {QStringLiteral("..\\escaped.txt")}, &error))
+        << error.toStdString();
+    QDir().mkpath(d + QStringLiteral("/out"));
+
+    LibraryScript s;
+    s.context.projectFolder = d;
+    s.add(fileFunctions(s.context));
+    EXPECT_TRUE(s.run(QStringLiteral("DecompressFiles('bad.z', 'out')"))
+                    .startsWith(QStringLiteral("ERROR: ")));
+    EXPECT_FALSE(QFileInfo::exists(d + QStringLiteral("/escaped.txt")));
 }
 
 TEST(LibraryDates, WeeksSpansMonthsAndDatabaseTexts)
