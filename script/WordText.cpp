@@ -87,6 +87,59 @@ QDomElement DocumentBody::findBody() const
 
 namespace
 {
+// The XML reader drops text that is only white space, which in a document is content (a
+// run holding one space between two differently formatted words). Such text is carried
+// through the reader as private-use characters and turned back afterwards.
+constexpr ushort protectedBase = 0xE000;
+
+QByteArray protectWhitespace(const QByteArray &xml)
+{
+    qsizetype root = 0;
+    while ((root = xml.indexOf('<', root)) >= 0 && root + 1 < xml.size() &&
+           (xml[root + 1] == '?' || xml[root + 1] == '!'))
+        ++root;
+    const qsizetype last = xml.lastIndexOf('<');
+    if (root < 0 || last <= root)
+        return xml;
+    QByteArray out = xml.left(root);
+    out.reserve(xml.size() + xml.size() / 8);
+    for (qsizetype i = root; i < xml.size(); ++i) {
+        out += xml[i];
+        if (xml[i] != '>' || i >= last)
+            continue;
+        qsizetype j = i + 1;
+        while (j < last && (xml[j] == ' ' || xml[j] == '\t' || xml[j] == '\r' || xml[j] == '\n'))
+            ++j;
+        if (j == i + 1 || xml[j] != '<')
+            continue;
+        for (qsizetype k = i + 1; k < j; ++k)
+            out += QString(QChar(ushort(protectedBase + uchar(xml[k])))).toUtf8();
+        i = j - 1;
+    }
+    return out;
+}
+
+void restoreWhitespace(QDomNode node)
+{
+    for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.isText()) {
+            QDomText t = n.toText();
+            QString data = t.data();
+            bool changed = false;
+            for (QChar &c : data)
+                if (c.unicode() == protectedBase + ' ' || c.unicode() == protectedBase + '\t' ||
+                    c.unicode() == protectedBase + '\r' || c.unicode() == protectedBase + '\n') {
+                    c = QChar(ushort(c.unicode() - protectedBase));
+                    changed = true;
+                }
+            if (changed)
+                t.setData(data);
+        } else if (n.isElement()) {
+            restoreWhitespace(n);
+        }
+    }
+}
+
 } // namespace
 
 QString cleanDocumentText(const QString &text)
@@ -116,13 +169,14 @@ bool DocumentBody::load(const QByteArray &xml, DocumentFormat format, QString *e
     QString message;
     int line = 0;
     int column = 0;
-    if (!m_doc.setContent(xml, false, &message, &line, &column)) {
+    if (!m_doc.setContent(protectWhitespace(xml), false, &message, &line, &column)) {
         *error = QStringLiteral("The document's XML is damaged (line %1, column %2: %3).")
                      .arg(line)
                      .arg(column)
                      .arg(message);
         return false;
     }
+    restoreWhitespace(m_doc);
     m_prefixes.clear();
     const QDomNamedNodeMap attributes = m_doc.documentElement().attributes();
     for (int i = 0; i < attributes.count(); ++i) {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -21,7 +22,8 @@ const QByteArray docxBody =
     "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w:body>"
     "<w:p w14:paraId=\"1A2B3C4D\"><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>"
     "<w:r><w:t>Contract {NUM}</w:t></w:r></w:p>"
-    "<w:p><w:r><w:t xml:space=\"preserve\">Dear </w:t></w:r>"
+    // A run of one space: white space that the XML reader must not drop.
+    "<w:p><w:r><w:t>Dear</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
     "<w:r><w:rPr><w:b/></w:rPr><w:t>{NA</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>ME}</w:t></w:r>"
     "<w:r><w:t>,</w:t><w:tab/><w:t>you owe {SUM} and {SUM}.</w:t></w:r></w:p>"
     "<w:p/><w:sectPr/></w:body></w:document>";
@@ -367,6 +369,56 @@ TEST_F(Word, ScriptsFillATemplate)
     ASSERT_TRUE(check.open(dir.filePath(QStringLiteral("out/contract.docx")), false, &error))
         << error.toStdString();
     EXPECT_EQ(text(check), QStringLiteral("Contract 42\rDear {NAME},\tyou owe 5 and 5.\r\r"));
+}
+
+TEST_F(Word, EditsAgreeWithAPlainTextModel)
+{
+    // Random edits (a fixed seed) applied to a document and to a string must give the same
+    // text, and the saved document must read back as that text.
+    const QString pieces[] = {QStringLiteral("x"),      QStringLiteral("Щ "),
+                              QStringLiteral("\t"),     QStringLiteral("a\rb"),
+                              QStringLiteral("  "),     QStringLiteral("\v"),
+                              QStringLiteral("{NAME}"), QString()};
+    for (const Format &f : formats) {
+        SCOPED_TRACE(f.name);
+        QList<ZipEntry> entries;
+        ASSERT_TRUE(readZip(package(f.format), &entries, &error));
+        DocumentBody body;
+        ASSERT_TRUE(
+            body.load(f.format == DocumentFormat::Docx ? docxBody : odtBody, f.format, &error));
+        QString model = fixtureText;
+        QRandomGenerator random(42);
+        for (int step = 0; step < 300; ++step) {
+            const int length = int(model.size());
+            const int pos = int(random.bounded(length + 2)) - 1;
+            const QString piece = pieces[random.bounded(int(std::size(pieces)))];
+            const int count = int(random.bounded(4));
+            const int kind = int(random.bounded(3));
+            const int at = qBound(0, pos, length - 1);
+            if (kind == 0) {
+                body.insert(pos, piece);
+                model.insert(at, piece);
+            } else if (kind == 1) {
+                body.remove(pos, count);
+                const int from = qMax(0, pos);
+                const int to = qMin(pos + count, length - 1);
+                if (to > from)
+                    model.remove(from, to - from);
+            } else {
+                body.replace(at, count, piece);
+                model.insert(at, piece);
+                const int to = qMin(at + int(piece.size()) + count, int(model.size()) - 1);
+                if (to > at + piece.size())
+                    model.remove(at + piece.size(), to - at - piece.size());
+            }
+            ASSERT_EQ(body.text(), model) << "step " << step;
+            if (step % 25 == 0) {
+                DocumentBody again;
+                ASSERT_TRUE(again.load(body.save(), f.format, &error)) << error.toStdString();
+                ASSERT_EQ(again.text(), model) << "step " << step;
+            }
+        }
+    }
 }
 
 } // namespace
