@@ -117,6 +117,10 @@ TEST_F(Http, FailuresEndInBoundedTime)
 {
     client.setTimeouts(1000, 1000);
     EXPECT_FALSE(client.get(plain->url(QStringLiteral("/loop"))).ok);
+    // Only HTTP and HTTPS: a script's address never reads local files.
+    const HttpResponse file = client.get(QStringLiteral("file:///etc/hostname"));
+    EXPECT_FALSE(file.ok);
+    EXPECT_TRUE(file.body.isEmpty());
     const HttpResponse stalled = client.get(plain->url(QStringLiteral("/stall")));
     EXPECT_FALSE(stalled.ok);
     EXPECT_FALSE(stalled.error.isEmpty());
