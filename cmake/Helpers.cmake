@@ -19,15 +19,28 @@ function(quorlin_add_test name)
     endif()
 endfunction()
 
+# With QUORLIN_FUZZ (clang) every target of the build is compiled with coverage feedback
+# and the address and undefined-behaviour sanitizers, so that the fuzzer sees into the
+# libraries a target calls and a fault inside them stops the run. Undefined behaviour
+# aborts instead of printing and going on, so that it counts as a finding. Only the fuzz
+# executables link libFuzzer itself (its main); everything else links the sanitizer runtimes.
+if(QUORLIN_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "QUORLIN_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # quorlin_add_fuzzer(NAME SOURCES... LIBS ...)
-# With QUORLIN_FUZZ (clang) the target is a libFuzzer binary built with the address and
-# undefined-behaviour sanitizers. Otherwise it is a plain program that replays the saved
-# corpus in fuzz/NAME/corpus, registered as a test.
+# With QUORLIN_FUZZ the target is a libFuzzer binary (the whole build is instrumented, see
+# above). Otherwise it is a plain program that replays the saved corpus in
+# fuzz/NAME/corpus, registered as a test.
 function(quorlin_add_fuzzer name)
     cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
     if(QUORLIN_FUZZ)
         add_executable(fuzz_${name} ${F_SOURCES})
-        target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
         target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
         target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
     else()
