@@ -176,6 +176,12 @@ TEST_F(Word, FindAndReplaceKeepsTheFormattingOfTheReplacedText)
                 xml.contains("<w:b/></w:rPr><w:t xml:space=\"preserve\">Иван  Петров</w:t>"))
                 << xml.toStdString();
             EXPECT_TRUE(xml.contains("<w:t>,</w:t><w:tab/>")) << xml.toStdString();
+            // Namespace declarations stay on the root, where compatibility attributes need them.
+            EXPECT_TRUE(xml.contains(
+                docxBody.mid(docxBody.indexOf("<w:document"),
+                             docxBody.indexOf("<w:body>") - docxBody.indexOf("<w:document"))))
+                << xml.toStdString();
+            EXPECT_EQ(xml.count("xmlns:"), 2);
             EXPECT_TRUE(partOf(saved, QStringLiteral("[Content_Types].xml"))
                             .contains("wordprocessingml.document.main+xml"));
         } else {
