@@ -113,14 +113,16 @@ BootstrapResult mysqlBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool 
         return BootstrapResult::Completed;
     }
     TfrmMySQLLogin *login = mainForm.loginDialog();
-    if (!login || login->Connect() == TfrmMySQLLogin::Result::Failed) {
+    const auto result = login ? login->Connect() : TfrmMySQLLogin::Result::Failed;
+    if (result == TfrmMySQLLogin::Result::Failed) {
         runtime.ui().showMessage(QStringLiteral("Can't connect to MySQL server"));
         return BootstrapResult::EndStartup;
     }
     if (runtime.ScriptEnabled)
         runUserScript(runtime);
+    // The dialog's answer decides: a connection left open by a failed attempt has no database.
     platform::MysqlDatabase &db = runtime.mysql();
-    if (!db.isConnected())
+    if (result != TfrmMySQLLogin::Result::Connected || !db.isConnected())
         return BootstrapResult::Completed;
     runtime.log(QStringLiteral("database: ") + db.login().database + QStringLiteral(" on ") +
                 db.login().host);

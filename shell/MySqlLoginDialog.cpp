@@ -215,9 +215,15 @@ void TfrmMySQLLogin::bConnectClick()
 
 void TfrmMySQLLogin::bCancelClick()
 {
+    reject();
+}
+
+void TfrmMySQLLogin::reject()
+{
+    // A failed attempt may have left a server connection open without a database.
     m_runtime.mysql().close();
     m_succeeded = false;
-    reject();
+    QDialog::reject();
 }
 
 } // namespace shell

@@ -46,6 +46,8 @@ public:
     // The dialog's actions, public for the keyboard-free path and for tests.
     void bConnectClick();
     void bCancelClick();
+    // Escape and the close box end the dialog the way Cancel does.
+    void reject() override;
     void cbDatabaseDropDown();
     bool openConnection();
     void FillDatabaseList();

@@ -160,8 +160,8 @@ void TfrmOptionsOrvane::bOpenFileClick()
 
 void TfrmOptionsOrvane::bOKClick()
 {
-    if (!SaveDatabaseLocation(m_runtime, rbAppFolder->isChecked(), edFileName->text(), this))
-        return;
+    // The folder is switched first, so that the database location is saved where the
+    // settings are read at the next start.
     const bool inAppData = rbSettingsIniAppData->isChecked();
     if (!m_runtime.registry().writeBool(m_runtime.registryKey(),
                                         QStringLiteral("SettingsInAppData"), inAppData)) {
@@ -173,6 +173,8 @@ void TfrmOptionsOrvane::bOKClick()
         m_runtime.SettingsFolder = ChooseSettingsFolder(m_runtime, m_runtime.SettingsFolder, this);
     else
         m_runtime.SettingsFolder = m_runtime.ProjectFolder;
+    if (!SaveDatabaseLocation(m_runtime, rbAppFolder->isChecked(), edFileName->text(), this))
+        return;
     if (!SaveMySQLSettings(m_runtime, m_login.fields()))
         return;
     accept();

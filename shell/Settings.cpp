@@ -6,7 +6,10 @@
 #include "ui/UiServices.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace shell {
 
@@ -173,13 +176,28 @@ void LoadGridLayout(Runtime &)
     // The record grids take their saved columns from here once they exist on the forms.
 }
 
+bool SettingsFileWritable(const QString &path, QString *error)
+{
+    // Opening for writing proves the right to write without touching a byte: the user's
+    // comments, key order and unknown keys stay as they are.
+    QFile file(path);
+    if (file.exists()) {
+        if (file.open(QIODevice::ReadWrite))
+            return true;
+        *error = file.errorString();
+        return false;
+    }
+    QTemporaryFile probe(QFileInfo(path).absolutePath() + QStringLiteral("/.settings-XXXXXX"));
+    if (probe.open())
+        return true;
+    *error = probe.errorString();
+    return false;
+}
+
 bool SaveGridLayout(Runtime &runtime)
 {
-    IniFile ini(runtime.settingsFile());
-    ini.setValue(QStringLiteral("check"), QStringLiteral("check"), QStringLiteral("check"));
-    ini.removeSection(QStringLiteral("check"));
     QString error;
-    if (!ini.save(&error)) {
+    if (!SettingsFileWritable(runtime.settingsFile(), &error)) {
         runtime.ui().messageBox(runtime.mainForm(), QStringLiteral("EWriteError\n") + error,
                                 QStringLiteral("Error"), MessageIcon::Error);
         return false;

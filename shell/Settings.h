@@ -32,7 +32,7 @@ QString PerUserSettingsFolder(const platform::Runtime &runtime);
 // The per-user value SettingsInAppData; off when the key or the value is missing.
 bool SettingsInAppData(platform::Runtime &runtime);
 
-// Sets IsMySQL from settings.ini and, for MySQL, fills `fields` from it.
+// Sets the database kind from settings.ini and, for MySQL, fills `fields` from it.
 void ReadDatabaseSettings(platform::Runtime &runtime, MySqlLoginFields &fields);
 // Writes the database kind (MySQL only) and the login fields; saves the password when
 // asked to. False (after reporting it) when settings.ini cannot be written.
@@ -55,6 +55,10 @@ QString SavedPassword(platform::Runtime &runtime, PasswordMode mode,
 QString ScramblePassword(const QString &text, const QString &key, PasswordMode mode);
 // The scrambling key: settings.ini [Options] PasswordKey, or the program's default key.
 QString PasswordKey(const platform::Runtime &runtime);
+
+// Whether settings.ini (or, while it does not exist, a file beside it) can be written; the
+// file itself is left unchanged. The reason in `error` when not.
+bool SettingsFileWritable(const QString &path, QString *error);
 
 // Grid column layout kept in settings.ini.
 void LoadGridLayout(platform::Runtime &runtime);

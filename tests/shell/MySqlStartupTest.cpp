@@ -3,7 +3,10 @@
 
 #include "db/MysqlDatabase.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -131,4 +134,38 @@ TEST(MySqlLogin, DatabaseNameIsFoundIgnoringCaseAndUnknownNamesAreRefused)
     h.login->setFields(f);
     h.login->edPort->setText("33x"); // typed past the digits-only filter
     EXPECT_EQ(h.login->Connect(), shell::TfrmMySQLLogin::Result::Failed);
+}
+
+// After an attempt that found the server but not the database, Escape or the close box
+// cancel the dialog like its Cancel button: the connection is closed and start-up creates
+// no tables in no database.
+TEST(MySqlLogin, EscapeAfterAFailedAttemptIsACancel)
+{
+    REQUIRE_MYSQL_OR_SKIP(login);
+    for (bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "close box");
+        StartupHarness h;
+        h.write("forms.xml", formsXml(false));
+        h.write("tables.ini", ForwardReference);
+        h.write("settings.ini", mysqlSettings(*login, "no_such_database_here"));
+        h.rt.Unattended = false;
+        bool wasConnected = false;
+        QTimer::singleShot(0, [&] {
+            h.login->bConnectClick(); // "Database no_such_database_here not found."
+            wasConnected = h.rt.mysql().isConnected();
+            if (escape) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(h.login.get(), &press);
+            } else {
+                h.login->close();
+            }
+        });
+        const shell::StartupResult r = h.start();
+        EXPECT_TRUE(wasConnected);
+        EXPECT_TRUE(r.completed);
+        EXPECT_FALSE(r.statementFailed) << h.ui.texts().join('|').toStdString();
+        EXPECT_FALSE(h.rt.DbConnected);
+        EXPECT_FALSE(h.rt.mysql().isConnected());
+        EXPECT_TRUE(h.logged("executed: ").isEmpty());
+    }
 }

@@ -4,6 +4,9 @@
 
 #include "store/IniFile.h"
 
+#include <QLineEdit>
+#include <QRadioButton>
+
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -119,4 +122,35 @@ TEST(Settings, GridLayoutWriteTestReportsAnUnwritableFile)
     h.rt.SettingsFolder = h.folder();
     EXPECT_TRUE(SaveGridLayout(h.rt));
     EXPECT_FALSE(testsupport::readFile(h.folder() + "settings.ini").contains("check"));
+}
+
+// Closing the main form tests that settings.ini can be written; the test leaves the user's
+// file byte for byte as it was, comments and keys the program does not know included.
+TEST(Settings, TheWriteTestLeavesTheFileAsItWas)
+{
+    StartupHarness h;
+    const QByteArray text = "; my notes\n[Options]\nDBMS = sqlite\n\n# also kept\nCustom=1\n"
+                            "Custom=2\n[Grids]\nMain.g.ColCount=3\n";
+    h.write("settings.ini", text);
+    h.rt.SettingsFolder = h.folder();
+    EXPECT_TRUE(SaveGridLayout(h.rt));
+    EXPECT_EQ(testsupport::readFile(h.folder() + "settings.ini"), text);
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+}
+
+// OK that picks a database file and moves the settings to the per-user folder in one go
+// saves the file where the settings are read at the next start.
+TEST(Settings, OptionsSaveTheLocationIntoTheFolderOfTheNextStart)
+{
+    StartupHarness h;
+    h.write("forms.xml", formsXml(false));
+    ASSERT_TRUE(h.start().completed);
+    ASSERT_EQ(h.rt.SettingsFolder, h.folder());
+    h.options->rbDBFilename->setChecked(true);
+    h.options->edFileName->setText("/data/crm.db");
+    h.options->rbSettingsIniAppData->setChecked(true);
+    h.options->bOKClick();
+    EXPECT_EQ(h.rt.SettingsFolder, PerUserSettingsFolder(h.rt));
+    EXPECT_EQ(ChooseSettingsFolder(h.rt, h.folder(), nullptr), PerUserSettingsFolder(h.rt));
+    EXPECT_EQ(ReadDatabaseLocation(h.rt, nullptr), "/data/crm.db");
 }
