@@ -276,6 +276,9 @@ static Expr *operands(Program &p, Pos pos, Expr *a, Expr *b)
     };
     if (auto *v = local(a))
         return withLeft(OpL{v->acc.k});
+    // A constant on the left (1.0 / x, 100 - i) spares a call per evaluation too.
+    if (auto *c = cnst(a))
+        return withLeft(OpC{c->v.i, c->v.d});
     return withLeft(OpE{a});
 }
 

@@ -47,7 +47,7 @@ template <Store S> inline void storeInto(Frame &f, Expr *src, const Type *t, aut
     } else if constexpr (S == Store::Real) {
         double v = roundReal(t->rk, src->evalReal(f));
         // Arithmetic that left the range (not a copy of an infinite or NaN value).
-        if (src->binOp != 0xFF && !std::isfinite(v)) [[unlikely]]
+        if (!std::isfinite(v) && src->binOp != 0xFF) [[unlikely]]
             realOverflow(src->pos, v, 0, 0);
         getCell()->d = v;
     } else if constexpr (S == Store::Str) {
