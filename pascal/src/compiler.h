@@ -45,6 +45,7 @@ enum class Magic : uint8_t {
     Str,
     Assert,
     Halt,
+    CharInSet,
 };
 
 struct Symbol {
@@ -182,6 +183,7 @@ private:
     int stmtNesting_ = 0; // statements
     int loopDepth_ = 0;
     std::vector<std::pair<int, int>> forVars_; // control variables of the enclosing for loops
+    void refuseForVariable();
     QSet<QString> usedFiles_;
     const QHash<QString, Symbol> *hostSyms_ = nullptr;
 

@@ -359,6 +359,17 @@ Expr *Compiler::parseMagic(Magic m, Pos pos)
         r->isConst = e->isConst;
         return fold(r);
     }
+    case Magic::CharInSet: {
+        // The same test as "C in CharSet", so the set's element type is checked as there.
+        expectSym("(");
+        Expr *c = parseExpr();
+        expectSym(",");
+        Expr *set = parseExpr();
+        expectSym(")");
+        if (c->type->kind != TK::Char)
+            fail(QStringLiteral("Incompatible types"), c->pos);
+        return binary(int(Op::In), c, set, pos);
+    }
     case Magic::Succ:
     case Magic::Pred: {
         Expr *e = requireOrdinal(one());

@@ -252,7 +252,7 @@ void Compiler::declareSystem()
         {"min", Magic::Min},         {"max", Magic::Max},         {"freeandnil", Magic::FreeAndNil},
         {"sizeof", Magic::SizeOf},   {"copy", Magic::Copy},       {"ifthen", Magic::IfThen},
         {"concat", Magic::Concat},   {"val", Magic::Val},         {"str", Magic::Str},
-        {"assert", Magic::Assert},   {"halt", Magic::Halt},
+        {"assert", Magic::Assert},   {"halt", Magic::Halt},       {"charinset", Magic::CharInSet},
     };
     for (const auto &[n, m] : magics) {
         Symbol s;

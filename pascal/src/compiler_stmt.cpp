@@ -533,14 +533,8 @@ Stmt *Compiler::parseSimpleStatement()
             break;
         }
     }
-    if (!forVars_.empty() && lex_->peek(1).is(":=")) {
-        Symbol *v = lookup(tok().lower);
-        if (v && v->kind == SymK::Var && !v->isRef)
-            for (const auto &[lvl, slot] : forVars_)
-                if (lvl == v->level && slot == v->slot)
-                    failHere(
-                        QStringLiteral("Assignment to FOR-Loop variable '%1'").arg(tok().text));
-    }
+    if (lex_->peek(1).is(":="))
+        refuseForVariable();
     Expr *e = parseDesignator(true);
     if (acceptSym(":=")) {
         if (auto *p = dynamic_cast<PropExpr *>(e); p && p->member->kind == MemberKind::Event) {
@@ -560,6 +554,19 @@ Stmt *Compiler::parseSimpleStatement()
     fail(QStringLiteral("Statement expected, but expression of type '%1' found")
              .arg(typeName(e->type)),
          pos);
+}
+
+// The current token names the control variable of an enclosing for loop, which the loop
+// alone may change.
+void Compiler::refuseForVariable()
+{
+    if (forVars_.empty())
+        return;
+    Symbol *v = lookup(tok().lower);
+    if (v && v->kind == SymK::Var && !v->isRef)
+        for (const auto &[lvl, slot] : forVars_)
+            if (lvl == v->level && slot == v->slot)
+                failHere(QStringLiteral("Assignment to FOR-Loop variable '%1'").arg(tok().text));
 }
 
 Stmt *Compiler::parseMagicStatement(Magic m, Pos pos)
@@ -617,6 +624,8 @@ Stmt *Compiler::parseMagicStatement(Magic m, Pos pos)
     case Magic::Dec: {
         expectSym("(");
         Pos p = tok().pos;
+        if (tok().type == TT::Ident && (lex_->peek(1).is(")") || lex_->peek(1).is(",")))
+            refuseForVariable();
         auto *s = prog_.make<IncStmt>(pos);
         s->var = parseExpr();
         if (!s->var->isLValue() || s->var->readOnly)

@@ -286,6 +286,47 @@ QString dateTimeToStr(double dt)
     return formatDateTime(QStringLiteral("c"), dt);
 }
 
+// Parses a time of day, "h:n", "h:n:s" or "h:n:s.zzz" with an optional AM/PM suffix, into
+// the fraction of a day.
+static bool parseTime(QString timePart, double *out)
+{
+    const FormatSettings &fs = formatSettings();
+    timePart = timePart.trimmed();
+    bool pm = !fs.timePMString.isEmpty() && timePart.endsWith(fs.timePMString, Qt::CaseInsensitive);
+    bool am = !fs.timeAMString.isEmpty() && timePart.endsWith(fs.timeAMString, Qt::CaseInsensitive);
+    if (pm || am)
+        timePart = timePart.left(timePart.size() - (pm ? fs.timePMString : fs.timeAMString).size())
+                       .trimmed();
+    QStringList tp = timePart.split(fs.timeSeparator);
+    if (tp.size() < 2 || tp.size() > 3)
+        return false;
+    QString secText = tp.size() > 2 ? tp[2] : QStringLiteral("0"), milliText;
+    if (qsizetype dot = secText.indexOf('.'); dot >= 0) {
+        milliText = secText.mid(dot + 1);
+        secText.truncate(dot);
+        if (milliText.isEmpty() || milliText.size() > 3)
+            return false;
+    }
+    // toInt() would take a sign or blanks that a time never has.
+    for (const QString &part : {tp[0], tp[1], secText, milliText})
+        for (QChar ch : part)
+            if (ch < '0' || ch > '9')
+                return false;
+    if (tp[0].isEmpty() || tp[1].isEmpty() || secText.isEmpty() || tp[0].size() > 2 ||
+        tp[1].size() > 2 || secText.size() > 2)
+        return false;
+    int h = tp[0].toInt(), n = tp[1].toInt(), sec = secText.toInt();
+    int milli = milliText.isEmpty() ? 0 : milliText.leftJustified(3, '0').toInt();
+    if (h > 23 || n > 59 || sec > 59 || ((pm || am) && h > 12))
+        return false;
+    if (pm && h < 12)
+        h += 12;
+    if (am && h == 12)
+        h = 0;
+    *out = double(((h * 60 + n) * 60 + sec) * 1000 + milli) / 86400000.0;
+    return true;
+}
+
 // Parses a date (and optional time) written in the short date format's order.
 static bool parseDateTime(const QString &text, bool wantTime, double *out)
 {
@@ -329,25 +370,10 @@ static bool parseDateTime(const QString &text, bool wantTime, double *out)
     if (!timePart.isEmpty()) {
         if (!wantTime)
             return false;
-        bool pm = timePart.endsWith(fs.timePMString, Qt::CaseInsensitive);
-        bool am = timePart.endsWith(fs.timeAMString, Qt::CaseInsensitive);
-        if (pm || am)
-            timePart =
-                timePart.left(timePart.size() - (pm ? fs.timePMString : fs.timeAMString).size())
-                    .trimmed();
-        QStringList tp = timePart.split(fs.timeSeparator);
-        if (tp.size() < 2 || tp.size() > 3)
+        double t;
+        if (!parseTime(timePart, &t))
             return false;
-        bool ok1, ok2, ok3 = true;
-        int h = tp[0].toInt(&ok1), n = tp[1].toInt(&ok2),
-            sec = tp.size() > 2 ? tp[2].toInt(&ok3) : 0;
-        if (!ok1 || !ok2 || !ok3 || h > 23 || n > 59 || sec > 59 || h < 0 || n < 0 || sec < 0)
-            return false;
-        if (pm && h < 12)
-            h += 12;
-        if (am && h == 12)
-            h = 0;
-        r += double((h * 60 + n) * 60 + sec) / 86400.0;
+        r += t;
     }
     *out = r;
     return true;
@@ -399,6 +425,26 @@ void addDateLib(std::vector<LibEntry> &out)
                                QStringLiteral("'%1' is not a valid date and time").arg(c.s(0)),
                                "EConvertError");
                        retDate(c, v);
+                   }});
+    out.push_back({"function StrToTime(const S: String): TDateTime;", [](NativeCall &c) {
+                       double v;
+                       if (!parseTime(c.s(0), &v))
+                           raiseError(QStringLiteral("'%1' is not a valid time").arg(c.s(0)),
+                                      "EConvertError");
+                       retDate(c, v);
+                   }});
+    out.push_back({"function TryStrToTime(const S: String; out Value: TDateTime): Boolean;",
+                   [](NativeCall &c) {
+                       double v;
+                       bool ok = parseTime(c.s(0), &v);
+                       if (ok)
+                           c.var(1) = Value::real(v, Tag::Date);
+                       c.result = Value::boolean(ok);
+                   }});
+    out.push_back({"function StrToTimeDef(const S: String; const Default: TDateTime): TDateTime;",
+                   [](NativeCall &c) {
+                       double v;
+                       retDate(c, parseTime(c.s(0), &v) ? v : c.d(1));
                    }});
     out.push_back({"function EncodeDate(Year, Month, Day: Word): TDateTime;",
                    [](NativeCall &c) { retDate(c, encodeDate(c.i(0), c.i(1), c.i(2))); }});

@@ -89,8 +89,14 @@ void addMiscLib(std::vector<LibEntry> &out)
     out.push_back({"procedure ShowMessage(const Msg: String);", [](NativeCall &c) {
                        if (c.ctx.showMessage)
                            c.ctx.showMessage(c.s(0));
-                       else if (c.ctx.write)
+                       else if (c.ctx.write) {
+                           // After the items of a Write that called this routine.
+                           if (QString *w = c.ctx.pendingWrite; w && !w->isEmpty()) {
+                               c.ctx.write(*w);
+                               w->clear();
+                           }
                            c.ctx.write(c.s(0) + '\n');
+                       }
                    }});
     out.push_back({"function VarToStr(const V: Variant): String;",
                    [](NativeCall &c) { c.result = Value::string(varToStrLenient(c.arg(0))); }});

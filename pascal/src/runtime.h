@@ -217,6 +217,7 @@ struct Ctx {
     int64_t stepsLeft = INT64_MAX; // steps allowed after the current budget
     int64_t deadlineMs = 0;        // steady-clock time to stop at; 0: none
     const char *stackBase = nullptr;
+    QString *pendingWrite = nullptr; // the text of the Write whose arguments are being evaluated
     Pos pos;
     Limits limits;
     std::function<void(const QString &)> write;       // Write/WriteLn text

@@ -225,13 +225,35 @@ Flow RaiseStmt::exec(Frame &f)
 
 Flow WriteStmt::exec(Frame &f)
 {
+    // The items are gathered into one piece of output, but the language writes each before
+    // the next is evaluated: what a function called by a later item writes comes after the
+    // earlier items, and an item that raises leaves the earlier ones written.
+    Ctx &c = *f.ctx;
     QString s;
-    for (Expr *e : args)
-        s += e->evalStr(f);
+    QString *outer = c.pendingWrite;
+    if (outer && !outer->isEmpty()) {
+        if (c.write)
+            c.write(*outer);
+        outer->clear();
+    }
+    struct Pending {
+        Ctx &c;
+        QString *outer;
+        ~Pending() { c.pendingWrite = outer; }
+    } pending{c, outer};
+    c.pendingWrite = &s;
+    try {
+        for (Expr *e : args)
+            s += e->evalStr(f);
+    } catch (...) {
+        if (!s.isEmpty() && c.write)
+            c.write(s);
+        throw;
+    }
     if (newline)
         s += '\n';
-    if (f.ctx->write)
-        f.ctx->write(s);
+    if (c.write && !s.isEmpty())
+        c.write(s);
     return Flow::Normal;
 }
 
