@@ -1,13 +1,13 @@
-#include "ButtonActions.h"
+#include "actions/ButtonActions.h"
 
-#include "AForm.h"
-#include "Dialect.h"
-#include "FillForm.h"
-#include "SaveRecord.h"
-#include "ValueOps.h"
-#include "dbButton.h"
-#include "dbComboBox.h"
-#include "dbStringGridEx.h"
+#include "project/AForm.h"
+#include "records/Dialect.h"
+#include "actions/FillForm.h"
+#include "actions/SaveRecord.h"
+#include "controls/DataControl.h"
+#include "controls/dbButton.h"
+#include "controls/dbComboBox.h"
+#include "controls/dbStringGridEx.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
@@ -36,13 +36,15 @@ project::TAForm *FormOf(QWidget *control)
     return nullptr;
 }
 
-namespace
-{
-
-} // namespace
-
 void ShowModal(project::TAForm &form, project::TAForm *opener)
 {
+    // A form that is already open is brought to the front: a second modal loop on it would
+    // return only after the first.
+    if (form.isVisible()) {
+        form.raise();
+        form.activateWindow();
+        return;
+    }
     form.CalledForm = opener;
     form.setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
@@ -66,7 +68,7 @@ bool showForm(Runtime &rt, controls::TdbButton &button, project::TAForm *own)
     for (QObject *c : target->findChildren<QObject *>()) {
         if (auto *grid = qobject_cast<controls::TdbStringGridEx *>(c)) {
             if (grid->FAutoExecute)
-                grid->dbExecute();
+                grid->runQuery();
         } else if (auto *save = qobject_cast<controls::TdbButton *>(c)) {
             if (save->FActionType == TActionDbType::adbSaveRecord)
                 save->FGeneralTableId = -1;
@@ -89,7 +91,7 @@ void refreshGrids(project::TAForm &own, const QString &changed, controls::TdbBut
             grid->FParentTable = parentFrom->FParentTable;
             grid->FParentTableId = parentFrom->FParentTableId;
         }
-        grid->dbExecute();
+        grid->runQuery();
     }
 }
 
@@ -141,20 +143,24 @@ bool newRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &own)
                 save = b;
         if (save && save->FGeneralTableId == -1) {
             save->FDoCloseForm = false;
-            const qint64 previousId = records::LastInsertId(rt);
-            const QString previousTable = rt.LastSavedTable;
-            rt.LastSavedId = -1;
+            const qint64 previousId = records::LastInsertId(rt.db());
+            const QString previousTable = rt.saved.LastSavedTable;
+            rt.saved.LastSavedId = -1;
             OnButtonClick(rt, *save);
-            if (rt.LastSavedId == -1)
+            // The form stays open for the new record; whether the save went through, failed
+            // or was cancelled, the button closes its form again next time.
+            save->FDoCloseForm = true;
+            if (rt.saved.LastSavedId == -1)
                 return false;
-            if (rt.LastSavedId == previousId &&
-                (save->FGeneralTable == previousTable || rt.LastSavedTable.isEmpty()))
+            if (rt.saved.LastSavedId == previousId &&
+                (save->FGeneralTable == previousTable || rt.saved.LastSavedTable.isEmpty()))
                 return false;
-            FillForm2(int(rt.LastSavedId), own, save->FGeneralTable);
+            FillForm2(int(rt.saved.LastSavedId), own, save->FGeneralTable);
         }
     }
     project::TAForm *target = FindForm(rt, button.FFormName);
     if (target) {
+        const controls::RecordContext context = controls::RecordContext::of(rt);
         QString firstSaveTable;
         for (controls::TdbButton *b : target->findChildren<controls::TdbButton *>())
             if (firstSaveTable.isEmpty() && b->FActionType == TActionDbType::adbSaveRecord)
@@ -177,8 +183,8 @@ bool newRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &own)
                 default:
                     break;
                 }
-            } else if (auto *w = qobject_cast<QWidget *>(c)) {
-                controls::ResetForNewRecord(rt, w);
+            } else if (auto *data = controls::DataControlOf(qobject_cast<QWidget *>(c))) {
+                data->resetForNewRecord(context);
             }
         }
         target->Hint.clear();
@@ -244,8 +250,16 @@ bool OnButtonClick(Runtime &rt, controls::TdbButton &button)
         form->dbAction = QStringLiteral("CloseForm");
         form->close();
         break;
+    case TActionDbType::adbDelete:
+    case TActionDbType::adbSQL:
+    case TActionDbType::adbReportNoSQL:
+    case TActionDbType::adbReport:
+    case TActionDbType::adbGridToExcel:
+        // Not built yet: saying so beats pretending that the action succeeded.
+        rt.ui().messageBox(form, QStringLiteral("This action is not available yet."),
+                           rt.Lang.Error, platform::MessageIcon::Information);
+        return false;
     default:
-        // The search, record, delete, report, SQL and export actions join here.
         break;
     }
     if (!completed)

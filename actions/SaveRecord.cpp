@@ -1,27 +1,15 @@
-#include "SaveRecord.h"
+#include "actions/SaveRecord.h"
 
-#include "AForm.h"
-#include "Dialect.h"
-#include "LinkedFiles.h"
-#include "Names.h"
-#include "Runners.h"
-#include "ShowControlHint.h"
-#include "TableDefinitions.h"
-#include "ValueOps.h"
-#include "dbButton.h"
-#include "dbCheckBox.h"
-#include "dbComboBox.h"
-#include "dbDateTimePicker.h"
-#include "dbEdit.h"
-#include "dbEditCount.h"
-#include "dbFileToDatabase.h"
-#include "dbImageDataBase.h"
-#include "dbMemo.h"
-#include "dbStringGridEx.h"
+#include "controls/DataControl.h"
+#include "controls/ShowControlHint.h"
+#include "controls/dbButton.h"
+#include "db/SqlDialect.h"
+#include "project/AForm.h"
+#include "records/Dialect.h"
+#include "records/Runners.h"
+#include "records/TableDefinitions.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
-
-#include <QFile>
 
 namespace actions
 {
@@ -48,148 +36,29 @@ QList<QWidget *> listedControls(project::TAForm &form, const QString &list)
     return controls;
 }
 
-// The first listed control that must hold a value and does not; null when all are fine.
-// A multi-select lookup box stops the action with its own message.
+// False, after telling the user, when a listed control that must hold a value does not, or
+// a control may not be saved at all.
 bool requiredFieldsFilled(Runtime &rt, controls::TdbButton &button, project::TAForm &form)
 {
-    using namespace controls;
     for (QWidget *w : listedControls(form, button.FListControls)) {
-        bool missing = false;
-        if (auto *edit = qobject_cast<TdbEdit *>(w)) {
-            missing = edit->isEmpty() && records::IsRequiredField(rt, edit->FTable, edit->FField);
-        } else if (auto *memo = qobject_cast<TdbMemo *>(w)) {
-            missing = memo->toPlainText().isEmpty() &&
-                      records::IsRequiredField(rt, memo->FTable, memo->FField);
-        } else if (auto *box = qobject_cast<TdbCheckBox *>(w)) {
-            missing = box->checkState() == Qt::PartiallyChecked &&
-                      records::IsRequiredField(rt, box->FTable, box->FField);
-        } else if (auto *combo = qobject_cast<TdbComboBox *>(w)) {
-            if (combo->FMultiSelect) {
-                rt.ui().messageBox(&form,
-                                   rt.Lang.Component + QStringLiteral(": ") + form.objectName() +
-                                       u'.' + combo->objectName() + QStringLiteral("\r\r") +
-                                       rt.Lang.Not_permitted_to_use_ComboBox_for_saving_record,
-                                   rt.Lang.Error, platform::MessageIcon::Information);
-                return false;
-            }
-            const qsizetype dot = combo->FForeignKey.indexOf(u'.');
-            missing = combo->itemID() < 0 && dot >= 0 &&
-                      records::IsRequiredField(rt, combo->FForeignKey.left(dot),
-                                               combo->dbForeignKeyShort());
-        } else if (auto *grid = qobject_cast<TdbStringGridEx *>(w)) {
-            const qsizetype dot = grid->FGeneralTable.indexOf(u'.');
-            missing = grid->itemID() < 0 && dot >= 0 &&
-                      records::IsRequiredField(rt, grid->FGeneralTable.left(dot),
-                                               grid->FGeneralTable.mid(dot + 1));
-        } else if (auto *picker = qobject_cast<TdbDateTimePicker *>(w)) {
-            missing = !picker->isChecked() &&
-                      records::IsRequiredField(rt, picker->FTable, picker->FField);
+        controls::DataControl *data = controls::DataControlOf(w);
+        if (!data)
+            continue;
+        if (data->refusesSaving()) {
+            rt.ui().messageBox(&form,
+                               rt.Lang.Component + QStringLiteral(": ") + form.objectName() +
+                                   u'.' + w->objectName() + QStringLiteral("\r\r") +
+                                   rt.Lang.Not_permitted_to_use_ComboBox_for_saving_record,
+                               rt.Lang.Error, platform::MessageIcon::Information);
+            return false;
         }
-        if (missing) {
+        if (data->isEmptyValue() &&
+            records::IsRequiredField(rt.schema(), data->requiredTable(), data->requiredField())) {
             controls::ShowControlHint(rt, w, rt.Lang.This_Field_is_required, -1, -1);
             return false;
         }
     }
     return true;
-}
-
-// Columns that are written bare rather than in identifier quotes: the counter always, and
-// the reference columns of lookup boxes and grids in an UPDATE.
-bool bareColumn(QWidget *w, bool insert)
-{
-    if (qobject_cast<controls::TdbEditCount *>(w))
-        return true;
-    return !insert && (qobject_cast<controls::TdbComboBox *>(w) ||
-                       qobject_cast<controls::TdbStringGridEx *>(w));
-}
-
-// Pictures and files: the blob column travels as a named parameter, the companion column
-// "_filename" holds the name; linked files are copied beside the database first.
-void addBlobColumns(Runtime &rt, SaveStatement &st, QString &columns, QString &values,
-                    QString &assignments, QWidget *w, controls::TdbButton &button)
-{
-    using controls::TTypeFileDatabase;
-    const QChar q = rt.QuoteChar;
-    QString field, fileName, copyTo;
-    TTypeFileDatabase type;
-    bool changed, isFile;
-    QByteArray data;
-    if (auto *image = qobject_cast<controls::TdbImageDataBase *>(w)) {
-        field = image->FField;
-        fileName = image->FFileName;
-        copyTo = image->FCopyTo;
-        type = image->FType;
-        changed = image->FImageIsChanged;
-        isFile = false;
-        if (image->FTable.isEmpty() || field.isEmpty())
-            return;
-    } else if (auto *file = qobject_cast<controls::TdbFileToDatabase *>(w)) {
-        field = file->FField;
-        fileName = file->FFileName;
-        copyTo = file->FCopyTo;
-        type = file->FType;
-        changed = file->FFileIsChanged;
-        isFile = true;
-        if (file->FTable.isEmpty() || field.isEmpty())
-            return;
-    } else {
-        return;
-    }
-    // An UPDATE leaves an unchanged picture or file alone.
-    if (!st.insert && !changed)
-        return;
-    const QString blob = q + field + q;
-    const QString name = q + field + QStringLiteral("_filename") + q;
-    const auto add = [&](const QString &column, const QString &value) {
-        if (st.insert) {
-            columns += column + u',';
-            values += value + u',';
-        } else {
-            assignments += column + u'=' + value + u',';
-        }
-    };
-    const QString null = QStringLiteral("NULL");
-    if (fileName.isEmpty()) {
-        if (st.insert || type == TTypeFileDatabase::tflStore)
-            add(blob, null);
-        add(name, null);
-        return;
-    }
-    const QString quotedName = u'\'' + records::EscapeSqlString(rt, fileName) + u'\'';
-    if (type == TTypeFileDatabase::tflStore) {
-        if (isFile) {
-            QFile source(fileName);
-            if (!source.open(QIODevice::ReadOnly)) {
-                if (st.insert)
-                    st.error = fileName + QStringLiteral(": ") + source.errorString();
-                return; // an UPDATE adds nothing for a file that is gone
-            }
-            data = source.readAll();
-        } else {
-            auto *image = qobject_cast<controls::TdbImageDataBase *>(w);
-            data = image->pictureData();
-            if (button.FCloseFormAfterSave && button.FDoCloseForm)
-                image->clearPicture();
-        }
-        add(blob, u':' + field);
-        st.params.append(platform::BlobParam{field, data, false});
-        add(name, quotedName);
-        return;
-    }
-    if (type == TTypeFileDatabase::tflLinkFolder && !isFile)
-        return;
-    QString stored = fileName;
-    if (type == TTypeFileDatabase::tflLinkFile && copyTo.size() > 1) {
-        const records::LinkedFile target =
-            records::LinkedFileTarget(fileName, rt.DatabaseFile, copyTo);
-        if (!target.target.isEmpty()) {
-            QFile::remove(target.target);
-            // When the copy fails the path the user chose is stored.
-            if (QFile::copy(fileName, target.target))
-                stored = target.stored;
-        }
-    }
-    add(name, u'\'' + records::EscapeSqlString(rt, stored) + u'\'');
 }
 
 } // namespace
@@ -198,55 +67,62 @@ SaveStatement BuildSaveStatement(Runtime &rt, controls::TdbButton &button, proje
 {
     SaveStatement st;
     st.insert = button.FGeneralTableId == -1;
-    const QChar q = rt.QuoteChar;
-    QString columns, values, assignments;
+    const controls::RecordContext context = controls::RecordContext::of(rt);
+    const platform::SqlDialect &d = rt.dialect();
+    controls::SaveRequest request;
+    request.insert = st.insert;
     for (QWidget *w : listedControls(form, button.FListControls)) {
-        // In an UPDATE the counter keeps its value.
-        if (!st.insert)
-            if (auto *counter = qobject_cast<controls::TdbEditCount *>(w)) {
-                if (!counter->FTable.isEmpty())
-                    assignments +=
-                        QStringLiteral("record_count=") +
-                        (counter->text().isEmpty() ? QStringLiteral("NULL") : counter->text()) +
-                        u',';
-                continue;
-            }
-        if (qobject_cast<controls::TdbImageDataBase *>(w) ||
-            qobject_cast<controls::TdbFileToDatabase *>(w)) {
-            addBlobColumns(rt, st, columns, values, assignments, w, button);
+        controls::DataControl *data = controls::DataControlOf(w);
+        if (!data)
             continue;
+        data->addSaveColumns(context, request);
+        if (!request.error.isEmpty()) {
+            st.error = request.error;
+            st.errorControl = w;
+            st.errorAsHint = request.errorAsHint;
+            return st;
         }
-        const auto value = controls::SaveLiteral(rt, w);
-        if (!value)
-            continue;
-        const QString column = bareColumn(w, st.insert) ? value->column : q + value->column + q;
-        if (st.insert) {
-            columns += column + u',';
-            values += value->literal + u',';
-        } else {
-            assignments += column + u'=' + value->literal + u',';
-        }
+    }
+    st.params = request.params;
+    QStringList columns, values, assignments;
+    for (const controls::SaveColumn &c : std::as_const(request.columns)) {
+        const QString column = c.bare ? c.column : d.quoteIdentifier(c.column);
+        columns << column;
+        values << c.literal;
+        assignments << column + u'=' + c.literal;
     }
     const QString table = button.FGeneralTable;
     if (st.insert) {
-        if (columns.isEmpty() || values.isEmpty())
+        if (columns.isEmpty())
             return st;
         const QString link = QStringLiteral("id_") + button.FParentTable;
-        if (button.FParentTableId >= 0 && records::FieldExists(rt, table, link)) {
-            columns += link + u',';
-            values += QString::number(button.FParentTableId) + u',';
+        if (button.FParentTableId >= 0 && records::FieldExists(rt.schema(), table, link)) {
+            columns << link;
+            values << QString::number(button.FParentTableId);
         }
-        columns.chop(1);
-        values.chop(1);
-        st.sql = QStringLiteral("INSERT INTO ") + q + table + q + QStringLiteral(" (") + columns +
-                 QStringLiteral(") VALUES (") + values + QStringLiteral(");");
+        st.sql = QStringLiteral("INSERT INTO ") + d.quoteIdentifier(table) + QStringLiteral(" (") +
+                 columns.join(u',') + QStringLiteral(") VALUES (") + values.join(u',') +
+                 QStringLiteral(");");
     } else if (!assignments.isEmpty()) {
-        assignments.chop(1);
-        st.sql = QStringLiteral("UPDATE ") + q + table + q + QStringLiteral(" SET ") + assignments +
-                 QStringLiteral(" WHERE id = ") + QString::number(button.FGeneralTableId);
+        st.sql = QStringLiteral("UPDATE ") + d.quoteIdentifier(table) + QStringLiteral(" SET ") +
+                 assignments.join(u',') + QStringLiteral(" WHERE id = ") +
+                 QString::number(button.FGeneralTableId);
     }
     return st;
 }
+
+namespace
+{
+
+// Tells every listed control that its value is in the record now.
+void announceSaved(controls::TdbButton &button, project::TAForm &form, bool formCloses)
+{
+    for (QWidget *w : listedControls(form, button.FListControls))
+        if (controls::DataControl *data = controls::DataControlOf(w))
+            data->saved(formCloses);
+}
+
+} // namespace
 
 bool SaveRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &form)
 {
@@ -255,20 +131,25 @@ bool SaveRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &form)
     const SaveStatement st = BuildSaveStatement(rt, button, form);
     const QString table = button.FGeneralTable;
     if (!st.error.isEmpty()) {
-        rt.ui().messageBox(&form, st.error, rt.Lang.Error, platform::MessageIcon::Error);
+        if (st.errorAsHint && st.errorControl)
+            controls::ShowControlHint(rt, st.errorControl, st.error, -1, -1);
+        else
+            rt.ui().messageBox(&form, st.error, rt.Lang.Error, platform::MessageIcon::Error);
         return false;
     }
+    const bool formCloses = button.FDoCloseForm && button.FCloseFormAfterSave;
     if (st.insert) {
         if (st.sql.isEmpty()) {
             rt.ui().messageBox(&form, rt.Lang.No_data_to_add, rt.Lang.Error,
                                platform::MessageIcon::Information);
             return false;
         }
-        if (!records::ExecSQL(rt, st.sql, &form, &button, st.params, st.params))
+        if (!records::ExecSQL(rt, st.sql, &form, &button, st.params))
             return false;
-        button.FGeneralTableId = int(records::LastInsertId(rt));
-        rt.LastSavedId = button.FGeneralTableId;
-        rt.LastSavedTable = table;
+        button.FGeneralTableId = int(records::LastInsertId(rt.db()));
+        rt.saved.LastSavedId = button.FGeneralTableId;
+        rt.saved.LastSavedTable = table;
+        announceSaved(button, form, formCloses);
         if (rt.fillDictionaries)
             rt.fillDictionaries(table);
         form.Hint = table;
@@ -281,13 +162,23 @@ bool SaveRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &form)
             }
         }
     } else {
-        if (!st.sql.isEmpty() &&
-            !records::ExecSQL(rt, st.sql, &form, &button, st.params, st.params))
-            return false;
+        if (!st.sql.isEmpty()) {
+            if (!records::ExecSQL(rt, st.sql, &form, &button, st.params))
+                return false;
+            // An UPDATE that finds no row saved nothing: the record was deleted meanwhile.
+            if (rt.db().changedRows() == 0) {
+                rt.ui().messageBox(&form,
+                                   QStringLiteral("The record was deleted in the meantime, so "
+                                                  "the changes could not be saved."),
+                                   rt.Lang.Error, platform::MessageIcon::Error);
+                return false;
+            }
+        }
+        announceSaved(button, form, formCloses);
         form.Hint = table;
         if (rt.fillDictionaries)
             rt.fillDictionaries(table);
-        if (button.FDoCloseForm && button.FCloseFormAfterSave) {
+        if (formCloses) {
             form.dbAction = QStringLiteral("SaveRecord");
             form.close();
         }

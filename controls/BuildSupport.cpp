@@ -1,9 +1,9 @@
-#include "BuildSupport.h"
+#include "controls/BuildSupport.h"
 
-#include "Anchors.h"
-#include "Parsers.h"
-#include "PictureView.h"
-#include "ValueText.h"
+#include "controls/Anchors.h"
+#include "project/Parsers.h"
+#include "controls/PictureView.h"
+#include "project/ValueText.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "Element.h"
-#include "EventRouter.h"
+#include "project/Element.h"
+#include "controls/EventRouter.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QLineEdit;
@@ -72,22 +73,27 @@ void ApplyShared(QWidget *control, const project::Element &e, unsigned groups);
 void ApplyEventNames(QObject *control, const project::Element &e);
 
 // Routes a signal of `control` to the router named `router` (the control is the sender).
+// The connection ends with the router (its lifetime object is the context) or the control.
 template <typename Sender, typename Signal>
 void RouteSignal(Sender *control, Signal signal, EventRouter *router, const char *name)
 {
-    QObject::connect(control, signal, control, [control, router, name] {
-        if (router)
-            router->routeEvent(name, control, nullptr);
+    if (!router)
+        return;
+    QObject::connect(control, signal, router->lifetime(), [control, router, name] {
+        router->routeEvent(name, control, nullptr);
     });
 }
 template <typename Source, typename Signal>
 void RouteSignal(Source *source, Signal signal, QObject *control, EventRouter *router,
                  const char *name)
 {
-    QObject::connect(source, signal, control, [control, router, name] {
-        if (router)
-            router->routeEvent(name, control, nullptr);
-    });
+    if (!router)
+        return;
+    QObject::connect(source, signal, router->lifetime(),
+                     [guard = QPointer<QObject>(control), router, name] {
+                         if (guard)
+                             router->routeEvent(name, guard.data(), nullptr);
+                     });
 }
 
 // The wiring of single-line edits: change, click and double click to the given routers,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BuildSupport.h"
-#include "ControlFactory.h"
+#include "controls/BuildSupport.h"
+#include "project/ControlFactory.h"
 
 namespace controls
 {

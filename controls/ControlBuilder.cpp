@@ -1,12 +1,12 @@
-#include "ControlBuilder.h"
+#include "controls/ControlBuilder.h"
 
-#include "AForm.h"
-#include "Anchors.h"
-#include "Builders.h"
-#include "dbGroupBox.h"
-#include "dbPageControl.h"
-#include "dbPanel.h"
-#include "dbTabSheet.h"
+#include "project/AForm.h"
+#include "controls/Anchors.h"
+#include "controls/Builders.h"
+#include "controls/dbGroupBox.h"
+#include "controls/dbPageControl.h"
+#include "controls/dbPanel.h"
+#include "controls/dbTabSheet.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ControlFactory.h"
-#include "EventRouter.h"
+#include "project/ControlFactory.h"
+#include "controls/EventRouter.h"
 
 namespace platform
 {

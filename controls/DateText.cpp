@@ -1,17 +1,8 @@
-#include "DateText.h"
+#include "controls/DateText.h"
 
-#include "AForm.h"
 
 namespace controls
 {
-
-platform::Runtime *RuntimeOf(const QWidget *control)
-{
-    for (const QWidget *w = control; w; w = w->parentWidget())
-        if (auto *form = qobject_cast<const project::TAForm *>(w))
-            return &form->runtime();
-    return nullptr;
-}
 
 QString DateTimeText(const QDateTime &value)
 {
@@ -26,12 +17,6 @@ QString DateOnlyText(const QDate &value)
 QString CalendarDateText(const QDate &value)
 {
     return DateOnlyText(value) + QStringLiteral(" 00:00:00.000");
-}
-
-QString QuotedDate(bool isMySQL, const QString &text)
-{
-    const QChar quote = isMySQL ? u'\'' : u'"';
-    return quote + text + quote;
 }
 
 QDate DayZero()

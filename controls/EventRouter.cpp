@@ -1,4 +1,4 @@
-#include "EventRouter.h"
+#include "controls/EventRouter.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -19,7 +19,7 @@ class EventBridge : public QObject
 {
 public:
     EventBridge(QWidget *target, QObject *sender, EventRouter *router)
-        : QObject(target), m_sender(sender), m_router(router)
+        : QObject(target), m_sender(sender), m_router(router), m_routerAlive(router->lifetime())
     {
         m_routers.fill(nullptr);
         target->installEventFilter(this);
@@ -90,12 +90,13 @@ private:
     void route(WidgetEvent kind, QEvent *event)
     {
         const char *router = m_routers[size_t(kind)];
-        if (router && m_sender)
+        if (router && m_sender && m_routerAlive)
             m_router->routeEvent(router, m_sender, event);
     }
 
     QPointer<QObject> m_sender;
     EventRouter *m_router;
+    QPointer<QObject> m_routerAlive;
     std::array<const char *, size_t(WidgetEvent::Close) + 1> m_routers;
     bool m_pressed = false;
 };

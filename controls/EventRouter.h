@@ -17,6 +17,15 @@ class EventRouter
 public:
     virtual ~EventRouter() = default;
     virtual void routeEvent(const char *router, QObject *sender, QEvent *event) = 0;
+
+    // Lives exactly as long as the router. A router is usually a form as well, and a form's
+    // children outlive the router part of it: while the form's base destroys them they may
+    // still signal (a combo box closing its list). Connections made in the context of this
+    // object, and checks of a QPointer to it, keep such late events away from the router.
+    QObject *lifetime() { return &m_lifetime; }
+
+private:
+    QObject m_lifetime;
 };
 
 // Events that every widget has, as the window system delivers them.

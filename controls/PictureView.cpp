@@ -1,4 +1,4 @@
-#include "PictureView.h"
+#include "controls/PictureView.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "ShowControlHint.h"
+#include "controls/ShowControlHint.h"
 
-#include "dbPageControl.h"
-#include "dbTabSheet.h"
+#include "controls/dbPageControl.h"
+#include "controls/dbTabSheet.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 

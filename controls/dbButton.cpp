@@ -1,7 +1,7 @@
-#include "dbButton.h"
+#include "controls/dbButton.h"
 
-#include "Builders.h"
-#include "Parsers.h"
+#include "controls/Builders.h"
+#include "project/Parsers.h"
 
 #include <QApplication>
 #include <QStyle>

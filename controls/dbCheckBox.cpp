@@ -1,7 +1,7 @@
-#include "dbCheckBox.h"
+#include "controls/dbCheckBox.h"
 
-#include "Builders.h"
-#include "Parsers.h"
+#include "controls/Builders.h"
+#include "project/Parsers.h"
 
 namespace controls
 {
@@ -18,6 +18,43 @@ QString TdbCheckBox::sqlValue() const
     default:
         return QStringLiteral("NULL");
     }
+}
+
+void TdbCheckBox::addSaveColumns(const RecordContext &, SaveRequest &request)
+{
+    if (isBound())
+        request.columns.append({FField, sqlValue()});
+}
+
+void TdbCheckBox::resetForNewRecord(const RecordContext &)
+{
+    setCheckState(FDefaultState == TCheckBoxState::cbChecked  ? Qt::Checked
+                  : FDefaultState == TCheckBoxState::cbGrayed ? Qt::PartiallyChecked
+                                                              : Qt::Unchecked);
+}
+
+void TdbCheckBox::loadRecord(const RecordContext &, LoadRequest &request)
+{
+    const platform::ResultSet &row = request.row;
+    for (int col = 0; col < row.columnCount(); ++col) {
+        if (!ColumnMatches(row.columnName(col), request.table, FTable, FField))
+            continue;
+        const bool null = row.isNull(col);
+        const QString text = null ? QString() : row.text(col);
+        if (text == u"1" || text == u"True")
+            setCheckState(Qt::Checked);
+        if (text == u"0" || text == u"False")
+            setCheckState(Qt::Unchecked);
+        if (null)
+            setCheckState(Qt::PartiallyChecked);
+    }
+}
+
+std::optional<SearchTerm> TdbCheckBox::searchTerm(const RecordContext &) const
+{
+    if (!isBound() || isEmptyValue())
+        return std::nullopt;
+    return SearchTerm{FTable, FField, QStringLiteral("="), sqlValue(), sqlValue()};
 }
 
 Created BuildTdbCheckBox(const project::Element &e, QWidget *parent, BuildContext &ctx)

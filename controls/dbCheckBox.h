@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Enums.h"
+#include "controls/DataControl.h"
+
+#include "controls/Enums.h"
 
 #include <QCheckBox>
 #include <QString>
@@ -9,7 +11,7 @@ namespace controls
 {
 
 // A three-state box bound to a column.
-class TdbCheckBox : public QCheckBox
+class TdbCheckBox : public QCheckBox, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
@@ -50,6 +52,15 @@ public:
 
     // "1", "0" or "NULL" by state.
     QString sqlValue() const;
+
+    QString boundTable() const override { return FTable; }
+    QString boundField() const override { return FField; }
+    bool isEmptyValue() const override { return checkState() == Qt::PartiallyChecked; }
+    void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
+    void resetForNewRecord(const RecordContext &context) override;
+    void loadRecord(const RecordContext &context, LoadRequest &request) override;
+    bool loadsJoinedColumns() const override { return true; }
+    std::optional<SearchTerm> searchTerm(const RecordContext &context) const override;
 };
 
 } // namespace controls

@@ -1,7 +1,7 @@
-#include "dbComboBox.h"
+#include "controls/dbComboBox.h"
 
-#include "Builders.h"
-#include "Parsers.h"
+#include "controls/Builders.h"
+#include "project/Parsers.h"
 
 #include <QCompleter>
 
@@ -49,6 +49,40 @@ QString TdbComboBox::dbGetTableName() const
     for (int i = 0; i < 2 && !table.isEmpty() && table.back().isDigit(); ++i)
         table.chop(1);
     return table;
+}
+
+void TdbComboBox::addSaveColumns(const RecordContext &, SaveRequest &request)
+{
+    if (FForeignKey.isEmpty())
+        return;
+    // The reference column goes bare into an UPDATE, quoted into an INSERT.
+    request.columns.append({dbForeignKeyShort(), sqlValue(), !request.insert});
+}
+
+void TdbComboBox::resetForNewRecord(const RecordContext &)
+{
+    // dbDefaultID holds a list position, not a record id.
+    if (!FParentCombo.isEmpty())
+        clear();
+    else if (FDeafaultId >= 0 && FDeafaultId < count())
+        setCurrentIndex(FDeafaultId);
+}
+
+void TdbComboBox::loadRecord(const RecordContext &, LoadRequest &request)
+{
+    const platform::ResultSet &row = request.row;
+    for (int col = 0; col < row.columnCount(); ++col)
+        if (FForeignKey.compare(request.table + u'.' + row.columnName(col), Qt::CaseInsensitive) ==
+            0)
+            setItemID(row.isNull(col) ? -1 : int(row.integer(col)));
+}
+
+std::optional<SearchTerm> TdbComboBox::searchTerm(const RecordContext &) const
+{
+    if (FForeignKey.isEmpty() || isEmptyValue())
+        return std::nullopt;
+    return SearchTerm{boundTable(), dbForeignKeyShort(), QStringLiteral("="), sqlValue(),
+                      sqlValue()};
 }
 
 void TdbComboBox::dbUpdate()

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Enums.h"
+#include "controls/DataControl.h"
+
+#include "controls/Enums.h"
 
 #include <QComboBox>
 #include <QString>
@@ -9,7 +11,7 @@ namespace controls
 {
 
 // A list of the records of another table; the chosen record's id is the value.
-class TdbComboBox : public QComboBox
+class TdbComboBox : public QComboBox, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbForeignKey MEMBER FForeignKey)
@@ -72,6 +74,19 @@ public:
     QString dbForeignKeyShort() const;
     // The lookup table named by dbForeignKey.
     QString dbGetTableName() const;
+
+    QString boundTable() const override { return FForeignKey.section(u'.', 0, 0); }
+    QString boundField() const override { return FForeignKey.isEmpty() ? QString() : dbForeignKeyShort(); }
+    bool isEmptyValue() const override { return itemID() < 0; }
+    QString requiredTable() const override
+    {
+        return FForeignKey.contains(u'.') ? FForeignKey.section(u'.', 0, 0) : QString();
+    }
+    bool refusesSaving() const override { return FMultiSelect; }
+    void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
+    void resetForNewRecord(const RecordContext &context) override;
+    void loadRecord(const RecordContext &context, LoadRequest &request) override;
+    std::optional<SearchTerm> searchTerm(const RecordContext &context) const override;
     // Refills the list from the lookup table.
     void dbUpdate();
     // How often the list was refilled; the refresh after a table changed is checked by it.

@@ -1,10 +1,12 @@
-#include "dbDateTimePicker.h"
+#include "controls/dbDateTimePicker.h"
 
-#include "Builders.h"
-#include "DateText.h"
-#include "Dialect.h"
-#include "Parsers.h"
-#include "runtime/Runtime.h"
+#include "controls/Builders.h"
+#include "controls/DateText.h"
+#include "controls/dbMonthCalendar.h"
+#include "db/SqlDialect.h"
+#include "project/Parsers.h"
+#include "records/Dialect.h"
+#include "records/TableDefinitions.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -20,13 +22,23 @@ TdbDateTimePicker::TdbDateTimePicker(QWidget *parent)
     layout->setSpacing(2);
     layout->addWidget(m_check);
     layout->addWidget(m_edit, 1);
+    // Values carry no time zone, and every year a stored date may have can be shown.
+    m_edit->setTimeSpec(Qt::UTC);
+    m_edit->setDateTimeRange(QDateTime(QDate(100, 1, 1), QTime(0, 0), Qt::UTC),
+                             QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
     setKind(QStringLiteral("dtkDate"));
     FKind.clear();
-    m_edit->setDateTime(QDateTime::currentDateTime());
+    Now();
     // The tick box stands for "a value is set"; it starts cleared.
     m_check->setChecked(false);
     setFocusProxy(m_edit);
-    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, &TdbDateTimePicker::changed);
+    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        // A date the user picks is a value: the box ticks itself, so that it is not saved as
+        // no date.
+        if (!m_settingValue)
+            m_check->setChecked(true);
+        emit changed();
+    });
     connect(m_check, &QCheckBox::toggled, this, &TdbDateTimePicker::changed);
 }
 
@@ -40,7 +52,7 @@ void TdbDateTimePicker::setKind(const QString &kind)
         m_edit->setDisplayFormat(QStringLiteral("MMMM yyyy"));
         m_edit->setCalendarPopup(false);
         const QDate today = QDate::currentDate();
-        m_edit->setDate(QDate(today.year(), today.month(), 1));
+        setDateTime(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
     } else {
         m_edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
         m_edit->setCalendarPopup(true);
@@ -57,18 +69,18 @@ void TdbDateTimePicker::setUpDown(bool upDown)
     m_edit->setCalendarPopup(!upDown && FKind != u"dtkTime");
 }
 
-namespace
+void TdbDateTimePicker::setDateTime(const QDateTime &value)
 {
-bool isMySQL(const QWidget *w)
-{
-    const platform::Runtime *rt = RuntimeOf(w);
-    return rt && rt->IsMySQL;
+    const bool wasSetting = m_settingValue;
+    m_settingValue = true;
+    m_edit->setDateTime(QDateTime(value.date(), value.time(), Qt::UTC));
+    m_settingValue = wasSetting;
 }
-} // namespace
 
 void TdbDateTimePicker::Now()
 {
     const QDateTime now = QDateTime::currentDateTime();
+    // Now() is no choice of the user's: it leaves the tick box as it is.
     if (FKind == u"dtkMonthYear")
         setDateTime(QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0)));
     else
@@ -79,26 +91,26 @@ QString TdbDateTimePicker::sqlDateTime() const
 {
     if (showCheckbox() && !isChecked())
         return QStringLiteral("NULL");
-    return QuotedDate(isMySQL(this), DateTimeText(dateTime()));
+    return DialectOf(this).dateLiteral(DateTimeText(dateTime()));
 }
 
 QString TdbDateTimePicker::sqlDate() const
 {
     if (showCheckbox() && !isChecked())
         return QStringLiteral("NULL");
-    return QuotedDate(isMySQL(this), DateOnlyText(dateTime().date()));
+    return DialectOf(this).dateLiteral(DateOnlyText(dateTime().date()));
 }
 
 QString TdbDateTimePicker::sqlTime() const
 {
     if (showCheckbox() && !isChecked())
         return QStringLiteral("NULL");
-    return QuotedDate(isMySQL(this), DateTimeText(QDateTime(DayZero(), dateTime().time())));
+    return DialectOf(this).dateLiteral(DateTimeText(QDateTime(DayZero(), dateTime().time())));
 }
 
 QString TdbDateTimePicker::dbStringDateTime() const
 {
-    return QuotedDate(isMySQL(this), DateTimeText(dateTime()));
+    return DialectOf(this).dateLiteral(DateTimeText(dateTime()));
 }
 
 bool TdbDateTimePicker::setDbStringDateTime(const QString &text)
@@ -106,8 +118,96 @@ bool TdbDateTimePicker::setDbStringDateTime(const QString &text)
     const QDateTime value = records::ParseStoredDateTime(text);
     if (!value.isValid())
         return false;
-    setDateTime(value);
+    const QDateTime naive(value.date(), value.time(), Qt::UTC);
+    // Never clamp a stored value into the editor's range: it would be written back changed.
+    if (naive < m_edit->minimumDateTime() || naive > m_edit->maximumDateTime())
+        return false;
+    setDateTime(naive);
     return true;
+}
+
+void TdbDateTimePicker::normaliseForSaving(const RecordContext &context)
+{
+    QDateTime value = dateTime();
+    if (FKind == u"dtkTime" && !FCalendarControl.isEmpty()) {
+        QObject *other = window()->findChild<QObject *>(FCalendarControl);
+        if (auto *cal = qobject_cast<TdbMonthCalendar *>(other))
+            value = QDateTime(cal->selectedDate(), value.time());
+        else if (auto *pick = qobject_cast<TdbDateTimePicker *>(other))
+            value = QDateTime(pick->dateTime().date(), value.time());
+    }
+    const QString type = records::FieldTypeOf(context.schema, FTable, FField);
+    if (type == u"DATE") {
+        value.setTime(QTime(0, 0));
+        if (FKind == u"dtkMonthYear")
+            value.setDate(QDate(value.date().year(), value.date().month(), 1));
+    } else if (type == u"TIME") {
+        value.setDate(DayZero());
+    }
+    setDateTime(value);
+}
+
+void TdbDateTimePicker::addSaveColumns(const RecordContext &context, SaveRequest &request)
+{
+    if (!isBound())
+        return;
+    if (!isChecked()) {
+        request.columns.append({FField, QStringLiteral("NULL")});
+        return;
+    }
+    normaliseForSaving(context);
+    request.columns.append({FField, dbStringDateTime()});
+}
+
+void TdbDateTimePicker::resetForNewRecord(const RecordContext &)
+{
+    Now();
+    setChecked(FDefaultChecked);
+}
+
+void TdbDateTimePicker::clearBeforeLoad()
+{
+    Now();
+    setChecked(false);
+}
+
+void TdbDateTimePicker::updateCalendarControl()
+{
+    if (FCalendarControl.isEmpty())
+        return;
+    QObject *other = window()->findChild<QObject *>(FCalendarControl);
+    if (auto *cal = qobject_cast<TdbMonthCalendar *>(other))
+        cal->setSelectedDate(dateTime().date());
+    else if (auto *pick = qobject_cast<TdbDateTimePicker *>(other))
+        pick->setDateTime(QDateTime(dateTime().date(), pick->dateTime().time()));
+}
+
+void TdbDateTimePicker::loadRecord(const RecordContext &, LoadRequest &request)
+{
+    const platform::ResultSet &row = request.row;
+    for (int col = 0; col < row.columnCount(); ++col) {
+        if (!ColumnMatches(row.columnName(col), request.table, FTable, FField))
+            continue;
+        // A NULL date leaves the picker unticked and ends its search.
+        if (row.isNull(col))
+            return;
+        const QString text = row.text(col);
+        if (!setDbStringDateTime(text)) {
+            // The load ends with the conversion error; the picker invents no value.
+            setChecked(false);
+            request.error = u'\'' + text + QStringLiteral("' is not a valid date and time");
+            return;
+        }
+        setChecked(true);
+        updateCalendarControl();
+    }
+}
+
+std::optional<SearchTerm> TdbDateTimePicker::searchTerm(const RecordContext &) const
+{
+    if (!isBound() || !isChecked())
+        return std::nullopt;
+    return SearchTerm{FTable, FField, FFilter, dbStringDateTime(), DateTimeText(dateTime())};
 }
 
 Created BuildTdbDateTimePicker(const project::Element &e, QWidget *parent, BuildContext &ctx)

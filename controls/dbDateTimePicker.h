@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Enums.h"
+#include "controls/DataControl.h"
+
+#include "controls/Enums.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -11,7 +13,7 @@ namespace controls
 {
 
 // A date, a time or a month bound to a column, with a tick box that stands for "no value".
-class TdbDateTimePicker : public QWidget
+class TdbDateTimePicker : public QWidget, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
@@ -68,8 +70,11 @@ public:
     bool showCheckbox() const { return m_check->isVisibleTo(this); }
     void setUpDown(bool upDown);
 
+    // The value as a plain date and time of day, with no time zone: what is stored is what
+    // the user sees, also in hours that daylight saving skips.
     QDateTime dateTime() const { return m_edit->dateTime(); }
-    void setDateTime(const QDateTime &value) { m_edit->setDateTime(value); }
+    // Sets the value without ticking the box, which only the user's own changes do.
+    void setDateTime(const QDateTime &value);
     // The current moment; the first day of this month for a month picker.
     void Now();
     // Literals: "NULL" while the tick box shows and is cleared.
@@ -78,15 +83,30 @@ public:
     QString sqlTime() const;
     // The date-and-time literal, never "NULL".
     QString dbStringDateTime() const;
-    // Reads a stored date-time text; false (with the value unchanged) when it is none.
+    // Reads a stored date-time text; false (with the value unchanged) when it is none or lies
+    // outside the years the editor can show.
     bool setDbStringDateTime(const QString &text);
+
+    QString boundTable() const override { return FTable; }
+    QString boundField() const override { return FField; }
+    bool isEmptyValue() const override { return !isChecked(); }
+    void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
+    void resetForNewRecord(const RecordContext &) override;
+    void clearBeforeLoad() override;
+    void loadRecord(const RecordContext &context, LoadRequest &request) override;
+    bool loadsJoinedColumns() const override { return true; }
+    std::optional<SearchTerm> searchTerm(const RecordContext &context) const override;
 
 signals:
     void changed();
 
 private:
+    void normaliseForSaving(const RecordContext &context);
+    // The date of the control that dbCalendarControl names follows this one.
+    void updateCalendarControl();
     QCheckBox *m_check;
     QDateTimeEdit *m_edit;
+    bool m_settingValue = false;
 };
 
 } // namespace controls

@@ -1,13 +1,17 @@
-#include "dbEdit.h"
+#include "controls/dbEdit.h"
 
-#include "Builders.h"
-#include "TextInput.h"
-#include "LocaleText.h"
-#include "Parsers.h"
-#include "ValueOps.h"
-#include "runtime/Runtime.h"
+#include "controls/Builders.h"
+#include "controls/TextInput.h"
+#include "db/SqlDialect.h"
+#include "project/Parsers.h"
+#include "records/TableDefinitions.h"
+#include "runtime/LocaleText.h"
+#include "runtime/TableSchema.h"
 
+#include <QApplication>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace controls
 {
@@ -91,10 +95,9 @@ void TdbEdit::setEditMask(const QString &mask)
     FEmptyEditMask = displayText();
 }
 
-const platform::FormatSettings &TdbEdit::format() const
+QChar TdbEdit::decimalSeparator() const
 {
-    static const platform::FormatSettings plain;
-    return m_runtime ? m_runtime->Format : plain;
+    return pascal::formatSettings().decimalSeparator;
 }
 
 QString TdbEdit::stripped(const QString &input, bool separatorSeen, bool minusBlocked) const
@@ -106,7 +109,8 @@ QString TdbEdit::stripped(const QString &input, bool separatorSeen, bool minusBl
         t.remove(0, FFormatPrefix.size());
     if (t.isEmpty())
         t = QStringLiteral("0");
-    if (t.startsWith(FDecimalSeparator))
+    const QChar separator = decimalSeparator();
+    if (t.startsWith(separator))
         t.prepend(u'0');
     const bool keepMinus = t.startsWith(u'-') && !minusBlocked;
     bool seen = separatorSeen;
@@ -115,7 +119,7 @@ QString TdbEdit::stripped(const QString &input, bool separatorSeen, bool minusBl
     for (QChar c : std::as_const(t)) {
         if (c >= u'0' && c <= u'9') {
             out += c;
-        } else if (c == FDecimalSeparator) {
+        } else if (c == separator) {
             if (!seen && !separatorTaken) {
                 out += c;
                 separatorTaken = true;
@@ -130,7 +134,7 @@ QString TdbEdit::stripped(const QString &input, bool separatorSeen, bool minusBl
 double TdbEdit::value() const
 {
     const QString source = FCurrencyEnabled ? stripped(text()) : text();
-    return records::ParseUserNumber(source, format()).value_or(0.0);
+    return platform::ParseUserNumber(source, pascal::formatSettings()).value_or(0.0);
 }
 
 void TdbEdit::setValue(double v)
@@ -140,7 +144,7 @@ void TdbEdit::setValue(double v)
     if (FCurrencyEnabled)
         setText(formatted(v));
     else
-        setText(records::GeneralNumberText(v, format()));
+        setText(platform::GeneralNumberText(v, pascal::formatSettings()));
 }
 
 QString TdbEdit::formatted(double v) const
@@ -148,7 +152,7 @@ QString TdbEdit::formatted(double v) const
     QString pattern = FThousandSeparator ? QStringLiteral("#,##0") : QStringLiteral("0");
     if (FFormatAccuracy > 0)
         pattern += u'.' + QString(qMin(FFormatAccuracy, 18), u'0');
-    QString out = records::FormatNumberPattern(v, pattern, format());
+    QString out = platform::FormatNumberPattern(v, pattern, pascal::formatSettings());
     if (!FFormatSuffix.isEmpty())
         out += FFormatSuffix;
     if (!FFormatPrefix.isEmpty())
@@ -158,18 +162,21 @@ QString TdbEdit::formatted(double v) const
 
 void TdbEdit::setDecimalSeparator(QChar separator)
 {
-    if (!FCurrencyEnabled || separator == FDecimalSeparator ||
-        (separator != u',' && separator != u'.'))
+    const QChar old = decimalSeparator();
+    if (!FCurrencyEnabled || separator == old || (separator != u',' && separator != u'.'))
         return;
-    QString t = records::GeneralNumberText(value(), format());
-    const qsizetype at = t.indexOf(FDecimalSeparator);
-    if (at >= 0)
-        t[at] = separator;
-    setText(t);
-    FDecimalSeparator = separator;
-    if (m_runtime)
-        m_runtime->Format.DecimalSeparator = separator;
-    Refresh();
+    // Every number edit of the program shows its number again with the new separator, so
+    // that all of them keep reading what they show.
+    QList<QPair<TdbEdit *, double>> numbers;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *edit = qobject_cast<TdbEdit *>(w))
+            if ((edit->FCurrencyEnabled || edit->FNumbersOnly) && !edit->text().isEmpty())
+                numbers.append({edit, edit->value()});
+    pascal::FormatSettings settings = pascal::formatSettings();
+    settings.decimalSeparator = separator;
+    pascal::setFormatSettings(settings);
+    for (const auto &[edit, number] : numbers)
+        edit->setValue(number);
 }
 
 void TdbEdit::Refresh()
@@ -204,13 +211,84 @@ QString TdbEdit::valueText() const
     return out;
 }
 
+QString TdbEdit::literal(LiteralKind kind, const platform::SqlDialect &dialect,
+                         QString *error) const
+{
+    if (isEmpty())
+        return QStringLiteral("NULL");
+    switch (kind) {
+    case LiteralKind::Number:
+        return SqlNumber(value());
+    case LiteralKind::Integer: {
+        const double whole = std::trunc(value());
+        // Beyond 64 bits the conversion would wrap into a different number.
+        if (!std::isfinite(whole) || std::fabs(whole) >= 9.2233720368547758e18) {
+            if (error)
+                *error = QStringLiteral("The number is too large for this field.");
+            return QString();
+        }
+        return QString::number(qint64(whole));
+    }
+    case LiteralKind::Text:
+        break;
+    }
+    return dialect.textLiteral(valueText());
+}
+
 QString TdbEdit::sqlValue() const
 {
-    if (text().isEmpty())
-        return QStringLiteral("NULL");
-    if (FCurrencyEnabled || FNumbersOnly)
-        return SqlNumber(value());
-    return QuotedText(this, valueText());
+    return literal(FCurrencyEnabled || FNumbersOnly ? LiteralKind::Number : LiteralKind::Text,
+                   DialectOf(this));
+}
+
+void TdbEdit::addSaveColumns(const RecordContext &context, SaveRequest &request)
+{
+    if (!isBound())
+        return;
+    const QString type = records::FieldTypeOf(context.schema, FTable, FField);
+    const LiteralKind kind = (type == u"REAL" || type == u"CURRENCY") ? LiteralKind::Number
+                             : type == u"INTEGER"                    ? LiteralKind::Integer
+                                                                     : LiteralKind::Text;
+    QString error;
+    const QString text = literal(kind, context.dialect, &error);
+    if (!error.isEmpty()) {
+        request.error = error;
+        request.errorAsHint = true;
+        return;
+    }
+    request.columns.append({FField, text});
+}
+
+void TdbEdit::resetForNewRecord(const RecordContext &)
+{
+    if (FCurrencyEnabled) {
+        // Defaults in project files are written with a point.
+        setValue(platform::ParseUserNumber(FDefaultValue, pascal::FormatSettings::invariant())
+                     .value_or(0.0));
+        Refresh();
+    } else {
+        setText(FDefaultValue);
+    }
+}
+
+void TdbEdit::loadRecord(const RecordContext &context, LoadRequest &request)
+{
+    const platform::ResultSet &row = request.row;
+    for (int col = 0; col < row.columnCount(); ++col) {
+        if (!ColumnMatches(row.columnName(col), request.table, FTable, FField))
+            continue;
+        setText(StoredValueText(row, col, records::FieldTypeOf(context.schema, FTable, FField)));
+        if (FCurrencyEnabled)
+            Refresh();
+    }
+}
+
+std::optional<SearchTerm> TdbEdit::searchTerm(const RecordContext &context) const
+{
+    if (!isBound() || isEmpty())
+        return std::nullopt;
+    return SearchTerm{FTable, FField, FFilter, literal(LiteralKind::Text, context.dialect),
+                      valueText()};
 }
 
 void TdbEdit::focusInEvent(QFocusEvent *event)
@@ -230,8 +308,6 @@ void TdbEdit::focusOutEvent(QFocusEvent *event)
 Created BuildTdbEdit(const project::Element &e, QWidget *parent, BuildContext &ctx)
 {
     auto *c = new TdbEdit(parent);
-    c->setRuntime(&ctx.runtime);
-    c->FDecimalSeparator = ctx.runtime.Format.DecimalSeparator;
     MarkControl(c);
     ApplyPlacement(c, e);
     c->clear();

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "Enums.h"
-#include "runtime/FormatSettings.h"
+#include "controls/DataControl.h"
+#include "controls/Enums.h"
 
 #include <QLineEdit>
 #include <QString>
-
-namespace platform
-{
-class Runtime;
-}
 
 namespace controls
 {
@@ -18,7 +13,7 @@ namespace controls
 QString InputMaskFromEditMask(const QString &mask);
 
 // A single line of text or a number bound to a column.
-class TdbEdit : public QLineEdit
+class TdbEdit : public QLineEdit, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
@@ -71,7 +66,6 @@ public:
     QString FFormatPrefix;
     int FFormatAccuracy = 2;
     bool FThousandSeparator = false;
-    QChar FDecimalSeparator = QChar(u'.');
     bool FCurrencyEnabled = false;
     QString FEditMask;
     QString FOnChange;
@@ -93,9 +87,6 @@ public:
     void setEditMask(const QString &mask);
     QString editMask() const { return FEditMask; }
 
-    // The process-wide formats that numbers follow; set by the builder.
-    void setRuntime(platform::Runtime *runtime) { m_runtime = runtime; }
-
     // The number in the text (0 when there is none); in currency mode the formatting is
     // stripped first.
     double value() const;
@@ -107,9 +98,10 @@ public:
     // number.
     QString stripped(const QString &text, bool separatorSeen = false,
                      bool minusBlocked = false) const;
-    QChar decimalSeparator() const { return FDecimalSeparator; }
-    // In currency mode, switches to "," or "." as decimal separator, for this control and the
-    // whole program; any other write does nothing.
+    // The process-wide decimal separator, which every edit reads numbers with.
+    QChar decimalSeparator() const;
+    // In currency mode, switches to "," or "." as decimal separator for the whole program;
+    // any other write does nothing.
     void setDecimalSeparator(QChar separator);
 
     // Whether the control holds no value, as saving and searching see it.
@@ -120,14 +112,29 @@ public:
     // The value as an SQL literal: "NULL" when empty, a number in number modes, else text.
     QString sqlValue() const;
 
+    // How the value is written into SQL.
+    enum class LiteralKind { Text, Number, Integer };
+    // The literal of that kind; empty, with `error` set, for an integer that no 64-bit
+    // column can hold.
+    QString literal(LiteralKind kind, const platform::SqlDialect &dialect,
+                    QString *error = nullptr) const;
+
+    QString boundTable() const override { return FTable; }
+    QString boundField() const override { return FField; }
+    bool isEmptyValue() const override { return isEmpty(); }
+    void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
+    void resetForNewRecord(const RecordContext &context) override;
+    void clearBeforeLoad() override { clear(); }
+    void loadRecord(const RecordContext &context, LoadRequest &request) override;
+    bool loadsJoinedColumns() const override { return true; }
+    std::optional<SearchTerm> searchTerm(const RecordContext &context) const override;
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    const platform::FormatSettings &format() const;
     QString formatted(double value) const;
-    platform::Runtime *m_runtime = nullptr;
 };
 
 } // namespace controls

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Enums.h"
+#include "controls/DataControl.h"
+
+#include "controls/Enums.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -9,7 +11,7 @@ namespace controls
 {
 
 // Shows the record counter of a table; read-only.
-class TdbEditCount : public QLineEdit
+class TdbEditCount : public QLineEdit, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
@@ -33,6 +35,13 @@ public:
 
     QString FTable;
     int FBeginValue = 0;
+
+    QString boundTable() const override { return FTable; }
+    QString boundField() const override { return QStringLiteral("record_count"); }
+    bool isEmptyValue() const override { return text().isEmpty(); }
+    void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
+    void resetForNewRecord(const RecordContext &context) override;
+    void loadRecord(const RecordContext &context, LoadRequest &request) override;
     QString FOnChange;
     QString FOnClick;
     QString FOnDoubleClick;

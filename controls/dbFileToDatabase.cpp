@@ -1,11 +1,13 @@
-#include "dbFileToDatabase.h"
+#include "controls/dbFileToDatabase.h"
 
-#include "Builders.h"
-#include "TextInput.h"
-#include "Parsers.h"
+#include "controls/Builders.h"
+#include "controls/TextInput.h"
+#include "controls/StoredFile.h"
+#include "project/Parsers.h"
 #include "runtime/Runtime.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStyle>
 
 namespace controls
@@ -17,6 +19,40 @@ TdbFileToDatabase::TdbFileToDatabase(QWidget *parent) : QLineEdit(parent)
     // The left button chooses a file, the right one offers what can be done with it.
     m_left = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::LeadingPosition);
     m_right = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+}
+
+void TdbFileToDatabase::clearFile()
+{
+    clear();
+    FFileName.clear();
+    FFileIsChanged = false;
+    m_copiedPath.clear();
+}
+
+void TdbFileToDatabase::addSaveColumns(const RecordContext &context, SaveRequest &request)
+{
+    if (!isBound())
+        return;
+    StoredFile file{FField, FFileName, FCopyTo, FType, FFileIsChanged, true, m_copiedPath};
+    AddStoredFileColumns(context, request, file, {});
+    FFileName = file.fileName;
+    m_copiedPath = file.copiedPath;
+}
+
+void TdbFileToDatabase::loadRecord(const RecordContext &, LoadRequest &request)
+{
+    const platform::ResultSet &row = request.row;
+    const QString nameColumn = FField + QStringLiteral("_filename");
+    for (int col = 0; col < row.columnCount(); ++col) {
+        if (!ColumnMatches(row.columnName(col), request.table, FTable, nameColumn) ||
+            row.isNull(col))
+            continue;
+        FFileName = row.text(col);
+        setText(FType == TTypeFileDatabase::tflLinkFolder
+                    ? FFileName
+                    : QFileInfo(QString(FFileName).replace(u'\\', u'/')).fileName());
+        FID = request.id;
+    }
 }
 
 Created BuildTdbFileToDatabase(const project::Element &e, QWidget *parent, BuildContext &ctx)

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Enums.h"
+#include "controls/DataControl.h"
+
+#include "controls/Enums.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -10,7 +12,7 @@ namespace controls
 {
 
 // A file stored in a record or linked from it: an edit with a button at each end.
-class TdbFileToDatabase : public QLineEdit
+class TdbFileToDatabase : public QLineEdit, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbFileName MEMBER FFileName)
@@ -64,10 +66,21 @@ public:
     QString FOnMouseUp;
     QString FOnRightButtonClick;
 
+    QString boundTable() const override { return FTable; }
+    QString boundField() const override { return FField; }
+    bool isEmptyValue() const override { return FFileName.isEmpty(); }
+    void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
+    void resetForNewRecord(const RecordContext &) override { clearFile(); }
+    void clearBeforeLoad() override { clearFile(); }
+    void loadRecord(const RecordContext &context, LoadRequest &request) override;
+    // Forgets the file: no name, nothing changed.
+    void clearFile();
+
     QAction *leftButton() const { return m_left; }
     QAction *rightButton() const { return m_right; }
 
 private:
+    QString m_copiedPath;
     QAction *m_left;
     QAction *m_right;
 };

@@ -1,6 +1,6 @@
-#include "dbGroupBox.h"
+#include "controls/dbGroupBox.h"
 
-#include "Builders.h"
+#include "controls/Builders.h"
 
 namespace controls
 {

@@ -1,6 +1,6 @@
-#include "dbImage.h"
+#include "controls/dbImage.h"
 
-#include "Builders.h"
+#include "controls/Builders.h"
 
 namespace controls
 {

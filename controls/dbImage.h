@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Enums.h"
+#include "controls/Enums.h"
 
-#include "PictureView.h"
+#include "controls/PictureView.h"
 #include <QImage>
 #include <QString>
 

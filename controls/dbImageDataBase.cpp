@@ -1,6 +1,10 @@
-#include "dbImageDataBase.h"
+#include "controls/dbImageDataBase.h"
 
-#include "Builders.h"
+#include "controls/Builders.h"
+#include "controls/StoredFile.h"
+#include "records/LinkedFiles.h"
+
+#include <QFile>
 
 #include <QBuffer>
 #include <QPainter>
@@ -47,6 +51,51 @@ void TdbImageDataBase::clearPicture()
 {
     setPicture(QImage());
     FFileName.clear();
+    FImageIsChanged = false;
+    m_copiedPath.clear();
+}
+
+void TdbImageDataBase::addSaveColumns(const RecordContext &context, SaveRequest &request)
+{
+    if (!isBound())
+        return;
+    StoredFile file{FField, FFileName, FCopyTo, FType, FImageIsChanged, false, m_copiedPath};
+    AddStoredFileColumns(context, request, file, [this] { return pictureData(); });
+    FFileName = file.fileName;
+    m_copiedPath = file.copiedPath;
+}
+
+void TdbImageDataBase::saved(bool formCloses)
+{
+    // Only now that the record holds the picture may the control let go of it.
+    if (formCloses && FType == TTypeFileDatabase::tflStore)
+        clearPicture();
+}
+
+void TdbImageDataBase::loadRecord(const RecordContext &context, LoadRequest &request)
+{
+    // A stored picture comes from its blob column, a linked one from the file its name points
+    // at; the name comes from the companion column in both cases.
+    const platform::ResultSet &row = request.row;
+    const QString nameColumn = FField + QStringLiteral("_filename");
+    QString fileName;
+    int blobColumn = -1;
+    for (int col = 0; col < row.columnCount(); ++col) {
+        if (ColumnMatches(row.columnName(col), request.table, FTable, nameColumn) &&
+            !row.isNull(col))
+            fileName = row.text(col);
+        else if (ColumnMatches(row.columnName(col), request.table, FTable, FField))
+            blobColumn = col;
+    }
+    if (FType == TTypeFileDatabase::tflStore) {
+        if (blobColumn >= 0 && !row.isNull(blobColumn))
+            loadPictureData(row.blob(blobColumn), fileName);
+    } else if (FType == TTypeFileDatabase::tflLinkFile && !fileName.isEmpty()) {
+        QFile source(records::StoredPathToFile(fileName, context.databaseFile));
+        if (source.open(QIODevice::ReadOnly))
+            loadPictureData(source.readAll(), fileName);
+        FFileName = fileName;
+    }
     FImageIsChanged = false;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "Enums.h"
+#include "controls/DataControl.h"
 
-#include "PictureView.h"
+#include "controls/Enums.h"
+
+#include "controls/PictureView.h"
 #include <QImage>
 #include <QString>
 
@@ -10,7 +12,7 @@ namespace controls
 {
 
 // A picture stored in a record or linked from it.
-class TdbImageDataBase : public PictureView
+class TdbImageDataBase : public PictureView, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
@@ -62,11 +64,21 @@ public:
     // Empties the control: no picture, no file name, unchanged.
     void clearPicture();
 
+    QString boundTable() const override { return FTable; }
+    QString boundField() const override { return FField; }
+    bool isEmptyValue() const override { return FFileName.isEmpty(); }
+    void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
+    void saved(bool formCloses) override;
+    void resetForNewRecord(const RecordContext &) override { clearPicture(); }
+    void clearBeforeLoad() override { clearPicture(); }
+    void loadRecord(const RecordContext &context, LoadRequest &request) override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QByteArray m_data;
+    QString m_copiedPath;
 };
 
 } // namespace controls

@@ -1,7 +1,7 @@
-#include "dbLabel.h"
+#include "controls/dbLabel.h"
 
-#include "Builders.h"
-#include "Parsers.h"
+#include "controls/Builders.h"
+#include "project/Parsers.h"
 
 namespace controls
 {

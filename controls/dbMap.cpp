@@ -1,7 +1,7 @@
-#include "dbMap.h"
+#include "controls/dbMap.h"
 
-#include "Builders.h"
-#include "Parsers.h"
+#include "controls/Builders.h"
+#include "project/Parsers.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
-#include "dbMemo.h"
+#include "controls/dbMemo.h"
 
-#include "Builders.h"
-#include "TextInput.h"
-#include "Parsers.h"
-#include "ValueOps.h"
+#include "controls/Builders.h"
+#include "controls/TextInput.h"
+#include "project/Parsers.h"
+#include "db/SqlDialect.h"
 
 namespace controls
 {
@@ -15,7 +15,22 @@ QString TdbMemo::sqlValue() const
     const QString text = toPlainText();
     if (text.isEmpty())
         return QStringLiteral("NULL");
-    return QuotedText(this, QString(text).replace(u'\n', QStringLiteral("\r\n")));
+    return DialectOf(this).textLiteral(QString(text).replace(u'\n', QStringLiteral("\r\n")));
+}
+
+void TdbMemo::addSaveColumns(const RecordContext &, SaveRequest &request)
+{
+    if (isBound())
+        request.columns.append({FField, sqlValue()});
+}
+
+void TdbMemo::loadRecord(const RecordContext &, LoadRequest &request)
+{
+    const platform::ResultSet &row = request.row;
+    for (int col = 0; col < row.columnCount(); ++col)
+        if (ColumnMatches(row.columnName(col), request.table, FTable, FField))
+            setPlainText(
+                row.text(col).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 Created BuildTdbMemo(const project::Element &e, QWidget *parent, BuildContext &ctx)

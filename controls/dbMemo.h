@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Enums.h"
+#include "controls/DataControl.h"
+
+#include "controls/Enums.h"
 
 #include <QPlainTextEdit>
 #include <QString>
@@ -9,7 +11,7 @@ namespace controls
 {
 
 // Several lines of text bound to a column.
-class TdbMemo : public QPlainTextEdit
+class TdbMemo : public QPlainTextEdit, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
@@ -52,6 +54,14 @@ public:
 
     // The text as an SQL literal (lines joined by CR LF), "NULL" when empty.
     QString sqlValue() const;
+
+    QString boundTable() const override { return FTable; }
+    QString boundField() const override { return FField; }
+    bool isEmptyValue() const override { return toPlainText().isEmpty(); }
+    void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
+    void resetForNewRecord(const RecordContext &) override { setPlainText(FDefaultValue); }
+    void loadRecord(const RecordContext &context, LoadRequest &request) override;
+    bool loadsJoinedColumns() const override { return true; }
 };
 
 } // namespace controls

@@ -1,9 +1,9 @@
-#include "dbMonthCalendar.h"
+#include "controls/dbMonthCalendar.h"
 
-#include "Builders.h"
-#include "DateText.h"
-#include "Dialect.h"
-#include "runtime/Runtime.h"
+#include "controls/Builders.h"
+#include "controls/DateText.h"
+#include "db/SqlDialect.h"
+#include "records/Dialect.h"
 
 namespace controls
 {
@@ -12,8 +12,34 @@ TdbMonthCalendar::TdbMonthCalendar(QWidget *parent) : QCalendarWidget(parent) {}
 
 QString TdbMonthCalendar::dbStringDateTime() const
 {
-    const platform::Runtime *rt = RuntimeOf(this);
-    return QuotedDate(rt && rt->IsMySQL, CalendarDateText(selectedDate()));
+    return DialectOf(this).dateLiteral(CalendarDateText(selectedDate()));
+}
+
+void TdbMonthCalendar::addSaveColumns(const RecordContext &, SaveRequest &request)
+{
+    if (isBound())
+        request.columns.append({FField, dbStringDateTime()});
+}
+
+void TdbMonthCalendar::resetForNewRecord(const RecordContext &)
+{
+    setSelectedDate(QDate::currentDate());
+}
+
+void TdbMonthCalendar::loadRecord(const RecordContext &, LoadRequest &request)
+{
+    const platform::ResultSet &row = request.row;
+    for (int col = 0; col < row.columnCount(); ++col)
+        if (ColumnMatches(row.columnName(col), request.table, FTable, FField))
+            setDbStringDateTime(row.isNull(col) ? QString() : row.text(col));
+}
+
+std::optional<SearchTerm> TdbMonthCalendar::searchTerm(const RecordContext &) const
+{
+    if (!isBound())
+        return std::nullopt;
+    return SearchTerm{FTable, FField, FFilter, dbStringDateTime(),
+                      CalendarDateText(selectedDate())};
 }
 
 void TdbMonthCalendar::setDbStringDateTime(const QString &text)

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Enums.h"
+#include "controls/DataControl.h"
+
+#include "controls/Enums.h"
 
 #include <QCalendarWidget>
 #include <QString>
@@ -9,7 +11,7 @@ namespace controls
 {
 
 // A calendar whose selected day is bound to a column.
-class TdbMonthCalendar : public QCalendarWidget
+class TdbMonthCalendar : public QCalendarWidget, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
@@ -49,6 +51,15 @@ public:
     QString sqlValue() const { return dbStringDateTime(); }
     // Reads a stored date-time text; a text that is none selects day zero.
     void setDbStringDateTime(const QString &text);
+
+    QString boundTable() const override { return FTable; }
+    QString boundField() const override { return FField; }
+    bool isEmptyValue() const override { return false; }
+    void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
+    void resetForNewRecord(const RecordContext &) override;
+    void loadRecord(const RecordContext &context, LoadRequest &request) override;
+    bool loadsJoinedColumns() const override { return true; }
+    std::optional<SearchTerm> searchTerm(const RecordContext &context) const override;
 };
 
 } // namespace controls

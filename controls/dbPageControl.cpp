@@ -1,7 +1,7 @@
-#include "dbPageControl.h"
+#include "controls/dbPageControl.h"
 
-#include "Builders.h"
-#include "dbTabSheet.h"
+#include "controls/Builders.h"
+#include "controls/dbTabSheet.h"
 
 #include <QTabBar>
 

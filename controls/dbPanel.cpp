@@ -1,7 +1,7 @@
-#include "dbPanel.h"
+#include "controls/dbPanel.h"
 
-#include "Builders.h"
-#include "Parsers.h"
+#include "controls/Builders.h"
+#include "project/Parsers.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Enums.h"
+#include "controls/Enums.h"
 
 #include <QFrame>
 #include <QString>

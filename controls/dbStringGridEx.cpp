@@ -1,7 +1,7 @@
-#include "dbStringGridEx.h"
+#include "controls/dbStringGridEx.h"
 
-#include "Builders.h"
-#include "Parsers.h"
+#include "controls/Builders.h"
+#include "project/Parsers.h"
 
 #include <QHeaderView>
 
@@ -65,10 +65,60 @@ void TdbStringGridEx::dbExecute()
     ++ExecuteCount;
 }
 
+void TdbStringGridEx::dbSQLExecute()
+{
+    // The grid's SQL text fills the rows here.
+    ++SQLExecuteCount;
+}
+
+void TdbStringGridEx::runQuery()
+{
+    if (FSQL.isEmpty())
+        dbExecute();
+    else
+        dbSQLExecute();
+}
+
 QString TdbStringGridEx::saveColumn() const
 {
     const qsizetype dot = FGeneralTable.indexOf(u'.');
     return dot >= 0 ? FGeneralTable.mid(dot + 1) : QStringLiteral("id_") + FGeneralTable;
+}
+
+void TdbStringGridEx::addSaveColumns(const RecordContext &, SaveRequest &request)
+{
+    if (FGeneralTable.isEmpty())
+        return;
+    request.columns.append({saveColumn(), sqlValue(), !request.insert});
+}
+
+void TdbStringGridEx::resetForNewRecord(const RecordContext &)
+{
+    if (!FListFieldsNames.isEmpty()) {
+        const QStringList captions = FListFieldsNames.split(u',');
+        setColumnCount(qMax(columnCount(), int(captions.size())));
+        setHorizontalHeaderLabels(captions);
+    }
+    if (FAutoExecute)
+        runQuery();
+}
+
+void TdbStringGridEx::loadRecord(const RecordContext &, LoadRequest &request)
+{
+    if (FListFields.isEmpty() || FGeneralTable.isEmpty())
+        return;
+    if (!FAutoExecute) {
+        // The grid lists the records that belong to the loaded one.
+        FParentTable = request.parentTable;
+        FParentTableId = request.parentTableId;
+        FListControls.clear();
+    }
+    dbExecute();
+    const platform::ResultSet &row = request.row;
+    const QString link = saveColumn();
+    for (int col = 0; col < row.columnCount(); ++col)
+        if (row.columnName(col) == link && !row.isNull(col))
+            setItemID(int(row.integer(col)));
 }
 
 Created BuildTdbStringGridEx(const project::Element &e, QWidget *parent, BuildContext &ctx)

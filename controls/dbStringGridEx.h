@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Enums.h"
+#include "controls/DataControl.h"
+
+#include "controls/Enums.h"
 
 #include <QString>
 #include <QTableWidget>
@@ -9,7 +11,7 @@ namespace controls
 {
 
 // A grid of records or query results.
-class TdbStringGridEx : public QTableWidget
+class TdbStringGridEx : public QTableWidget, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbGeneralTable MEMBER FGeneralTable)
@@ -123,8 +125,26 @@ public:
     // after its ".".
     QString saveColumn() const;
 
+    QString boundTable() const override { return FGeneralTable; }
+    QString boundField() const override { return FGeneralTable.isEmpty() ? QString() : saveColumn(); }
+    bool isEmptyValue() const override { return itemID() < 0; }
+    QString requiredTable() const override
+    {
+        return FGeneralTable.contains(u'.') ? FGeneralTable.section(u'.', 0, 0) : QString();
+    }
+    QString requiredField() const override { return FGeneralTable.section(u'.', 1); }
+    void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
+    void resetForNewRecord(const RecordContext &context) override;
+    void loadRecord(const RecordContext &context, LoadRequest &request) override;
+
     // Builds and runs the standard query and fills the grid.
     void dbExecute();
+    // Runs the grid's own SQL text (dbSQL).
+    void dbSQLExecute();
+    // Re-runs whichever query fills the grid: its SQL text when it has one, else the query
+    // built from its fields.
+    void runQuery();
+    int SQLExecuteCount = 0;
     // How often the standard query ran.
     int ExecuteCount = 0;
 

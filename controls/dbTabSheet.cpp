@@ -1,7 +1,7 @@
-#include "dbTabSheet.h"
+#include "controls/dbTabSheet.h"
 
-#include "Builders.h"
-#include "dbPageControl.h"
+#include "controls/Builders.h"
+#include "controls/dbPageControl.h"
 
 namespace controls
 {

@@ -1,4 +1,4 @@
-#include "AForm.h"
+#include "project/AForm.h"
 
 #include "runtime/Runtime.h"
 

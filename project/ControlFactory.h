@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Element.h"
+#include "project/Element.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "Element.h"
+#include "project/Element.h"
 
 #include <QXmlStreamReader>
 

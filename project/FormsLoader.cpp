@@ -1,10 +1,10 @@
-#include "FormsLoader.h"
+#include "project/FormsLoader.h"
 
-#include "AForm.h"
-#include "ControlFactory.h"
-#include "Element.h"
-#include "Parsers.h"
-#include "ValueText.h"
+#include "project/AForm.h"
+#include "project/ControlFactory.h"
+#include "project/Element.h"
+#include "project/Parsers.h"
+#include "project/ValueText.h"
 #include "runtime/Runtime.h"
 
 #include <QFile>
@@ -222,10 +222,10 @@ void applyMainForm(platform::Runtime &runtime, TAForm &form, const Element &e,
 {
     form.Position = static_cast<TAForm::Placement>(StrToPosition(e.value(QStringLiteral("Position"))));
     applySize(form, e);
-    runtime.ScriptEnabled = ToBoolean(e.value(QStringLiteral("ScriptEnabled")), false);
-    if (runtime.ScriptEnabled &&
+    runtime.flags.ScriptEnabled = ToBoolean(e.value(QStringLiteral("ScriptEnabled")), false);
+    if (runtime.flags.ScriptEnabled &&
         e.value(QStringLiteral("Directives")).contains(QLatin1String("{$MySQL disable_connectdialog}")))
-        runtime.ConnectDialogDisabled = true;
+        runtime.flags.ConnectDialogDisabled = true;
     builder.loadControls(form.client(), e);
     builder.applyTabOrder();
     factory.activateStoredTabs(form);

@@ -1,4 +1,4 @@
-#include "Parsers.h"
+#include "project/Parsers.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,24 +1,11 @@
-#include "Schema.h"
+#include "project/Schema.h"
 
-#include "store/IniFile.h"
+#include "db/SqlDialect.h"
+#include "runtime/TableSchema.h"
 
 namespace project {
 
 namespace {
-
-// Type names of tables.ini in the column types of each dialect; other names pass unchanged.
-QString mappedType(const QString &type, bool isMySQL)
-{
-    if (type == u"CURRENCY")
-        return QStringLiteral("REAL");
-    if (type == u"BOOLEAN")
-        return QStringLiteral("INTEGER");
-    if (type == u"IMAGE" || type == u"FILE")
-        return isMySQL ? QStringLiteral("MEDIUMBLOB") : QStringLiteral("BLOB");
-    if (!isMySQL && (type == u"DATE" || type == u"TIME" || type == u"DATETIME"))
-        return QStringLiteral("TEXT");
-    return type;
-}
 
 // A default written between single quotes keeps its quotes inside the literal.
 QString quotedDefault(const QString &value)
@@ -27,99 +14,79 @@ QString quotedDefault(const QString &value)
            u'\'';
 }
 
-QString buildStatement(const platform::IniFile &ini, const QString &table, bool isMySQL, QChar q)
+QString columnsOf(const platform::TableDefinition &table, const platform::SqlDialect &d)
 {
-    const QString optional = isMySQL ? QStringLiteral(" NULL") : QString();
-    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + q + table + q +
-                  (isMySQL ? QStringLiteral(" (id INTEGER NOT NULL PRIMARY KEY AUTO_INCREMENT")
-                           : QStringLiteral(" (id INTEGER PRIMARY KEY ASC AUTOINCREMENT"));
-    const auto entries = ini.entries(table);
-
-    for (const auto &e : entries) {
-        if (e.key.isEmpty())
-            continue;
-        const QChar c = e.key[0];
-        const QString name = e.key.mid(1);
-        const QString defaultText = ini.value(table, u'@' + name);
+    const QString optional = d.optionalColumn();
+    QString sql;
+    for (const platform::FieldDefinition &f : table.fields) {
+        const QChar c = f.prefix();
+        const QString name = f.key.mid(1);
+        const QString defaultText = table.value(u'@' + name);
         if (c == u'_' || c == u'-') {
-            const QString type = mappedType(e.value, isMySQL);
+            const QString type = d.columnType(f.value);
             const QString nullness = c == u'-' ? QStringLiteral(" NOT NULL") : optional;
             QString def;
             if (!defaultText.isEmpty())
                 def = (type == u"TEXT" || type == u"BLOB") ? quotedDefault(defaultText)
                                                            : QStringLiteral(" DEFAULT ") + defaultText;
-            if (isMySQL && (type == u"TEXT" || type == u"MEDIUMBLOB"))
+            if (!d.acceptsDefault(type))
                 def.clear();
-            sql += QStringLiteral(", ") + q + name + q + u' ' + type + nullness + def;
+            sql += QStringLiteral(", ") + d.quoteIdentifier(name) + u' ' + type + nullness + def;
             if (type == u"BLOB")
-                sql += QStringLiteral(", ") + q + name + QStringLiteral("_filename") + q +
+                sql += QStringLiteral(", ") + d.quoteIdentifier(name + QStringLiteral("_filename")) +
                        QStringLiteral(" TEXT") + nullness + def;
             else if (type == u"MEDIUMBLOB")
-                sql += QStringLiteral(", ") + q + name + QStringLiteral("_filename") + q +
+                sql += QStringLiteral(", ") + d.quoteIdentifier(name + QStringLiteral("_filename")) +
                        QStringLiteral(" TEXT") + nullness;
-        } else if (c == u'+' || c == u'>' || c == u'^' || c == u'~') {
-            const QString nullness =
-                (c == u'+' || c == u'~') ? QStringLiteral(" NOT NULL") : optional;
+        } else if (f.isReference()) {
+            const QString nullness = f.isRequired() ? QStringLiteral(" NOT NULL") : optional;
             const QString def = defaultText.isEmpty() ? QString() : quotedDefault(defaultText);
-            sql += QStringLiteral(", ") + q + name + q + QStringLiteral(" INTEGER") + nullness + def;
+            sql += QStringLiteral(", ") + d.quoteIdentifier(name) + QStringLiteral(" INTEGER") +
+                   nullness + def;
         } else if (c == u'*') {
-            sql += QStringLiteral(", ") + q + name + q + QStringLiteral(" INTEGER");
+            sql += QStringLiteral(", ") + d.quoteIdentifier(name) + QStringLiteral(" INTEGER");
         }
     }
-
-    for (const auto &e : entries) {
-        if (e.key.isEmpty())
-            continue;
-        const QChar c = e.key[0];
-        const QString name = e.key.mid(1);
-        const QString ref = e.value;
-        if (c == u'+' || c == u'>') {
-            if (isMySQL)
-                sql += QStringLiteral(", CONSTRAINT `") + table + u'_' + name + q +
-                       QStringLiteral(" FOREIGN KEY(") + q + name + q +
-                       QStringLiteral(") REFERENCES ") + q + ref + q + QStringLiteral("(id)");
-            else
-                sql += QStringLiteral(", FOREIGN KEY(") + name + QStringLiteral(") REFERENCES ") +
-                       ref + QStringLiteral("(id)");
-        } else if (c == u'^' || c == u'~') {
-            if (isMySQL)
-                sql += QStringLiteral(", CONSTRAINT `") + table + u'_' + name + q +
-                       QStringLiteral(" FOREIGN KEY(") + name + QStringLiteral(") REFERENCES ") +
-                       ref + QStringLiteral("(id) ON DELETE CASCADE");
-            else
-                sql += QStringLiteral(", FOREIGN KEY(") + name + QStringLiteral(") REFERENCES ") +
-                       q + ref + q + QStringLiteral("(id) ON DELETE CASCADE");
-        }
-    }
-
-    sql += isMySQL ? QStringLiteral(") ENGINE=INNODB DEFAULT CHARACTER SET=utf8;")
-                   : QStringLiteral(");");
     return sql;
 }
 
-QStringList build(const platform::IniFile &ini, bool isMySQL, QChar q, const QString &skipTable)
+// The references, each after all columns. Column and referenced table are quoted, so that
+// tables with reserved names ("group", "order") can be referred to.
+QString foreignKeysOf(const platform::TableDefinition &table, const platform::SqlDialect &d)
 {
-    QStringList statements;
-    for (const QString &table : ini.sections()) {
-        if (!skipTable.isEmpty() && table.compare(skipTable, Qt::CaseInsensitive) == 0)
+    const bool named = d.namesForeignKeys();
+    QString sql;
+    for (const platform::FieldDefinition &f : table.fields) {
+        if (!f.isReference())
             continue;
-        statements << buildStatement(ini, table, isMySQL, q);
+        const QString name = f.key.mid(1);
+        sql += QStringLiteral(", ");
+        if (named)
+            sql += QStringLiteral("CONSTRAINT ") +
+                   d.quoteIdentifier(table.name + u'_' + name) + u' ';
+        sql += QStringLiteral("FOREIGN KEY(") + d.quoteIdentifier(name) +
+               QStringLiteral(") REFERENCES ") + d.quoteIdentifier(f.value) + QStringLiteral("(id)");
+        if (f.isCascadeReference())
+            sql += QStringLiteral(" ON DELETE CASCADE");
     }
-    return statements;
+    return sql;
 }
 
 } // namespace
 
-QStringList BuildSchemaStatements(const QString &tablesIniPath, bool isMySQL, QChar quoteChar,
-                                  const QString &skipTable)
+QStringList BuildSchemaStatements(const platform::TableSchema &schema,
+                                  const platform::SqlDialect &d, const QString &skipTable)
 {
-    return build(platform::IniFile(tablesIniPath), isMySQL, quoteChar, skipTable);
-}
-
-QStringList BuildSchemaStatementsFromText(const QString &tablesIni, bool isMySQL,
-                                          QChar quoteChar, const QString &skipTable)
-{
-    return build(platform::IniFile::fromText(tablesIni), isMySQL, quoteChar, skipTable);
+    QStringList statements;
+    for (const platform::TableDefinition &table : schema.tables) {
+        if (!skipTable.isEmpty() && table.name.compare(skipTable, Qt::CaseInsensitive) == 0)
+            continue;
+        statements << QStringLiteral("CREATE TABLE IF NOT EXISTS ") +
+                          d.quoteIdentifier(table.name) + QStringLiteral(" (") +
+                          d.keyColumnDefinition() + columnsOf(table, d) + foreignKeysOf(table, d) +
+                          d.createTableEnd();
+    }
+    return statements;
 }
 
 } // namespace project

@@ -3,16 +3,17 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+class SqlDialect;
+class TableSchema;
+} // namespace platform
+
 namespace project {
 
-// One CREATE TABLE statement per section of tables.ini, in file order, in the MySQL or the
-// SQLite dialect; `quoteChar` wraps table and column names. The table `skipTable` (compared
-// ignoring case) is left out. A missing file gives no statements.
-QStringList BuildSchemaStatements(const QString &tablesIniPath, bool isMySQL, QChar quoteChar,
+// One CREATE TABLE statement per table of tables.ini, in file order, in the dialect's
+// column types and quoting. The table `skipTable` (compared ignoring case) is left out.
+QStringList BuildSchemaStatements(const platform::TableSchema &schema,
+                                  const platform::SqlDialect &dialect,
                                   const QString &skipTable = QString());
-
-// The same from the text of a tables.ini file.
-QStringList BuildSchemaStatementsFromText(const QString &tablesIni, bool isMySQL,
-                                          QChar quoteChar, const QString &skipTable = QString());
 
 } // namespace project

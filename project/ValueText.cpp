@@ -1,4 +1,4 @@
-#include "ValueText.h"
+#include "project/ValueText.h"
 
 namespace project {
 

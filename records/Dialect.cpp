@@ -1,7 +1,9 @@
-#include "Dialect.h"
+#include "records/Dialect.h"
 
 #include "db/Database.h"
-#include "runtime/Runtime.h"
+#include "db/SqlDialect.h"
+
+#include <pascal/formatsettings.h>
 
 #include <QRegularExpression>
 
@@ -52,11 +54,10 @@ QString joinParts(const char16_t *const parts[3], QChar separator)
            QString::fromUtf16(parts[2]);
 }
 
-QString dateFormat(const platform::Runtime &runtime, const QString &displayFormat,
-                   const QString &kind, bool mysql)
+QString dateFormat(const QString &displayFormat, const QString &kind, bool mysql)
 {
-    const QChar d = runtime.Format.DateSeparator;
-    const QChar t = runtime.Format.TimeSeparator;
+    const QChar d = pascal::formatSettings().dateSeparator;
+    const QChar t = pascal::formatSettings().timeSeparator;
     const QString display = displayFormat.toLower();
     for (const DateFormatRow &row : dateFormatRows)
         if (display == QStringView(row.display))
@@ -119,36 +120,14 @@ std::optional<qint64> integerOf(const platform::ResultSet &rs, int column)
 
 } // namespace
 
-QString EscapeSqlString(const platform::Runtime &runtime, const QString &text)
+QString SqliteDateFormat(const QString &displayFormat, const QString &kind)
 {
-    QString s = text;
-    s.replace(u'\'', QStringLiteral("''"));
-    if (runtime.IsMySQL) {
-        s.replace(u'\\', QStringLiteral("\\\\"));
-        s.replace(u'"', QStringLiteral("\\\""));
-    }
-    return s;
+    return dateFormat(displayFormat, kind, false);
 }
 
-QString QuoteQualified(const platform::Runtime &runtime, const QString &name)
+QString MySqlDateFormat(const QString &displayFormat, const QString &kind)
 {
-    const QChar q = runtime.QuoteChar;
-    const qsizetype dot = name.indexOf(u'.');
-    if (dot < 0)
-        return q + name + q;
-    return q + name.left(dot) + q + u'.' + q + name.mid(dot + 1) + q;
-}
-
-QString SqliteDateFormat(const platform::Runtime &runtime, const QString &displayFormat,
-                         const QString &kind)
-{
-    return dateFormat(runtime, displayFormat, kind, false);
-}
-
-QString MySqlDateFormat(const platform::Runtime &runtime, const QString &displayFormat,
-                        const QString &kind)
-{
-    return dateFormat(runtime, displayFormat, kind, true);
+    return dateFormat(displayFormat, kind, true);
 }
 
 QDateTime ParseStoredDateTime(const QString &text)
@@ -173,20 +152,18 @@ bool IsZeroDateTime(const QDateTime &value)
     return !value.isValid() || value == QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
-qint64 LastInsertId(platform::Runtime &runtime)
+qint64 LastInsertId(platform::Database &db)
 {
-    const QString sql = runtime.IsMySQL ? QStringLiteral("SELECT LAST_INSERT_ID()")
-                                        : QStringLiteral("SELECT last_insert_rowid()");
-    auto rs = runtime.db().query(sql);
+    auto rs = db.query(db.sqlDialect().lastInsertIdQuery());
     if (!rs || !rs->next())
         return -1;
     return integerOf(*rs, 0).value_or(-1);
 }
 
-qint64 NextRecordCount(platform::Runtime &runtime, const QString &table, qint64 startValue)
+qint64 NextRecordCount(platform::Database &db, const QString &table, qint64 startValue)
 {
-    const QChar q = runtime.QuoteChar;
-    auto rs = runtime.db().query(QStringLiteral("SELECT max(record_count) FROM ") + q + table + q);
+    auto rs = db.query(QStringLiteral("SELECT max(record_count) FROM ") +
+                       db.sqlDialect().quoteIdentifier(table));
     qint64 next = startValue;
     if (rs && rs->next()) {
         // An empty table gives NULL, which reads as no number.

@@ -1,9 +1,9 @@
-#include "FillValueList.h"
+#include "records/FillValueList.h"
 
-#include "Dialect.h"
-#include "LocaleText.h"
-#include "Runners.h"
-#include "TableDefinitions.h"
+#include "records/Dialect.h"
+#include "runtime/LocaleText.h"
+#include "records/Runners.h"
+#include "records/TableDefinitions.h"
 #include "runtime/Runtime.h"
 
 namespace records
@@ -21,20 +21,20 @@ public:
         : m_runtime(runtime), m_type(type)
     {
         if (type == u"CURRENCY") {
-            m_prefix = FieldAttribute(runtime, table, field, 1);
-            m_suffix = FieldAttribute(runtime, table, field, 2);
-            m_pattern = NumberFormatOf(runtime, table, field);
+            m_prefix = FieldAttribute(runtime.schema(), table, field, 1);
+            m_suffix = FieldAttribute(runtime.schema(), table, field, 2);
+            m_pattern = NumberFormatOf(runtime.schema(), table, field);
         }
     }
 
     QString text(const QString &value) const
     {
-        const platform::FormatSettings &format = m_runtime.Format;
+        const pascal::FormatSettings &format = m_runtime.format();
         if (m_type == u"CURRENCY") {
-            const auto number = ParseAnyNumber(value, format);
+            const auto number = platform::ParseAnyNumber(value, format);
             if (!number)
                 return value;
-            return m_prefix + FormatNumberPattern(*number, m_pattern, format) + m_suffix;
+            return m_prefix + platform::FormatNumberPattern(*number, m_pattern, format) + m_suffix;
         }
         if (m_type == u"BOOLEAN") {
             if (value == u"1" || value == u"True")
@@ -50,13 +50,13 @@ public:
             if (IsZeroDateTime(when))
                 return QString();
             if (m_type == u"DATE")
-                return DateText(when, format);
+                return platform::DateText(when);
             if (m_type == u"TIME")
-                return TimeText(when, format);
-            return DateTimeText(when, format);
+                return platform::TimeText(when);
+            return platform::DateTimeText(when);
         }
         if (m_type == u"REAL")
-            return GeneralNumberText(ParseAnyNumber(value, format).value_or(0), format);
+            return platform::GeneralNumberText(platform::ParseAnyNumber(value, format).value_or(0), format);
         return value;
     }
 
@@ -74,11 +74,13 @@ void FillValueList(platform::Runtime &runtime, const QString &table, const QStri
                    QList<ValueListItem> &items, bool sorted, const QString &type, QWidget *form,
                    QWidget *control)
 {
+    const platform::SqlDialect &d = runtime.dialect();
     QString sql = QStringLiteral("SELECT id, ") +
-                  ExpandCalcFields(runtime, QuoteQualified(runtime, table + u'.' + field), false) +
-                  QStringLiteral(" FROM ") + QuoteQualified(runtime, table);
+                  ExpandCalcFields(runtime.schema(), d, d.quoteQualified(table + u'.' + field),
+                                   false) +
+                  QStringLiteral(" FROM ") + d.quoteQualified(table);
     if (sorted)
-        sql += QStringLiteral(" ORDER BY ") + QuoteQualified(runtime, field);
+        sql += QStringLiteral(" ORDER BY ") + d.quoteQualified(field);
 
     items.clear();
     items.append(ValueListItem{QString(), -1});

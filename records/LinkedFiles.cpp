@@ -1,4 +1,4 @@
-#include "LinkedFiles.h"
+#include "records/LinkedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

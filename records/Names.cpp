@@ -1,6 +1,6 @@
-#include "Names.h"
+#include "records/Names.h"
 
-#include "TableDefinitions.h"
+#include "records/TableDefinitions.h"
 
 #include <algorithm>
 
@@ -37,7 +37,7 @@ QString TableOfForeignKey(const QString &qualifiedField)
     return table;
 }
 
-QStringList JoinTablesOf(const platform::Runtime &runtime, const QString &mainTable,
+QStringList JoinTablesOf(const platform::TableSchema &schema, const QString &mainTable,
                          const QString &fieldList)
 {
     QStringList tables;
@@ -57,7 +57,7 @@ QStringList JoinTablesOf(const platform::Runtime &runtime, const QString &mainTa
         return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
     });
     for (qsizetype i = 0; i < tables.size(); ++i)
-        if (IsDictionaryTable(runtime, tables[i]))
+        if (IsDictionaryTable(schema, tables[i]))
             tables.swapItemsAt(i, tables.size() - 1);
     return tables;
 }

@@ -5,7 +5,7 @@
 
 namespace platform
 {
-class Runtime;
+class TableSchema;
 }
 
 namespace records
@@ -28,7 +28,7 @@ QString TableOfForeignKey(const QString &qualifiedField);
 // The tables other than `mainTable` that a comma-separated list of "table.field" items
 // names, each once, in alphabetical order; then, walking from the start, every dictionary
 // table is exchanged with the last entry, so that lookups tend to be joined last.
-QStringList JoinTablesOf(const platform::Runtime &runtime, const QString &mainTable,
+QStringList JoinTablesOf(const platform::TableSchema &schema, const QString &mainTable,
                          const QString &fieldList);
 
 } // namespace records

@@ -1,4 +1,4 @@
-#include "Runners.h"
+#include "records/Runners.h"
 
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
@@ -95,10 +95,10 @@ void ReportSqlError(platform::Runtime &runtime, const QString &sql, const QStrin
 }
 
 bool ExecSQL(platform::Runtime &runtime, const QString &sql, QWidget *form, QWidget *control,
-             const platform::BlobParams &mysqlParams, const platform::BlobParams &sqliteParams)
+             const platform::BlobParams &params)
 {
     platform::Database &db = runtime.db();
-    if (db.exec(sql, runtime.IsMySQL ? mysqlParams : sqliteParams))
+    if (db.exec(sql, params))
         return true;
     ReportSqlError(runtime, sql, db.errorText(), form, control);
     return false;
@@ -108,8 +108,7 @@ std::unique_ptr<platform::ResultSet> OpenResultSet(platform::Runtime &runtime, c
                                                    QWidget *form, QWidget *control)
 {
     std::optional<WaitCursor> cursor;
-    if (!runtime.IsMySQL)
-        cursor.emplace();
+    cursor.emplace();
     platform::Database &db = runtime.db();
     auto rs = db.query(sql);
     QString error = rs ? QString() : db.errorText();

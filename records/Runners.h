@@ -22,11 +22,10 @@ namespace records
 // the statement. Either way the runner reports failure and never throws. `control` may be
 // null; the box then names the form followed by "." alone.
 
-// Runs a statement on the dialect's connection with the parameters of that dialect (named
-// ":name" in the text); the other list is ignored.
+// Runs one statement on the project's connection with its parameters (named ":name" in the
+// text).
 bool ExecSQL(platform::Runtime &runtime, const QString &sql, QWidget *form, QWidget *control,
-             const platform::BlobParams &mysqlParams = {},
-             const platform::BlobParams &sqliteParams = {});
+             const platform::BlobParams &params = {});
 
 // Runs a query and hands its rows to the caller, positioned before the first row; null after
 // a failure. The caller owns the result: holding it keeps the rows (for a report's data

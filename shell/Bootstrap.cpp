@@ -1,17 +1,16 @@
-#include "Bootstrap.h"
+#include "shell/Bootstrap.h"
 
-#include "MainForm.h"
-#include "MySqlLoginDialog.h"
-#include "OptionsDialog.h"
-#include "Schema.h"
-#include "Settings.h"
+#include "shell/MainForm.h"
+#include "shell/MySqlLoginDialog.h"
+#include "shell/OptionsDialog.h"
+#include "project/Schema.h"
+#include "shell/Settings.h"
 #include "db/MysqlDatabase.h"
-#include "dbComboBox.h"
-#include "dbStringGridEx.h"
 #include "db/SqliteDatabase.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace shell {
@@ -39,8 +38,18 @@ bool runSchemaStatements(Runtime &runtime, platform::Database &db, const QString
 
 QStringList schemaStatements(const Runtime &runtime)
 {
-    return project::BuildSchemaStatements(runtime.ProjectFolder + QStringLiteral("tables.ini"),
-                                          runtime.IsMySQL, runtime.QuoteChar);
+    return project::BuildSchemaStatements(runtime.schema(), runtime.dialect());
+}
+
+// A new database file whose schema could not be completed is removed, so that the next
+// start creates it again instead of taking the half-made file for a finished one.
+void removeNewDatabase(Runtime &runtime)
+{
+    runtime.sqlite().close();
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(runtime.paths.DatabaseFile + QLatin1String(suffix));
+    runtime.log(QStringLiteral("removed the incomplete database file: ") +
+                runtime.paths.DatabaseFile);
 }
 
 void runUserScript(Runtime &runtime)
@@ -52,7 +61,7 @@ void runUserScript(Runtime &runtime)
 BootstrapResult sqliteBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool &statementFailed,
                                 QString &error)
 {
-    runtime.DatabaseFile = runtime.ProjectFolder + QStringLiteral("sqlite.db");
+    runtime.paths.DatabaseFile = runtime.paths.ProjectFolder + QStringLiteral("sqlite.db");
     const QString custom = ReadDatabaseLocation(runtime, &mainForm);
     if (!custom.isEmpty()) {
         if (!QFileInfo::exists(custom)) {
@@ -63,31 +72,36 @@ BootstrapResult sqliteBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool
                 options->show();
             return BootstrapResult::EndStartup;
         }
-        runtime.DatabaseFile = custom;
+        runtime.paths.DatabaseFile = custom;
     }
-    const bool existed = QFileInfo::exists(runtime.DatabaseFile);
+    const bool existed = QFileInfo::exists(runtime.paths.DatabaseFile);
 
     platform::SqliteDatabase &db = runtime.sqlite();
-    db.setDatabaseFile(runtime.DatabaseFile);
+    db.setDatabaseFile(runtime.paths.DatabaseFile);
     db.setCreateIfMissing(true);
     // The first statement opens the file and creates it when it is new.
     for (const char *pragma : {"PRAGMA foreign_keys=ON;", "PRAGMA busy_timeout=3000;"}) {
         if (!db.exec(QLatin1String(pragma))) {
-            error = db.errorText() + QStringLiteral(" (") + runtime.DatabaseFile + u')';
+            error = db.errorText() + QStringLiteral(" (") + runtime.paths.DatabaseFile + u')';
             runtime.ui().messageBox(&mainForm, error, runtime.Lang.Error, MessageIcon::Error);
             return BootstrapResult::Fatal;
         }
     }
-    runtime.log(QStringLiteral("database file: ") + runtime.DatabaseFile +
+    runtime.log(QStringLiteral("database file: ") + runtime.paths.DatabaseFile +
                 (existed ? QStringLiteral(" (existing)") : QStringLiteral(" (created)")));
 
-    if (runtime.ScriptEnabled)
+    if (runtime.flags.ScriptEnabled)
         runUserScript(runtime);
 
-    if (!existed)
+    if (!existed) {
         statementFailed = !runSchemaStatements(runtime, db, schemaStatements(runtime));
+        if (statementFailed) {
+            removeNewDatabase(runtime);
+            return BootstrapResult::EndStartup;
+        }
+    }
 
-    runtime.DbConnected = true;
+    runtime.flags.DbConnected = true;
 
     auto probe = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = \"table\""));
     QString probeError = probe ? QString() : db.errorText();
@@ -96,7 +110,7 @@ BootstrapResult sqliteBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool
         probeError = probe->errorText();
     }
     if (!probeError.isEmpty()) {
-        runtime.DbConnected = false;
+        runtime.flags.DbConnected = false;
         runtime.ui().messageBox(&mainForm, ExceptionRaised + u'\r' + probeError,
                                 QStringLiteral("Error"), MessageIcon::Error);
     }
@@ -107,8 +121,8 @@ BootstrapResult mysqlBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool 
 {
     if (TfrmOptionsOrvane *options = mainForm.optionsDialog())
         options->hideDatabaseLocationPage();
-    if (runtime.ConnectDialogDisabled) {
-        if (runtime.ScriptEnabled)
+    if (runtime.flags.ConnectDialogDisabled) {
+        if (runtime.flags.ScriptEnabled)
             runUserScript(runtime);
         return BootstrapResult::Completed;
     }
@@ -118,7 +132,7 @@ BootstrapResult mysqlBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool 
         runtime.ui().showMessage(QStringLiteral("Can't connect to MySQL server"));
         return BootstrapResult::EndStartup;
     }
-    if (runtime.ScriptEnabled)
+    if (runtime.flags.ScriptEnabled)
         runUserScript(runtime);
     // The dialog's answer decides: a connection left open by a failed attempt has no database.
     platform::MysqlDatabase &db = runtime.mysql();
@@ -126,7 +140,7 @@ BootstrapResult mysqlBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool 
         return BootstrapResult::Completed;
     runtime.log(QStringLiteral("database: ") + db.login().database + QStringLiteral(" on ") +
                 db.login().host);
-    runtime.DbConnected = true;
+    runtime.flags.DbConnected = true;
     const QStringList statements = schemaStatements(runtime);
     db.exec(QStringLiteral("SET foreign_key_checks = 0;"));
     statementFailed = !runSchemaStatements(runtime, db, statements);
@@ -140,30 +154,9 @@ BootstrapResult DatabaseBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm,
                                   bool &statementFailed, QString &error)
 {
     statementFailed = false;
-    if (runtime.IsMySQL)
+    if (runtime.dialect().kind() == platform::Dialect::MySql)
         return mysqlBootstrap(runtime, mainForm, statementFailed);
     return sqliteBootstrap(runtime, mainForm, statementFailed, error);
-}
-
-void FillDictionaries(Runtime &runtime, const QString &table)
-{
-    for (const QPointer<QWidget> &form : runtime.forms) {
-        if (!form)
-            continue;
-        for (QWidget *component : form->findChildren<QWidget *>()) {
-            if (auto *grid = qobject_cast<controls::TdbStringGridEx *>(component)) {
-                if (grid->FGeneralTable.compare(table, Qt::CaseInsensitive) == 0 &&
-                    grid->FAutoExecute && form->isVisible())
-                    grid->dbExecute();
-            } else if (auto *combo = qobject_cast<controls::TdbComboBox *>(component)) {
-                // Boxes linked to a parent follow their parent's choice instead.
-                if (combo->FParentCombo.isEmpty() &&
-                    (table.isEmpty() ||
-                     table.compare(combo->dbGetTableName(), Qt::CaseInsensitive) == 0))
-                    combo->dbUpdate();
-            }
-        }
-    }
 }
 
 } // namespace shell

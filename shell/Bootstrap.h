@@ -22,8 +22,5 @@ enum class BootstrapResult {
 BootstrapResult DatabaseBootstrap(platform::Runtime &runtime, TfrmMainOrvane &mainForm,
                                   bool &statementFailed, QString &error);
 
-// Refreshes the lookup lists of `table` (all of them when empty) and the auto-run grids
-// of visible forms whose general table is `table`.
-void FillDictionaries(platform::Runtime &runtime, const QString &table);
 
 } // namespace shell

@@ -1,4 +1,4 @@
-#include "Lang.h"
+#include "shell/Lang.h"
 
 #include "runtime/Runtime.h"
 

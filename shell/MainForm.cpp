@@ -1,20 +1,21 @@
-#include "MainForm.h"
+#include "shell/MainForm.h"
 
-#include "Archive.h"
-#include "Bootstrap.h"
-#include "ButtonActions.h"
-#include "dbButton.h"
-#include "ControlBuilder.h"
-#include "FormsLoader.h"
-#include "Lang.h"
-#include "MySqlLoginDialog.h"
-#include "OptionsDialog.h"
-#include "Settings.h"
-#include "SmallWindows.h"
-#include "TableDefinitions.h"
+#include "script/Archive.h"
+#include "shell/Bootstrap.h"
+#include "actions/ButtonActions.h"
+#include "actions/FillDictionaries.h"
+#include "controls/dbButton.h"
+#include "controls/ControlBuilder.h"
+#include "project/FormsLoader.h"
+#include "shell/Lang.h"
+#include "shell/MySqlLoginDialog.h"
+#include "shell/OptionsDialog.h"
+#include "shell/Settings.h"
+#include "shell/SmallWindows.h"
+#include "records/TableDefinitions.h"
 #include "db/MysqlDatabase.h"
 #include "runtime/Runtime.h"
-#include "dbImage.h"
+#include "controls/dbImage.h"
 #include "store/IniFile.h"
 #include "ui/UiServices.h"
 
@@ -31,7 +32,7 @@ namespace {
 void logConnected(const Runtime &rt)
 {
     rt.log(QStringLiteral("DbConnected: ") +
-           (rt.DbConnected ? QStringLiteral("true") : QStringLiteral("false")));
+           (rt.flags.DbConnected ? QStringLiteral("true") : QStringLiteral("false")));
 }
 } // namespace
 
@@ -39,10 +40,10 @@ TfrmMainOrvane::TfrmMainOrvane(Runtime &runtime) : project::TAForm(runtime)
 {
     setObjectName(QStringLiteral("frmMainOrvane"));
     runtime.addForm(this);
-    runtime.fillDictionaries = [&runtime](const QString &table) { FillDictionaries(runtime, table); };
+    runtime.fillDictionaries = [&runtime](const QString &table) { actions::FillDictionaries(runtime, table); };
     buildMenu();
     // Only an exact "/debug" in first place starts the link to the designer.
-    m_designerLink = !runtime.Arguments.isEmpty() && runtime.Arguments.first() == u"/debug";
+    m_designerLink = !runtime.paths.Arguments.isEmpty() && runtime.paths.Arguments.first() == u"/debug";
 }
 
 TfrmMainOrvane::~TfrmMainOrvane() = default;
@@ -94,11 +95,11 @@ StartupResult TfrmMainOrvane::Init()
     StartupResult result;
 
     // Project folder, with its separator at the end.
-    QString folder = QDir::cleanPath(QFileInfo(rt.ProjectFolder).absoluteFilePath());
+    QString folder = QDir::cleanPath(QFileInfo(rt.paths.ProjectFolder).absoluteFilePath());
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    rt.ProjectFolder = folder;
-    rt.log(QStringLiteral("project folder: ") + rt.ProjectFolder);
+    rt.paths.ProjectFolder = folder;
+    rt.log(QStringLiteral("project folder: ") + rt.paths.ProjectFolder);
 
     LoadMessageDefaults(rt);
     if (UsesRussianTexts()) {
@@ -107,12 +108,12 @@ StartupResult TfrmMainOrvane::Init()
             m_options->useRussianCaptions();
     }
 
-    rt.SettingsFolder = ChooseSettingsFolder(rt, rt.ProjectFolder, this);
-    rt.log(QStringLiteral("settings folder: ") + rt.SettingsFolder);
+    rt.paths.SettingsFolder = ChooseSettingsFolder(rt, rt.paths.ProjectFolder, this);
+    rt.log(QStringLiteral("settings folder: ") + rt.paths.SettingsFolder);
 
     QString error;
     controls::ControlBuilder builder(rt, this);
-    if (!project::LoadForms(rt, *this, rt.ProjectFolder + QStringLiteral("forms.xml"), builder,
+    if (!project::LoadForms(rt, *this, rt.paths.ProjectFolder + QStringLiteral("forms.xml"), builder,
                             &error)) {
         rt.ui().messageBox(nullptr, error, rt.Lang.Error, platform::MessageIcon::Error);
         result.fatal = true;
@@ -126,10 +127,11 @@ StartupResult TfrmMainOrvane::Init()
 
     MySqlLoginFields login;
     ReadDatabaseSettings(rt, login);
-    if (m_login && rt.IsMySQL)
+    if (m_login && rt.dialect().kind() == platform::Dialect::MySql)
         m_login->setFields(login);
 
-    rt.QuoteChar = rt.IsMySQL ? QChar(u'`') : QChar(u'"');
+    // tables.ini is read once, before the bootstrap that creates its tables.
+    records::LoadTableDefinitions(rt, rt.paths.tablesFile());
 
     switch (DatabaseBootstrap(rt, *this, result.statementFailed, error)) {
     case BootstrapResult::Completed:
@@ -144,12 +146,11 @@ StartupResult TfrmMainOrvane::Init()
     }
     logConnected(rt);
 
-    records::LoadTableDefinitions(rt, rt.ProjectFolder + QStringLiteral("tables.ini"));
     // The report functions are registered here.
 
-    if (rt.DbConnected)
-        FillDictionaries(rt, QString());
-    if (rt.ScriptEnabled)
+    if (rt.flags.DbConnected)
+        actions::FillDictionaries(rt, QString());
+    if (rt.flags.ScriptEnabled)
         dbAction = QStringLiteral("Start");
     result.completed = true;
     return result;
@@ -157,14 +158,14 @@ StartupResult TfrmMainOrvane::Init()
 
 QString TfrmMainOrvane::ArchiveCodePage() const
 {
-    const platform::IniFile ini(runtime().settingsFile());
+    const platform::IniFile ini(runtime().paths.settingsFile());
     return ini.value(QStringLiteral("Options"), QStringLiteral("ArchiveCodePage"),
                      QStringLiteral("1252"));
 }
 
 void TfrmMainOrvane::LoadPackedPictures()
 {
-    const QString path = runtime().ProjectFolder + QStringLiteral("graphics.dll");
+    const QString path = runtime().paths.ProjectFolder + QStringLiteral("graphics.dll");
     if (!QFileInfo::exists(path))
         return;
     const script::Archive archive{script::CodePage(ArchiveCodePage())};

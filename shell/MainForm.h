@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AForm.h"
-#include "EventRouter.h"
+#include "project/AForm.h"
+#include "controls/EventRouter.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "MySqlLoginDialog.h"
+#include "shell/MySqlLoginDialog.h"
 
 #include "db/MysqlDatabase.h"
 #include "runtime/Runtime.h"
@@ -105,7 +105,7 @@ void TfrmMySQLLogin::showEvent(QShowEvent *event)
 TfrmMySQLLogin::Result TfrmMySQLLogin::Connect()
 {
     m_succeeded = false;
-    if (m_runtime.Unattended) {
+    if (m_runtime.flags.Unattended) {
         bConnectClick();
         if (m_succeeded)
             return Result::Connected;
@@ -197,7 +197,7 @@ void TfrmMySQLLogin::bConnectClick()
             ui.showMessage(QStringLiteral("Database ") + text + QStringLiteral(" not found."));
         } else {
             ui.showMessage(QStringLiteral("Please select a database."));
-            if (!m_runtime.Unattended)
+            if (!m_runtime.flags.Unattended)
                 cbDatabase->showPopup();
         }
         return;

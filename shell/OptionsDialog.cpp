@@ -1,8 +1,8 @@
-#include "OptionsDialog.h"
+#include "shell/OptionsDialog.h"
 
-#include "MainForm.h"
-#include "MySqlLoginDialog.h"
-#include "Settings.h"
+#include "shell/MainForm.h"
+#include "shell/MySqlLoginDialog.h"
+#include "shell/Settings.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
@@ -170,9 +170,9 @@ void TfrmOptionsOrvane::bOKClick()
         return;
     }
     if (inAppData)
-        m_runtime.SettingsFolder = ChooseSettingsFolder(m_runtime, m_runtime.SettingsFolder, this);
+        m_runtime.paths.SettingsFolder = ChooseSettingsFolder(m_runtime, m_runtime.paths.SettingsFolder, this);
     else
-        m_runtime.SettingsFolder = m_runtime.ProjectFolder;
+        m_runtime.paths.SettingsFolder = m_runtime.paths.ProjectFolder;
     if (!SaveDatabaseLocation(m_runtime, rbAppFolder->isChecked(), edFileName->text(), this))
         return;
     if (!SaveMySQLSettings(m_runtime, m_login.fields()))

@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "shell/Settings.h"
 
-#include "MainForm.h"
+#include "shell/MainForm.h"
 #include "runtime/Runtime.h"
 #include "store/IniFile.h"
 #include "ui/UiServices.h"
@@ -40,7 +40,7 @@ bool saveIni(Runtime &runtime, const IniFile &ini)
 QString PerUserSettingsFolder(const Runtime &runtime)
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Quorlin/Configs/") + runtime.ProgramFileName + u'/';
+           QStringLiteral("/Quorlin/Configs/") + runtime.paths.ProgramFileName + u'/';
 }
 
 bool SettingsInAppData(Runtime &runtime)
@@ -64,10 +64,11 @@ QString ChooseSettingsFolder(Runtime &runtime, const QString &fallback, QWidget 
 
 void ReadDatabaseSettings(Runtime &runtime, MySqlLoginFields &fields)
 {
-    const IniFile ini(runtime.settingsFile());
-    runtime.IsMySQL = ini.value(Options, QStringLiteral("DBMS"), QStringLiteral("sqlite")) ==
-                      QLatin1String("mysql");
-    if (!runtime.IsMySQL)
+    const IniFile ini(runtime.paths.settingsFile());
+    const bool mysql = ini.value(Options, QStringLiteral("DBMS"), QStringLiteral("sqlite")) ==
+                       QLatin1String("mysql");
+    runtime.setDatabaseKind(mysql ? platform::Dialect::MySql : platform::Dialect::Sqlite);
+    if (!mysql)
         return;
     fields.server = ini.value(MySql, QStringLiteral("host"));
     fields.port = QString::number(ini.intValue(MySql, QStringLiteral("port"), 3306));
@@ -80,8 +81,8 @@ void ReadDatabaseSettings(Runtime &runtime, MySqlLoginFields &fields)
 
 bool SaveMySQLSettings(Runtime &runtime, const MySqlLoginFields &fields)
 {
-    IniFile ini(runtime.settingsFile());
-    if (runtime.IsMySQL)
+    IniFile ini(runtime.paths.settingsFile());
+    if (runtime.dialect().kind() == platform::Dialect::MySql)
         ini.setValue(Options, QStringLiteral("DBMS"), QStringLiteral("mysql"));
     bool ok = false;
     int port = fields.port.trimmed().toInt(&ok);
@@ -102,7 +103,7 @@ bool SaveMySQLSettings(Runtime &runtime, const MySqlLoginFields &fields)
 
 QString ReadDatabaseLocation(Runtime &runtime, TfrmMainOrvane *mainForm)
 {
-    const IniFile ini(runtime.settingsFile());
+    const IniFile ini(runtime.paths.settingsFile());
     const QString location = ini.value(Options, QStringLiteral("server"));
     if (mainForm) {
         const struct {
@@ -121,7 +122,7 @@ QString ReadDatabaseLocation(Runtime &runtime, TfrmMainOrvane *mainForm)
 bool SaveDatabaseLocation(Runtime &runtime, bool inAppFolder, const QString &fileName,
                           QWidget *parent)
 {
-    IniFile ini(runtime.settingsFile());
+    IniFile ini(runtime.paths.settingsFile());
     bool changed = false;
     if (inAppFolder) {
         ini.removeKey(Options, QStringLiteral("server"));
@@ -139,7 +140,7 @@ bool SaveDatabaseLocation(Runtime &runtime, bool inAppFolder, const QString &fil
 
 QString PasswordKey(const Runtime &runtime)
 {
-    const IniFile ini(runtime.settingsFile());
+    const IniFile ini(runtime.paths.settingsFile());
     return ini.contains(Options, QStringLiteral("PasswordKey"))
                ? ini.value(Options, QStringLiteral("PasswordKey"))
                : DefaultPasswordKey;
@@ -197,7 +198,7 @@ bool SettingsFileWritable(const QString &path, QString *error)
 bool SaveGridLayout(Runtime &runtime)
 {
     QString error;
-    if (!SettingsFileWritable(runtime.settingsFile(), &error)) {
+    if (!SettingsFileWritable(runtime.paths.settingsFile(), &error)) {
         runtime.ui().messageBox(runtime.mainForm(), QStringLiteral("EWriteError\n") + error,
                                 QStringLiteral("Error"), MessageIcon::Error);
         return false;

@@ -1,4 +1,4 @@
-#include "SmallWindows.h"
+#include "shell/SmallWindows.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

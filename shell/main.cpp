@@ -1,8 +1,8 @@
-#include "CommandLine.h"
-#include "MainForm.h"
-#include "MySqlLoginDialog.h"
-#include "OptionsDialog.h"
-#include "SmallWindows.h"
+#include "shell/CommandLine.h"
+#include "shell/MainForm.h"
+#include "shell/MySqlLoginDialog.h"
+#include "shell/OptionsDialog.h"
+#include "shell/SmallWindows.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
@@ -77,13 +77,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
 
     platform::Runtime runtime;
-    runtime.ProgramFileName = cl.programName;
-    runtime.ProjectFolder = cl.projectFolder;
-    runtime.Arguments = QApplication::arguments().mid(1);
+    runtime.paths.ProgramFileName = cl.programName;
+    runtime.paths.ProjectFolder = cl.projectFolder;
+    runtime.paths.Arguments = QApplication::arguments().mid(1);
 
     platform::RecordingUiServices unattendedUi(/*echo=*/true);
     if (cl.check) {
-        runtime.Unattended = true;
+        runtime.flags.Unattended = true;
         runtime.setUi(&unattendedUi);
         runtime.startupLog = [](const QString &line) {
             std::printf("%s\n", qPrintable(line));

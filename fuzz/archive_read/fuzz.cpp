@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the archive reader: it must report damage, never crash.
-#include "Archive.h"
+#include "script/Archive.h"
 
 #include <QBuffer>
 

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the forms loader as a forms.xml file: it must build the forms or
 // report an error, never crash.
-#include "AForm.h"
-#include "ControlBuilder.h"
-#include "FormsLoader.h"
+#include "project/AForm.h"
+#include "controls/ControlBuilder.h"
+#include "project/FormsLoader.h"
 #include "runtime/Runtime.h"
 
 #include <QApplication>

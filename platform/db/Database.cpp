@@ -1,5 +1,7 @@
 #include "db/Database.h"
 
+#include "db/SqlDialect.h"
+
 namespace platform {
 
 QVariant ResultSet::value(int column) const
@@ -26,6 +28,20 @@ int ResultSet::columnIndex(const QString &name) const
         if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+BlobParam BlobParam::of(const QString &name, const QVariant &value)
+{
+    BlobParam p;
+    p.name = name;
+    p.isNull = value.isNull();
+    p.value = value;
+    return p;
+}
+
+const SqlDialect &Database::sqlDialect() const
+{
+    return SqlDialect::of(dialect());
 }
 
 } // namespace platform

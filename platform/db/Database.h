@@ -12,11 +12,17 @@ namespace platform {
 // The kind of a value as the rest of the program needs to tell them apart.
 enum class ValueClass { Null, Integer, Float, Text, Blob, DateTime };
 
-// A named statement parameter (":name" in the SQL text). Pictures and files travel this way.
+// A named statement parameter (":name" in the SQL text). Pictures and files travel as bytes;
+// other values may be given typed in `value` (integers, reals, text), which then takes the
+// place of `data`.
 struct BlobParam {
     QString name; // without the colon
     QByteArray data;
     bool isNull = false;
+    QVariant value;
+
+    // A typed value; a null variant binds NULL.
+    static BlobParam of(const QString &name, const QVariant &value);
 };
 using BlobParams = QList<BlobParam>;
 
@@ -53,6 +59,7 @@ public:
 };
 
 enum class Dialect { Sqlite, MySql };
+class SqlDialect;
 
 // One database connection. Every call reports failure by its result; errorText() then
 // holds the engine's message.
@@ -62,15 +69,22 @@ public:
     virtual ~Database() = default;
 
     virtual Dialect dialect() const = 0;
+    // How this connection's SQL is written.
+    const SqlDialect &sqlDialect() const;
     virtual bool isConnected() const = 0;
     virtual void close() = 0;
 
-    // Executes one or more statements. Parameters are bound by name wherever ":name" occurs.
+    // Executes one statement; text after it other than blanks, semicolons and comments is
+    // refused, so that a value can never smuggle in a second statement. Parameters are bound
+    // by name wherever ":name" occurs.
     virtual bool exec(const QString &sql, const BlobParams &params = {}) = 0;
     // Runs a query; null on failure (errorText() says why).
     virtual std::unique_ptr<ResultSet> query(const QString &sql, const BlobParams &params = {}) = 0;
 
     virtual qint64 lastInsertId() = 0;
+    // The rows the last successful statement of exec() found to change (an UPDATE counts
+    // the rows it matched, whether or not their values differ).
+    virtual qint64 changedRows() const = 0;
     virtual QString errorText() const = 0;
 };
 

@@ -59,57 +59,6 @@ QByteArray statementText(const QString &sql)
     return s.toUtf8();
 }
 
-class MysqlResultSet : public ResultSet
-{
-public:
-    explicit MysqlResultSet(MYSQL_RES *res) : m_res(res)
-    {
-        const unsigned n = mysql_num_fields(res);
-        MYSQL_FIELD *fields = mysql_fetch_fields(res);
-        for (unsigned i = 0; i < n; ++i) {
-            m_names << QString::fromUtf8(fields[i].name);
-            m_classes << classOfField(fields[i]);
-        }
-    }
-    ~MysqlResultSet() override { mysql_free_result(m_res); }
-
-    int columnCount() const override { return int(m_names.size()); }
-    QString columnName(int c) const override { return m_names.value(c); }
-    ValueClass columnClass(int c) const override { return m_classes.value(c); }
-
-    bool next() override
-    {
-        m_row = mysql_fetch_row(m_res);
-        m_lengths = m_row ? mysql_fetch_lengths(m_res) : nullptr;
-        return m_row != nullptr;
-    }
-
-    ValueClass valueClass(int c) const override
-    {
-        if (!has(c) || !m_row[c])
-            return ValueClass::Null;
-        return m_classes[c];
-    }
-    qint64 integer(int c) const override { return has(c) ? raw(c).toLongLong() : 0; }
-    double real(int c) const override { return has(c) ? raw(c).toDouble() : 0; }
-    QString text(int c) const override { return has(c) ? QString::fromUtf8(raw(c)) : QString(); }
-    QByteArray blob(int c) const override { return has(c) ? raw(c) : QByteArray(); }
-    QString errorText() const override { return QString(); }
-
-private:
-    bool has(int c) const { return m_row && c >= 0 && c < m_names.size(); }
-    QByteArray raw(int c) const
-    {
-        return m_row[c] ? QByteArray(m_row[c], qsizetype(m_lengths[c])) : QByteArray();
-    }
-
-    MYSQL_RES *m_res;
-    MYSQL_ROW m_row = nullptr;
-    unsigned long *m_lengths = nullptr;
-    QStringList m_names;
-    QList<ValueClass> m_classes;
-};
-
 // Result sets with no rows for statements that return none.
 class EmptyResultSet : public ResultSet
 {
@@ -128,11 +77,153 @@ public:
 
 } // namespace
 
+// Rows come from the server one at a time while the caller reads them, so that a large
+// result never sits in memory whole. The connection can run one command at a time: when it
+// is needed for another statement while rows are still unread, the rest of them is read into
+// memory first (MysqlDatabase::finishStreaming).
+class MysqlResultSet : public ResultSet
+{
+public:
+    MysqlResultSet(MysqlDatabase *owner, MYSQL *connection, MYSQL_RES *res)
+        : m_owner(owner), m_connection(connection), m_res(res)
+    {
+        const unsigned n = mysql_num_fields(res);
+        MYSQL_FIELD *fields = mysql_fetch_fields(res);
+        for (unsigned i = 0; i < n; ++i) {
+            m_names << QString::fromUtf8(fields[i].name);
+            m_classes << classOfField(fields[i]);
+        }
+    }
+    ~MysqlResultSet() override
+    {
+        if (m_res) {
+            mysql_free_result(m_res);
+            if (m_owner)
+                m_owner->streamingEnded(this);
+        }
+    }
+
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnName(int c) const override { return m_names.value(c); }
+    ValueClass columnClass(int c) const override { return m_classes.value(c); }
+
+    bool next() override
+    {
+        m_current.clear();
+        if (m_res) {
+            MYSQL_ROW row = mysql_fetch_row(m_res);
+            if (!row) {
+                takeStreamError();
+                return false;
+            }
+            m_current = copyRow(row);
+            return true;
+        }
+        if (m_buffered.isEmpty())
+            return false;
+        m_current = m_buffered.takeFirst();
+        return true;
+    }
+
+    ValueClass valueClass(int c) const override
+    {
+        if (!has(c) || m_current[c].isNull)
+            return ValueClass::Null;
+        return m_classes[c];
+    }
+    qint64 integer(int c) const override { return has(c) ? m_current[c].bytes.toLongLong() : 0; }
+    double real(int c) const override { return has(c) ? m_current[c].bytes.toDouble() : 0; }
+    QString text(int c) const override
+    {
+        return has(c) ? QString::fromUtf8(m_current[c].bytes) : QString();
+    }
+    QByteArray blob(int c) const override { return has(c) ? m_current[c].bytes : QByteArray(); }
+    QString errorText() const override { return m_error; }
+
+    // Reads every row still on the wire into memory and lets go of the connection.
+    void bufferRest()
+    {
+        if (!m_res)
+            return;
+        while (MYSQL_ROW row = mysql_fetch_row(m_res))
+            m_buffered.append(copyRow(row));
+        takeStreamError();
+        mysql_free_result(m_res);
+        m_res = nullptr;
+        m_owner = nullptr;
+        m_connection = nullptr;
+    }
+private:
+    struct Value {
+        QByteArray bytes;
+        bool isNull = true;
+    };
+    using Row = QList<Value>;
+
+    Row copyRow(MYSQL_ROW row) const
+    {
+        const unsigned long *lengths = mysql_fetch_lengths(m_res);
+        Row values(m_names.size());
+        for (int c = 0; c < m_names.size(); ++c)
+            if (row[c])
+                values[c] = Value{QByteArray(row[c], qsizetype(lengths[c])), false};
+        return values;
+    }
+    void takeStreamError()
+    {
+        // A NULL row is the end of the rows or a lost connection; only the latter has an error.
+        if (m_connection && mysql_errno(m_connection) != 0)
+            m_error = QString::fromUtf8(mysql_error(m_connection));
+    }
+    bool has(int c) const { return c >= 0 && c < m_current.size(); }
+
+    MysqlDatabase *m_owner;
+    MYSQL *m_connection;
+    MYSQL_RES *m_res;
+    QStringList m_names;
+    QList<ValueClass> m_classes;
+    Row m_current;
+    QList<Row> m_buffered;
+    QString m_error;
+};
+
 MysqlDatabase::MysqlDatabase() = default;
 
 MysqlDatabase::~MysqlDatabase()
 {
     close();
+}
+
+QString MysqlDatabase::valueText(const BlobParam *p)
+{
+    // Values go into the text as hexadecimal literals: exact bytes, no quoting to get wrong.
+    if (!p || p->isNull)
+        return QStringLiteral("NULL");
+    const QVariant &v = p->value;
+    if (!v.isValid() || v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("X'") +
+               QString::fromLatin1((v.isValid() ? v.toByteArray() : p->data).toHex()) + u'\'';
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+        v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool)
+        return QString::number(v.toLongLong());
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 17);
+    return QStringLiteral("CONVERT(X'") + QString::fromLatin1(v.toString().toUtf8().toHex()) +
+           QStringLiteral("' USING utf8mb4)");
+}
+
+void MysqlDatabase::finishStreaming()
+{
+    if (MysqlResultSet *open = m_streaming) {
+        m_streaming = nullptr;
+        open->bufferRest();
+    }
+}
+
+void MysqlDatabase::streamingEnded(MysqlResultSet *result)
+{
+    if (m_streaming == result)
+        m_streaming = nullptr;
 }
 
 void MysqlDatabase::takeError()
@@ -157,11 +248,13 @@ bool MysqlDatabase::connect()
     const QByteArray password = m_login.password.toUtf8();
     const QByteArray database = m_login.database.toUtf8();
     const QByteArray socket = m_login.unixSocket.toUtf8();
+    // Found rather than changed rows, so that an UPDATE storing equal values still counts
+    // the record it found.
     if (!mysql_real_connect(db, host.isEmpty() ? nullptr : host.constData(), user.constData(),
                             password.constData(),
                             database.isEmpty() ? nullptr : database.constData(),
                             unsigned(m_login.port), socket.isEmpty() ? nullptr : socket.constData(),
-                            0)) {
+                            CLIENT_FOUND_ROWS)) {
         m_error = QString::fromUtf8(mysql_error(db));
         mysql_close(db);
         return false;
@@ -172,6 +265,7 @@ bool MysqlDatabase::connect()
 
 bool MysqlDatabase::selectDatabase(const QString &name)
 {
+    finishStreaming();
     if (!m_db) {
         takeError();
         return false;
@@ -197,6 +291,7 @@ QStringList MysqlDatabase::databaseNames()
 
 void MysqlDatabase::close()
 {
+    finishStreaming();
     if (m_db) {
         mysql_close(m_db);
         m_db = nullptr;
@@ -205,7 +300,9 @@ void MysqlDatabase::close()
 
 bool MysqlDatabase::exec(const QString &sql, const BlobParams &params)
 {
+    finishStreaming();
     m_error.clear();
+    m_changedRows = 0;
     if (!m_db) {
         takeError();
         return false;
@@ -223,7 +320,11 @@ bool MysqlDatabase::exec(const QString &sql, const BlobParams &params)
         takeError();
         return false;
     }
+    // More than one statement cannot reach the server: the connection does not allow
+    // multi-statement texts.
     m_lastInsertId = qint64(mysql_insert_id(m_db));
+    const my_ulonglong changed = mysql_affected_rows(m_db);
+    m_changedRows = changed == my_ulonglong(-1) ? 0 : qint64(changed);
     return true;
 }
 
@@ -245,8 +346,12 @@ bool MysqlDatabase::execPrepared(const QString &sql, const BlobParams &params)
         return fail();
 
     // Each placeholder takes the parameter of its name; a name without a value binds NULL.
+    // Bytes travel as long data; typed values are bound directly.
     std::vector<MYSQL_BIND> binds(size_t(scan.names.size()));
     std::vector<const BlobParam *> values(binds.size(), nullptr);
+    std::vector<long long> integers(binds.size());
+    std::vector<double> reals(binds.size());
+    std::vector<QByteArray> texts(binds.size());
     static my_bool isNullFlag = 1;
     for (size_t i = 0; i < binds.size(); ++i) {
         for (const BlobParam &p : params)
@@ -257,8 +362,29 @@ bool MysqlDatabase::execPrepared(const QString &sql, const BlobParams &params)
         MYSQL_BIND &b = binds[i];
         b = MYSQL_BIND{};
         b.buffer_type = MYSQL_TYPE_LONG_BLOB;
-        if (!values[i] || values[i]->isNull)
+        if (!values[i] || values[i]->isNull) {
             b.is_null = &isNullFlag;
+            continue;
+        }
+        const QVariant &v = values[i]->value;
+        if (!v.isValid() || v.typeId() == QMetaType::QByteArray)
+            continue;
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+            v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool) {
+            integers[i] = v.toLongLong();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &integers[i];
+        } else if (v.typeId() == QMetaType::Double) {
+            reals[i] = v.toDouble();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &reals[i];
+        } else {
+            texts[i] = v.toString().toUtf8();
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = texts[i].data();
+            b.buffer_length = static_cast<unsigned long>(texts[i].size());
+        }
+        values[i] = nullptr; // nothing to send as long data
     }
     if (!binds.empty() && mysql_stmt_bind_param(stmt, binds.data()) != 0)
         return fail();
@@ -267,7 +393,8 @@ bool MysqlDatabase::execPrepared(const QString &sql, const BlobParams &params)
     for (size_t i = 0; i < binds.size(); ++i) {
         if (!values[i] || values[i]->isNull)
             continue;
-        const QByteArray &data = values[i]->data;
+        const QByteArray &data =
+            values[i]->value.isValid() ? values[i]->value.toByteArray() : values[i]->data;
         if (data.isEmpty()) {
             if (mysql_stmt_send_long_data(stmt, unsigned(i), "", 0) != 0)
                 return fail();
@@ -282,12 +409,15 @@ bool MysqlDatabase::execPrepared(const QString &sql, const BlobParams &params)
     if (mysql_stmt_execute(stmt) != 0)
         return fail();
     m_lastInsertId = qint64(mysql_stmt_insert_id(stmt));
+    const my_ulonglong changed = mysql_stmt_affected_rows(stmt);
+    m_changedRows = changed == my_ulonglong(-1) ? 0 : qint64(changed);
     mysql_stmt_close(stmt);
     return true;
 }
 
 std::unique_ptr<ResultSet> MysqlDatabase::query(const QString &sql, const BlobParams &params)
 {
+    finishStreaming();
     m_error.clear();
     if (!m_db) {
         takeError();
@@ -308,10 +438,7 @@ std::unique_ptr<ResultSet> MysqlDatabase::query(const QString &sql, const BlobPa
             for (const BlobParam &p : params)
                 if (p.name.compare(name, Qt::CaseInsensitive) == 0)
                     value = &p;
-            if (!value || value->isNull)
-                expanded += QStringLiteral("NULL");
-            else
-                expanded += QStringLiteral("X'") + QString::fromLatin1(value->data.toHex()) + u'\'';
+            expanded += valueText(value);
             next = mark + 1;
         }
         expanded += QStringView(pos).mid(next);
@@ -322,16 +449,18 @@ std::unique_ptr<ResultSet> MysqlDatabase::query(const QString &sql, const BlobPa
         takeError();
         return nullptr;
     }
-    MYSQL_RES *res = mysql_store_result(m_db);
-    if (!res) {
-        if (mysql_field_count(m_db) != 0) {
-            takeError();
-            return nullptr;
-        }
+    if (mysql_field_count(m_db) == 0) {
         m_lastInsertId = qint64(mysql_insert_id(m_db));
         return std::make_unique<EmptyResultSet>();
     }
-    return std::make_unique<MysqlResultSet>(res);
+    MYSQL_RES *res = mysql_use_result(m_db);
+    if (!res) {
+        takeError();
+        return nullptr;
+    }
+    auto result = std::make_unique<MysqlResultSet>(this, m_db, res);
+    m_streaming = result.get();
+    return result;
 }
 
 qint64 MysqlDatabase::lastInsertId()

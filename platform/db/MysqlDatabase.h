@@ -8,6 +8,8 @@ struct st_mysql;
 
 namespace platform {
 
+class MysqlResultSet;
+
 struct MysqlLogin {
     QString host;
     int port = 3306;
@@ -43,10 +45,19 @@ public:
     bool exec(const QString &sql, const BlobParams &params = {}) override;
     std::unique_ptr<ResultSet> query(const QString &sql, const BlobParams &params = {}) override;
     qint64 lastInsertId() override;
+    qint64 changedRows() const override { return m_changedRows; }
     QString errorText() const override { return m_error; }
 
 private:
+    friend class MysqlResultSet;
     bool execPrepared(const QString &sql, const BlobParams &params);
+    // A result still reading rows gets the rest of them into memory, which frees the
+    // connection for the next command.
+    void finishStreaming();
+    void streamingEnded(MysqlResultSet *result);
+    static QString valueText(const BlobParam *param);
+    MysqlResultSet *m_streaming = nullptr;
+    qint64 m_changedRows = 0;
     void takeError();
 
     st_mysql *m_db = nullptr;

@@ -55,11 +55,26 @@ bool bindParams(sqlite3_stmt *stmt, const BlobParams &params, QString &error)
         if (index == 0)
             continue;
         int rc;
-        if (p.isNull)
+        const QVariant &v = p.value;
+        if (p.isNull) {
             rc = sqlite3_bind_null(stmt, index);
-        else
+        } else if (!v.isValid()) {
             rc = sqlite3_bind_blob64(stmt, index, p.data.constData(), quint64(p.data.size()),
                                      SQLITE_TRANSIENT);
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), quint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                   v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool) {
+            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            rc = sqlite3_bind_double(stmt, index, v.toDouble());
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, index, text.constData(), quint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
         if (rc != SQLITE_OK) {
             error = lastError(sqlite3_db_handle(stmt));
             return false;
@@ -182,32 +197,52 @@ bool SqliteDatabase::exec(const QString &sql, const BlobParams &params)
     m_error.clear();
     if (!ensureOpen())
         return false;
+    m_changedRows = 0;
     const QByteArray text = sql.toUtf8();
-    const char *tail = text.constData();
-    const char *end = tail + text.size();
-    while (tail < end) {
-        sqlite3_stmt *stmt = nullptr;
-        const char *next = nullptr;
-        if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &next) != SQLITE_OK) {
-            m_error = lastError(m_db);
-            return false;
-        }
-        tail = next;
-        if (!stmt) // only blanks or a comment were left
-            continue;
-        if (!bindParams(stmt, params, m_error)) {
-            sqlite3_finalize(stmt);
-            return false;
-        }
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE) {
-            m_error = lastError(m_db);
-            sqlite3_finalize(stmt);
-            return false;
-        }
+    sqlite3_stmt *stmt = nullptr;
+    if (!prepareOne(text, &stmt))
+        return false;
+    if (!stmt) // only blanks or a comment
+        return true;
+    if (!bindParams(stmt, params, m_error)) {
         sqlite3_finalize(stmt);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        m_error = lastError(m_db);
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    sqlite3_finalize(stmt);
+    m_changedRows = sqlite3_changes64(m_db);
+    return true;
+}
+
+bool SqliteDatabase::prepareOne(const QByteArray &text, sqlite3_stmt **stmt)
+{
+    const char *end = text.constData() + text.size();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), stmt, &tail) != SQLITE_OK) {
+        m_error = lastError(m_db);
+        return false;
+    }
+    // Whatever follows the statement must be nothing more than blanks, semicolons and
+    // comments, which compile to no statement.
+    while (tail && tail < end) {
+        sqlite3_stmt *next = nullptr;
+        const char *after = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &next, &after);
+        if (next || rc != SQLITE_OK || after == tail) {
+            sqlite3_finalize(next);
+            sqlite3_finalize(*stmt);
+            *stmt = nullptr;
+            m_error = QStringLiteral("Only one SQL statement can be run at a time");
+            return false;
+        }
+        tail = after;
     }
     return true;
 }
@@ -219,11 +254,8 @@ std::unique_ptr<ResultSet> SqliteDatabase::query(const QString &sql, const BlobP
         return nullptr;
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) !=
-        SQLITE_OK) {
-        m_error = lastError(m_db);
+    if (!prepareOne(text, &stmt))
         return nullptr;
-    }
     if (!stmt) {
         m_error = QStringLiteral("not an SQL statement");
         return nullptr;

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -29,12 +30,16 @@ public:
     bool exec(const QString &sql, const BlobParams &params = {}) override;
     std::unique_ptr<ResultSet> query(const QString &sql, const BlobParams &params = {}) override;
     qint64 lastInsertId() override;
+    qint64 changedRows() const override { return m_changedRows; }
     QString errorText() const override { return m_error; }
 
     sqlite3 *handle() const { return m_db; }
 
 private:
     bool ensureOpen();
+    // Compiles the one statement of `text`; null (and true) when the text holds none.
+    bool prepareOne(const QByteArray &text, sqlite3_stmt **stmt);
+    qint64 m_changedRows = 0;
 
     sqlite3 *m_db = nullptr;
     QString m_path;

@@ -1,12 +1,8 @@
-#include "LocaleText.h"
-
-#include "runtime/FormatSettings.h"
-
-#include <QLocale>
+#include "runtime/LocaleText.h"
 
 #include <cmath>
 
-namespace records
+namespace platform
 {
 
 namespace
@@ -67,21 +63,9 @@ QString groupThousands(const QString &integerPart, QChar separator)
     return out;
 }
 
-QString twoDigits(int n)
-{
-    return QString::number(n).rightJustified(2, u'0');
-}
-
-bool containsAmPm(const QString &pattern)
-{
-    const QString lower = pattern.toLower();
-    return lower.contains(QStringLiteral("am/pm")) || lower.contains(QStringLiteral("a/p")) ||
-           lower.contains(QStringLiteral("ampm"));
-}
-
 } // namespace
 
-std::optional<double> ParseUserNumber(const QString &text, const platform::FormatSettings &format)
+std::optional<double> ParseUserNumber(const QString &text, const pascal::FormatSettings &format)
 {
     const QString t = text.trimmed();
     QString plain;
@@ -92,7 +76,7 @@ std::optional<double> ParseUserNumber(const QString &text, const platform::Forma
         if (c.isDigit() && c.unicode() < 128) {
             plain += c;
             digits = true;
-        } else if (c == format.DecimalSeparator && !plain.contains(u'.') && !exponent) {
+        } else if (c == format.decimalSeparator && !plain.contains(u'.') && !exponent) {
             plain += u'.';
         } else if ((c == u'+' || c == u'-') && (plain.isEmpty() || plain.back() == u'e')) {
             plain += c;
@@ -112,7 +96,7 @@ std::optional<double> ParseUserNumber(const QString &text, const platform::Forma
     return v;
 }
 
-std::optional<double> ParseAnyNumber(const QString &text, const platform::FormatSettings &format)
+std::optional<double> ParseAnyNumber(const QString &text, const pascal::FormatSettings &format)
 {
     if (const auto v = ParseUserNumber(text, format))
         return v;
@@ -127,7 +111,7 @@ std::optional<double> ParseAnyNumber(const QString &text, const platform::Format
 }
 
 QString FormatNumberPattern(double value, const QString &pattern,
-                            const platform::FormatSettings &format)
+                            const pascal::FormatSettings &format)
 {
     if (!std::isfinite(value))
         return GeneralNumberText(value, format);
@@ -154,15 +138,15 @@ QString FormatNumberPattern(double value, const QString &pattern,
     for (QChar digit : integerPart + fraction)
         zero = zero && digit == u'0';
 
-    QString out = grouping ? groupThousands(integerPart, format.ThousandSeparator) : integerPart;
+    QString out = grouping ? groupThousands(integerPart, format.thousandSeparator) : integerPart;
     if (decimals > 0)
-        out += format.DecimalSeparator + fraction;
+        out += format.decimalSeparator + fraction;
     if (value < 0 && !zero)
         out.prepend(u'-');
     return out;
 }
 
-QString GeneralNumberText(double value, const platform::FormatSettings &format)
+QString GeneralNumberText(double value, const pascal::FormatSettings &format)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -174,7 +158,7 @@ QString GeneralNumberText(double value, const platform::FormatSettings &format)
     while (d.digits.size() > 1 && d.digits.back() == u'0')
         d.digits.chop(1);
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    const QChar sep = format.DecimalSeparator;
+    const QChar sep = format.decimalSeparator;
     if (d.point > 15 || d.point < -4) {
         QString out = sign + d.digits[0];
         if (d.digits.size() > 1)
@@ -190,141 +174,27 @@ QString GeneralNumberText(double value, const platform::FormatSettings &format)
     return sign + d.digits.left(d.point) + sep + d.digits.mid(d.point);
 }
 
-QString FormatDateTimePattern(const QDateTime &value, const QString &pattern,
-                              const platform::FormatSettings &format)
+QString FormatDateTimePattern(const QDateTime &value, const QString &pattern)
 {
-    const QDate date = value.date();
-    const QTime time = value.time();
-    const bool twelveHours = containsAmPm(pattern);
-    const QLocale locale;
-    QString out;
-    QChar lastLetter;
-    qsizetype i = 0;
-    const qsizetype n = pattern.size();
-    while (i < n) {
-        const QChar c = pattern[i];
-        if (c == u'"' || c == u'\'') {
-            const qsizetype close = pattern.indexOf(c, i + 1);
-            const qsizetype end = close < 0 ? n : close;
-            out += pattern.mid(i + 1, end - i - 1);
-            i = end + 1;
-            continue;
-        }
-        if (c == u'/') {
-            out += format.DateSeparator;
-            ++i;
-            continue;
-        }
-        if (c == u':') {
-            out += format.TimeSeparator;
-            ++i;
-            continue;
-        }
-        QChar letter = c.toLower();
-        if (letter == u'a') {
-            const QString rest = pattern.mid(i);
-            const bool upper = c == u'A';
-            if (rest.startsWith(QStringLiteral("am/pm"), Qt::CaseInsensitive)) {
-                const QString s = time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
-                out += upper ? s.toUpper() : s;
-                i += 5;
-            } else if (rest.startsWith(QStringLiteral("a/p"), Qt::CaseInsensitive)) {
-                const QString s = time.hour() < 12 ? QStringLiteral("a") : QStringLiteral("p");
-                out += upper ? s.toUpper() : s;
-                i += 3;
-            } else if (rest.startsWith(QStringLiteral("ampm"), Qt::CaseInsensitive)) {
-                out += time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-                i += 4;
-            } else {
-                out += c;
-                ++i;
-            }
-            continue;
-        }
-        qsizetype run = 1;
-        while (i + run < n && pattern[i + run].toLower() == letter)
-            ++run;
-        if (letter == u'm' && lastLetter == u'h')
-            letter = u'n';
-        switch (letter.unicode()) {
-        case u'y':
-            out += run <= 2 ? twoDigits(date.year() % 100)
-                            : QString::number(date.year()).rightJustified(4, u'0');
-            break;
-        case u'm':
-            if (run == 1)
-                out += QString::number(date.month());
-            else if (run == 2)
-                out += twoDigits(date.month());
-            else
-                out += locale.monthName(date.month(),
-                                        run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
-            break;
-        case u'd':
-            if (run == 1)
-                out += QString::number(date.day());
-            else if (run == 2)
-                out += twoDigits(date.day());
-            else if (run == 3)
-                out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
-            else if (run == 4)
-                out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
-            else
-                out += FormatDateTimePattern(value, format.ShortDateFormat, format);
-            break;
-        case u'h': {
-            int hour = time.hour();
-            if (twelveHours) {
-                hour %= 12;
-                if (hour == 0)
-                    hour = 12;
-            }
-            out += run == 1 ? QString::number(hour) : twoDigits(hour);
-            break;
-        }
-        case u'n':
-            out += run == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
-            break;
-        case u's':
-            out += run == 1 ? QString::number(time.second()) : twoDigits(time.second());
-            break;
-        case u'z':
-            out += run >= 3 ? QString::number(time.msec()).rightJustified(3, u'0')
-                            : QString::number(time.msec());
-            break;
-        case u't':
-            out += FormatDateTimePattern(value, format.LongTimeFormat, format);
-            break;
-        case u'c':
-            out += DateTimeText(value, format);
-            break;
-        default:
-            out += pattern.mid(i, run);
-            break;
-        }
-        if (c.isLetter())
-            lastLetter = letter;
-        i += run;
-    }
-    return out;
+    return pascal::formatDateTime(pattern, value);
 }
 
-QString DateText(const QDateTime &value, const platform::FormatSettings &format)
+QString DateText(const QDateTime &value)
 {
-    return FormatDateTimePattern(value, format.ShortDateFormat, format);
+    return FormatDateTimePattern(value, pascal::formatSettings().shortDateFormat);
 }
 
-QString TimeText(const QDateTime &value, const platform::FormatSettings &format)
+QString TimeText(const QDateTime &value)
 {
-    return FormatDateTimePattern(value, format.LongTimeFormat, format);
+    return FormatDateTimePattern(value, pascal::formatSettings().longTimeFormat);
 }
 
-QString DateTimeText(const QDateTime &value, const platform::FormatSettings &format)
+QString DateTimeText(const QDateTime &value)
 {
-    QString text = DateText(value, format);
+    QString text = DateText(value);
     if (value.time() != QTime(0, 0))
-        text += u' ' + TimeText(value, format);
+        text += u' ' + TimeText(value);
     return text;
 }
 
-} // namespace records
+} // namespace platform

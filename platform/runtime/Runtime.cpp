@@ -30,12 +30,12 @@ void Runtime::setScriptHooks(ScriptHooks *hooks)
 
 QString Runtime::registryKey() const
 {
-    return QStringLiteral("Software\\QuorlinConfigs\\") + ProgramFileName + u'\\';
+    return QStringLiteral("Software\\QuorlinConfigs\\") + paths.ProgramFileName + u'\\';
 }
 
 Database &Runtime::db()
 {
-    if (IsMySQL)
+    if (m_kind == Dialect::MySql)
         return *m_mysql;
     return *m_sqlite;
 }

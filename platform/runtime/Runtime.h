@@ -1,9 +1,12 @@
 #pragma once
 
 #include "db/Database.h"
-#include "runtime/FormatSettings.h"
+#include "db/SqlDialect.h"
 #include "runtime/Lang.h"
+#include "runtime/TableSchema.h"
 #include "store/RegistryStore.h"
+
+#include <pascal/formatsettings.h>
 
 #include <QChar>
 #include <QList>
@@ -49,9 +52,39 @@ public:
     }
 };
 
-// The process-wide state of one running application: folders, start-up flags, the message
-// catalogue, the connections and the services every layer reaches. Created once by main
-// (or by a test) and handed down; nothing else in the program is global and mutable.
+// Where the running project's files are. Folders end with a path separator.
+struct ProjectPaths {
+    QString ProjectFolder;
+    QString SettingsFolder;
+    QString DatabaseFile;
+    // The name that keys the per-user values: the program file name as invoked (no folder).
+    QString ProgramFileName;
+    // Command-line arguments after the program's own options were taken out.
+    QStringList Arguments;
+
+    QString settingsFile() const { return SettingsFolder + QStringLiteral("settings.ini"); }
+    QString tablesFile() const { return ProjectFolder + QStringLiteral("tables.ini"); }
+};
+
+// How far start-up got and how it runs.
+struct StartupFlags {
+    bool DbConnected = false;
+    bool ScriptEnabled = false;
+    bool ConnectDialogDisabled = false;
+    // No user is there: messages are answered with their default button, no window shows.
+    bool Unattended = false;
+};
+
+// The record saved last by a button action.
+struct LastSavedRecord {
+    QString LastSavedTable;
+    qint64 LastSavedId = -1;
+};
+
+// The process-wide state of one running application, grouped by concern: the project's
+// files, start-up flags, the message catalogue, the table definitions, the connection and
+// its dialect, the forms and the services every layer reaches. Created once by main (or by
+// a test) and handed down; functions take the narrowest piece they need.
 class Runtime
 {
 public:
@@ -60,35 +93,24 @@ public:
     Runtime(const Runtime &) = delete;
     Runtime &operator=(const Runtime &) = delete;
 
-    // Folders end with a path separator.
-    QString ProjectFolder;
-    QString SettingsFolder;
-    QString DatabaseFile;
-    // The program file name as invoked (no folder), which names the per-user key.
-    QString ProgramFileName;
-    // Command-line arguments after the program's own options were taken out.
-    QStringList Arguments;
-
-    bool IsMySQL = false;
-    QChar QuoteChar = u'"';
-    bool DbConnected = false;
-    bool ScriptEnabled = false;
-    bool ConnectDialogDisabled = false;
-    // No user is there: messages are answered with their default button, no window shows.
-    bool Unattended = false;
-
+    ProjectPaths paths;
+    StartupFlags flags;
     TLang Lang;
-    // Number and date formats of the user.
-    FormatSettings Format = FormatSettings::fromSystemLocale();
+    LastSavedRecord saved;
 
-    // The run-time view of tables.ini: "table=field=type" per field and
-    // "table.field=expression" per calculated field, in file order.
-    QStringList FieldTypes;
-    QStringList CalcFields;
+    // tables.ini as read at start-up.
+    const TableSchema &schema() const { return m_schema; }
+    void setSchema(TableSchema schema) { m_schema = std::move(schema); }
 
-    // The record saved last by a button action.
-    QString LastSavedTable;
-    qint64 LastSavedId = -1;
+    // The engine the project's data lie in (settings.ini), its connection and its dialect.
+    void setDatabaseKind(Dialect kind) { m_kind = kind; }
+    const SqlDialect &dialect() const { return SqlDialect::of(m_kind); }
+    Database &db();
+    SqliteDatabase &sqlite() { return *m_sqlite; }
+    MysqlDatabase &mysql() { return *m_mysql; }
+
+    // Number and date formats of the user: the script engine's process-wide settings.
+    const pascal::FormatSettings &format() const { return pascal::formatSettings(); }
 
     UiServices &ui() const { return *m_ui; }
     void setUi(UiServices *ui) { m_ui = ui; }
@@ -100,13 +122,6 @@ public:
     void setRegistryFile(const QString &file) { m_registry = RegistryStore(file); }
     // "Software\QuorlinConfigs\" + program file name + "\".
     QString registryKey() const;
-
-    SqliteDatabase &sqlite() { return *m_sqlite; }
-    MysqlDatabase &mysql() { return *m_mysql; }
-    // The connection of the project's dialect.
-    Database &db();
-
-    QString settingsFile() const { return SettingsFolder + QStringLiteral("settings.ini"); }
 
     // Every form of the application in the order they were created; the main form first.
     QList<QPointer<QWidget>> forms;
@@ -130,6 +145,8 @@ private:
     ScriptHooks *m_script;
     ScriptHooks m_noScript;
     RegistryStore m_registry;
+    TableSchema m_schema;
+    Dialect m_kind = Dialect::Sqlite;
     std::unique_ptr<SqliteDatabase> m_sqlite;
     std::unique_ptr<MysqlDatabase> m_mysql;
 };

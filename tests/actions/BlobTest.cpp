@@ -1,20 +1,22 @@
-#include "AForm.h"
-#include "ButtonActions.h"
-#include "FillForm.h"
-#include "SaveRecord.h"
-#include "Schema.h"
-#include "TableDefinitions.h"
+#include "project/AForm.h"
+#include "actions/ButtonActions.h"
+#include "actions/FillForm.h"
+#include "actions/SaveRecord.h"
+#include "project/Schema.h"
+#include "records/TableDefinitions.h"
 #include "ProjectDatabaseTest.h"
 #include "TestSupport.h"
 #include "db/MysqlDatabase.h"
 #include "db/SqliteDatabase.h"
-#include "dbButton.h"
-#include "dbFileToDatabase.h"
-#include "dbImageDataBase.h"
+#include "controls/dbButton.h"
+#include "controls/dbFileToDatabase.h"
+#include "controls/dbImageDataBase.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,7 +45,7 @@ protected:
     void TearDown() override { delete form; }
 
     platform::RecordingUiServices ui;
-    project::TAForm *form;
+    project::TAForm *form = nullptr;
 };
 
 } // namespace
@@ -79,7 +81,7 @@ TEST_P(Blobs, PictureAndFileRoundTripByteForByte)
     save->FCloseFormAfterSave = false;
 
     const auto st = actions::BuildSaveStatement(rt, *save, *form);
-    const QString q(rt.QuoteChar);
+    const QString q(rt.dialect().identifierQuote());
     EXPECT_EQ(st.sql, "INSERT INTO " + q + "docs" + q + " (" + q + "scan" + q + "," + q +
                           "scan_filename" + q + "," + q + "doc" + q + "," + q + "doc_filename" +
                           q + ") VALUES (:scan,'scan.png',:doc,'" + doc->FFileName + "');");
@@ -90,7 +92,7 @@ TEST_P(Blobs, PictureAndFileRoundTripByteForByte)
     EXPECT_EQ(rs->blob(1), png);
 
     // An unchanged picture stays out of an UPDATE.
-    save->FGeneralTableId = int(rt.LastSavedId);
+    save->FGeneralTableId = int(rt.saved.LastSavedId);
     doc->FFileIsChanged = false;
     scan->FImageIsChanged = false;
     EXPECT_TRUE(actions::BuildSaveStatement(rt, *save, *form).sql.isEmpty());
@@ -100,11 +102,66 @@ TEST_P(Blobs, PictureAndFileRoundTripByteForByte)
     TdbButton caller(form->client());
     caller.FFormName = "frmDoc";
     QTimer::singleShot(0, form, [this] { form->close(); });
-    actions::FillForm(rt, int(rt.LastSavedId), caller, "docs");
+    actions::FillForm(rt, int(rt.saved.LastSavedId), caller, "docs");
     EXPECT_EQ(scan->pictureData(), png);
     EXPECT_EQ(scan->FFileName, "scan.png");
     EXPECT_EQ(doc->text(), "report.bin");
-    EXPECT_EQ(doc->FID, int(rt.LastSavedId));
+    EXPECT_EQ(doc->FID, int(rt.saved.LastSavedId));
+}
+
+// The picture stays in its control until the record holds it: a failed save keeps it, so the
+// user can try again.
+TEST_P(Blobs, AFailedSaveKeepsThePicture)
+{
+    QImage picture(3, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    auto *scan = new TdbImageDataBase(form->client());
+    scan->setObjectName("imgScan");
+    scan->FTable = "docs";
+    scan->FField = "scan";
+    scan->setPicture(picture);
+    scan->FFileName = "blue.png";
+    auto *save = new TdbButton(form->client());
+    save->FActionType = TActionDbType::adbSaveRecord;
+    save->FGeneralTable = "no_such_table";
+    save->FListControls = "imgScan";
+    ui.answers = {platform::No};
+    EXPECT_FALSE(actions::SaveRecord(rt, *save, *form));
+    EXPECT_FALSE(scan->picture().isNull());
+    EXPECT_EQ(scan->FFileName, "blue.png");
+
+    save->FGeneralTable = "docs";
+    ASSERT_TRUE(actions::SaveRecord(rt, *save, *form)) << ui.texts().join('|').toStdString();
+    EXPECT_TRUE(scan->picture().isNull()); // the form closed after the save
+}
+
+// A linked file is copied into the copy-to folder once; a retry after a failed save stores
+// the copy it already made.
+TEST_P(Blobs, ALinkedFileIsCopiedOnlyOnce)
+{
+    testsupport::writeFile(m_dir.path(), "in/letter.txt", "hello");
+    auto *doc = new TdbFileToDatabase(form->client());
+    doc->setObjectName("fileDoc");
+    doc->FTable = "docs";
+    doc->FField = "doc";
+    doc->FType = TTypeFileDatabase::tflLinkFile;
+    doc->FCopyTo = "copies";
+    doc->FFileName = m_dir.filePath("in/letter.txt");
+    doc->FFileIsChanged = true;
+    auto *save = new TdbButton(form->client());
+    save->FActionType = TActionDbType::adbSaveRecord;
+    save->FGeneralTable = "no_such_table";
+    save->FListControls = "fileDoc";
+    save->FCloseFormAfterSave = false;
+    ui.answers = {platform::No};
+    EXPECT_FALSE(actions::SaveRecord(rt, *save, *form));
+    save->FGeneralTable = "docs";
+    ASSERT_TRUE(actions::SaveRecord(rt, *save, *form)) << ui.texts().join('|').toStdString();
+    const QDir copies(QFileInfo(rt.paths.DatabaseFile).absolutePath() + "/copies");
+    EXPECT_EQ(copies.entryList(QDir::Files), QStringList{"letter.txt"});
+    auto rs = rt.db().query("SELECT doc_filename FROM docs");
+    ASSERT_TRUE(rs && rs->next());
+    EXPECT_EQ(rs->text(0), "\\copies\\letter.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Blobs, ::testing::Values(false, true),

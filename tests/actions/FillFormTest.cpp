@@ -1,18 +1,18 @@
-#include "AForm.h"
-#include "ButtonActions.h"
-#include "FillForm.h"
-#include "SaveRecord.h"
-#include "Schema.h"
-#include "TableDefinitions.h"
+#include "project/AForm.h"
+#include "actions/ButtonActions.h"
+#include "actions/FillForm.h"
+#include "actions/SaveRecord.h"
+#include "project/Schema.h"
+#include "records/TableDefinitions.h"
 #include "ProjectDatabaseTest.h"
 #include "TestSupport.h"
 #include "db/MysqlDatabase.h"
 #include "db/SqliteDatabase.h"
-#include "dbButton.h"
-#include "dbCheckBox.h"
-#include "dbDateTimePicker.h"
-#include "dbEdit.h"
-#include "dbStringGridEx.h"
+#include "controls/dbButton.h"
+#include "controls/dbCheckBox.h"
+#include "controls/dbDateTimePicker.h"
+#include "controls/dbEdit.h"
+#include "controls/dbStringGridEx.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
@@ -89,11 +89,11 @@ protected:
     }
 
     platform::RecordingUiServices ui;
-    project::TAForm *main, *order;
+    project::TAForm *main = nullptr, *order = nullptr;
     TdbEdit *number, *customer, *supplier;
     TdbDateTimePicker *due;
     TdbCheckBox *paid;
-    TdbButton *save, *child, *open;
+    TdbButton *save = nullptr, *child = nullptr, *open = nullptr;
     TdbStringGridEx *grid;
 };
 
@@ -121,7 +121,7 @@ TEST_P(Load, ShowRecordLoadsJoinedValuesAndBindsTheButtons)
     save->FListControls = "edNumber";
     save->FCloseFormAfterSave = false;
     number->setText("A-6");
-    const QString q(rt.QuoteChar);
+    const QString q(rt.dialect().identifierQuote());
     EXPECT_EQ(actions::BuildSaveStatement(rt, *save, *order).sql,
               "UPDATE " + q + "orders" + q + " SET " + q + "number" + q + "='A-6' WHERE id = 1");
     ASSERT_TRUE(actions::OnButtonClick(rt, *save));
@@ -167,8 +167,8 @@ TEST_P(Load, NewChildRecordSavesTheUnsavedParentFirst)
 
     QTimer::singleShot(0, line, [line] { line->close(); });
     ASSERT_TRUE(actions::OnButtonClick(rt, *child)) << ui.texts().join('|').toStdString();
-    EXPECT_EQ(rt.LastSavedTable, "orders");
-    EXPECT_EQ(rt.LastSavedId, 2);
+    EXPECT_EQ(rt.saved.LastSavedTable, "orders");
+    EXPECT_EQ(rt.saved.LastSavedId, 2);
     EXPECT_FALSE(order->dbAction == "SaveRecord"); // the order form stayed open
     EXPECT_EQ(child->FParentTable, "orders");
     EXPECT_EQ(child->FParentTableId, 2);
@@ -177,6 +177,31 @@ TEST_P(Load, NewChildRecordSavesTheUnsavedParentFirst)
     EXPECT_EQ(lineSave->FGeneralTableId, -1);
     EXPECT_EQ(line->dbAction, "NewRecord");
     delete line;
+}
+
+// A save started by New that fails leaves the save button closing its form again afterwards.
+TEST_P(Load, AFailedSaveBeforeANewChildKeepsTheButtonClosing)
+{
+    number->setObjectName("edNumber");
+    save->FListControls = "edNumber";
+    save->FGeneralTableId = -1;
+    save->FCheckNotNull = true; // number is required and empty: the save stops
+    child->FFormName = "frmLine";
+    EXPECT_FALSE(actions::OnButtonClick(rt, *child));
+    EXPECT_TRUE(save->FDoCloseForm);
+}
+
+// A stored date that cannot be shown ends the load with the conversion error.
+TEST_P(Load, AnUnreadableDateEndsTheLoad)
+{
+    if (GetParam())
+        GTEST_SKIP() << "the server keeps only valid dates";
+    ASSERT_TRUE(rt.db().exec("UPDATE orders SET due = '31/12/2024'"));
+    actions::OnButtonClick(rt, *open);
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.last().text, "'31/12/2024' is not a valid date and time");
+    EXPECT_FALSE(due->isChecked());
+    EXPECT_FALSE(order->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Load, ::testing::Values(false, true),

@@ -1,18 +1,19 @@
-#include "AForm.h"
-#include "ButtonActions.h"
-#include "SaveRecord.h"
-#include "Schema.h"
-#include "TableDefinitions.h"
+#include "project/AForm.h"
+#include "actions/ButtonActions.h"
+#include "actions/FillDictionaries.h"
+#include "actions/SaveRecord.h"
+#include "project/Schema.h"
+#include "records/TableDefinitions.h"
 #include "ProjectDatabaseTest.h"
 #include "TestSupport.h"
 #include "db/MysqlDatabase.h"
 #include "db/SqliteDatabase.h"
-#include "dbButton.h"
-#include "dbCheckBox.h"
-#include "dbComboBox.h"
-#include "dbEdit.h"
-#include "dbEditCount.h"
-#include "dbStringGridEx.h"
+#include "controls/dbButton.h"
+#include "controls/dbCheckBox.h"
+#include "controls/dbComboBox.h"
+#include "controls/dbEdit.h"
+#include "controls/dbEditCount.h"
+#include "controls/dbStringGridEx.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
@@ -69,7 +70,7 @@ protected:
         button->FCloseFormAfterSave = false;
     }
 
-    QString q(const char *name) const { return QString(rt.QuoteChar) + name + rt.QuoteChar; }
+    QString q(const char *name) const { return rt.dialect().quoteIdentifier(name); }
 
     platform::RecordingUiServices ui;
     std::unique_ptr<project::TAForm> form;
@@ -97,8 +98,8 @@ TEST_P(Save, InsertThenUpdateWithTheExactStatements)
     ASSERT_TRUE(actions::SaveRecord(rt, *button, *form)) << ui.texts().join('|').toStdString();
     const int id = button->FGeneralTableId;
     EXPECT_GT(id, 0);
-    EXPECT_EQ(rt.LastSavedId, id);
-    EXPECT_EQ(rt.LastSavedTable, "customers");
+    EXPECT_EQ(rt.saved.LastSavedId, id);
+    EXPECT_EQ(rt.saved.LastSavedTable, "customers");
     EXPECT_EQ(form->Hint, "customers");
     EXPECT_EQ(button->FParentTableId, -1); // the parent link is cleared after the insert
 
@@ -188,11 +189,86 @@ TEST_P(Save, ClickingSavesAndResetsTheIdUnlessKept)
     name->setText("Second");
     button->FDontResetID = true;
     ASSERT_TRUE(actions::OnButtonClick(rt, *button));
-    EXPECT_EQ(button->FGeneralTableId, rt.LastSavedId);
+    EXPECT_EQ(button->FGeneralTableId, rt.saved.LastSavedId);
     EXPECT_FALSE(button->FDontResetID);
     auto rs = rt.db().query("SELECT COUNT(*) FROM customers");
     ASSERT_TRUE(rs && rs->next());
     EXPECT_EQ(rs->integer(0), 2);
+}
+
+// An UPDATE of a record that someone deleted meanwhile saves nothing: the user is told and
+// the form stays open.
+TEST_P(Save, SavingADeletedRecordSaysSo)
+{
+    name->setText("Gone");
+    ASSERT_TRUE(actions::SaveRecord(rt, *button, *form));
+    ASSERT_TRUE(rt.db().exec("DELETE FROM customers"));
+    button->FCloseFormAfterSave = true;
+    rt.addForm(form.get());
+    form->show();
+    name->setText("Gone again");
+    EXPECT_FALSE(actions::SaveRecord(rt, *button, *form));
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.messages.last().text.contains("deleted"));
+    EXPECT_TRUE(form->isVisible());
+    // Saving the same values again still finds an existing record.
+    ASSERT_TRUE(rt.db().exec("INSERT INTO customers (name) VALUES ('Same')"));
+    button->FGeneralTableId = int(rt.db().lastInsertId());
+    button->FCloseFormAfterSave = false;
+    name->setText("Same");
+    button->FListControls = "edName";
+    EXPECT_TRUE(actions::SaveRecord(rt, *button, *form)) << ui.texts().join('|').toStdString();
+}
+
+TEST_P(Save, ActionsNotBuiltYetSaySoAndStop)
+{
+    if (GetParam())
+        GTEST_SKIP() << "no database work here";
+    for (TActionDbType type : {TActionDbType::adbDelete, TActionDbType::adbSQL,
+                               TActionDbType::adbReport, TActionDbType::adbReportNoSQL,
+                               TActionDbType::adbGridToExcel}) {
+        TdbButton other(form->client());
+        other.FActionType = type;
+        other.FOnAfterClick = "AfterClick";
+        ui.messages.clear();
+        EXPECT_FALSE(actions::OnButtonClick(rt, other));
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0].text, "This action is not available yet.");
+    }
+}
+
+// Grids that show their own SQL text re-run that text when a save refreshes them.
+TEST_P(Save, RefreshedGridsRunTheirOwnSqlText)
+{
+    if (GetParam())
+        GTEST_SKIP() << "no database work here";
+    auto *grid = new TdbStringGridEx(form->client());
+    grid->FGeneralTable = "customers";
+    grid->FAutoExecute = true;
+    grid->FSQL = "SELECT * FROM customers";
+    rt.addForm(form.get());
+    form->show();
+    actions::FillDictionaries(rt, "customers");
+    EXPECT_EQ(grid->SQLExecuteCount, 1);
+    EXPECT_EQ(grid->ExecuteCount, 0);
+}
+
+// A form that is already open is not shown modally a second time.
+TEST_P(Save, ShowingAnOpenFormDoesNotNestAModalLoop)
+{
+    if (GetParam())
+        GTEST_SKIP() << "no database work here";
+    rt.addForm(form.get());
+    auto *other = new project::TAForm(rt);
+    other->setObjectName("frmOther");
+    rt.addForm(other);
+    other->show();
+    auto *show = new TdbButton(form->client());
+    show->FActionType = TActionDbType::adbShowForm;
+    show->FFormName = "frmOther";
+    ASSERT_TRUE(actions::OnButtonClick(rt, *show)); // returns at once
+    EXPECT_TRUE(other->isVisible());
+    delete other;
 }
 
 TEST_P(Save, ShowAndCloseForms)

@@ -1,5 +1,5 @@
-#include "dbEdit.h"
-#include "runtime/Runtime.h"
+#include "TestSupport.h"
+#include "controls/dbEdit.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -8,13 +8,21 @@
 
 using namespace controls;
 
+namespace
+{
+pascal::FormatSettings separators(QChar decimal, QChar thousands)
+{
+    pascal::FormatSettings f = pascal::FormatSettings::invariant();
+    f.decimalSeparator = decimal;
+    f.thousandSeparator = thousands;
+    return f;
+}
+} // namespace
+
 TEST(CurrencyEdit, FormatsAndStripsAroundFocus)
 {
-    platform::Runtime rt;
-    rt.Format.DecimalSeparator = u'.';
-    rt.Format.ThousandSeparator = u',';
+    testsupport::ScopedFormatSettings formats(separators(u'.', u','));
     TdbEdit edit;
-    edit.setRuntime(&rt);
     edit.FFormatAccuracy = 2;
     edit.FThousandSeparator = true;
     edit.FFormatPrefix = "$";
@@ -42,19 +50,32 @@ TEST(CurrencyEdit, FormatsAndStripsAroundFocus)
 
 TEST(CurrencyEdit, DecimalSeparatorChangesForTheWholeProgram)
 {
-    platform::Runtime rt;
-    rt.Format.DecimalSeparator = u'.';
-    rt.Format.ThousandSeparator = u' ';
+    testsupport::ScopedFormatSettings formats(separators(u'.', u' '));
     TdbEdit edit;
-    edit.setRuntime(&rt);
     edit.FCurrencyEnabled = true;
     edit.setValue(2.5);
     edit.setDecimalSeparator(u';');
     EXPECT_EQ(edit.decimalSeparator(), QChar(u'.'));
     edit.setDecimalSeparator(u',');
-    EXPECT_EQ(rt.Format.DecimalSeparator, QChar(u','));
+    EXPECT_EQ(pascal::formatSettings().decimalSeparator, QChar(u','));
     EXPECT_EQ(edit.text(), "2,50");
     EXPECT_DOUBLE_EQ(edit.value(), 2.5);
+}
+
+// One edit changing the separator must not make the others misread their numbers: every
+// edit reads with the separator in force at the time.
+TEST(CurrencyEdit, OtherEditsFollowAChangedSeparator)
+{
+    testsupport::ScopedFormatSettings formats(separators(u'.', u' '));
+    TdbEdit first, second;
+    first.FCurrencyEnabled = second.FCurrencyEnabled = true;
+    second.setValue(7.25);
+    first.setValue(1);
+    first.setDecimalSeparator(u',');
+    EXPECT_DOUBLE_EQ(second.value(), 7.25);
+    second.Refresh();
+    EXPECT_EQ(second.text(), "7,25");
+    EXPECT_DOUBLE_EQ(second.value(), 7.25);
 }
 
 TEST(MaskedEdit, EmptyUntilSomethingIsTyped)

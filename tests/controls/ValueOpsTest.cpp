@@ -1,19 +1,22 @@
-#include "AForm.h"
-#include "Schema.h"
-#include "TableDefinitions.h"
+#include "project/AForm.h"
+#include "project/Schema.h"
+#include "records/TableDefinitions.h"
 #include "ProjectDatabaseTest.h"
 #include "TestSupport.h"
-#include "ValueOps.h"
+#include "controls/DataControl.h"
+#include "controls/dbFileToDatabase.h"
+#include "controls/dbImageDataBase.h"
+#include "db/SqlDialect.h"
 #include "db/MysqlDatabase.h"
 #include "db/SqliteDatabase.h"
-#include "dbCheckBox.h"
-#include "dbComboBox.h"
-#include "dbStringGridEx.h"
-#include "dbDateTimePicker.h"
-#include "dbEdit.h"
-#include "dbEditCount.h"
-#include "dbMemo.h"
-#include "dbMonthCalendar.h"
+#include "controls/dbCheckBox.h"
+#include "controls/dbComboBox.h"
+#include "controls/dbStringGridEx.h"
+#include "controls/dbDateTimePicker.h"
+#include "controls/dbEdit.h"
+#include "controls/dbEditCount.h"
+#include "controls/dbMemo.h"
+#include "controls/dbMonthCalendar.h"
 #include "runtime/Runtime.h"
 
 #include <QTemporaryDir>
@@ -23,6 +26,39 @@
 using namespace controls;
 
 namespace {
+
+// The record path's view of one control, the way saving, loading and resetting use it.
+std::optional<SaveColumn> SaveLiteral(platform::Runtime &rt, QWidget *control)
+{
+    SaveRequest request;
+    DataControlOf(control)->addSaveColumns(RecordContext::of(rt), request);
+    if (request.columns.isEmpty())
+        return std::nullopt;
+    return request.columns.first();
+}
+
+bool IsControlEmpty(QWidget *control)
+{
+    return DataControlOf(control)->isEmptyValue();
+}
+
+void ResetForNewRecord(platform::Runtime &rt, QWidget *control)
+{
+    DataControlOf(control)->resetForNewRecord(RecordContext::of(rt));
+}
+
+void ClearBeforeLoad(QWidget *control)
+{
+    DataControlOf(control)->clearBeforeLoad();
+}
+
+// Loads the row into the control as a form of the table "notes" would; the load's error.
+QString LoadRow(platform::Runtime &rt, QWidget *control, const platform::ResultSet &row)
+{
+    LoadRequest request{row, QStringLiteral("notes")};
+    DataControlOf(control)->loadRecord(RecordContext::of(rt), request);
+    return request.error;
+}
 
 const char *TablesIni = "[notes]\n"
                         "*record_count=100\n"
@@ -62,7 +98,7 @@ protected:
         QStringList columns, values;
         for (QWidget *c : controls)
             if (auto v = SaveLiteral(rt, c)) {
-                columns << QString(rt.QuoteChar) + v->column + rt.QuoteChar;
+                columns << rt.dialect().quoteIdentifier(v->column);
                 values << v->literal;
             }
         const QString sql = QStringLiteral("INSERT INTO notes (%1) VALUES (%2)")
@@ -99,7 +135,7 @@ TEST_P(ValueOps, TextEscapingRoundTrips)
     title->clear();
     EXPECT_EQ(SaveLiteral(rt, title)->literal, "NULL");
     auto *loaded = add<TdbMemo>("body");
-    LoadColumnValue(rt, loaded, *rs, rs->columnIndex("body"));
+    LoadRow(rt, loaded, *rs);
     EXPECT_EQ(loaded->toPlainText(), "line one\nline 'two'");
 }
 
@@ -115,9 +151,10 @@ TEST_P(ValueOps, NumbersFollowTheColumnType)
         {u'.', "price", "2.25", "2.25"}, {u'.', "title", "12.9", "'12.9'"},
     };
     for (const Case &c : cases) {
-        rt.Format.DecimalSeparator = c.separator;
+        pascal::FormatSettings f = pascal::formatSettings();
+        f.decimalSeparator = c.separator;
+        testsupport::ScopedFormatSettings formats(f);
         auto *edit = add<TdbEdit>(c.field);
-        edit->setRuntime(&rt);
         edit->setText(c.text);
         EXPECT_EQ(SaveLiteral(rt, edit)->literal, c.literal) << c.text;
         ASSERT_TRUE(saveAndRead({edit}));
@@ -127,7 +164,6 @@ TEST_P(ValueOps, NumbersFollowTheColumnType)
 TEST_P(ValueOps, CurrencyMasksAndMonths)
 {
     auto *price = add<TdbEdit>("price");
-    price->setRuntime(&rt);
     price->FCurrencyEnabled = true;
     price->FFormatAccuracy = 10;
     price->setValue(0.000001);
@@ -192,11 +228,11 @@ TEST_P(ValueOps, DatesAndStates)
 
     auto *back = add<TdbDateTimePicker>("due");
     ClearBeforeLoad(back);
-    LoadColumnValue(rt, back, *rs, rs->columnIndex("due"));
+    LoadRow(rt, back, *rs);
     EXPECT_TRUE(back->isChecked());
     EXPECT_EQ(back->dateTime().date(), QDate(2025, 3, 4));
     auto *box = add<TdbCheckBox>("done");
-    LoadColumnValue(rt, box, *rs, rs->columnIndex("done"));
+    LoadRow(rt, box, *rs);
     EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
 }
 
@@ -241,5 +277,160 @@ TEST_P(ValueOps, CounterTakesTheNextValue)
     EXPECT_EQ(SaveLiteral(rt, counter)->literal, "300");
 }
 
+// Numbers come from the database with a point and are shown with the user's separator, so a
+// record loaded and saved unchanged keeps its numbers under a decimal comma.
+TEST_P(ValueOps, NumbersSurviveALoadAndSaveUnderADecimalComma)
+{
+    testsupport::ScopedFormatSettings formats(testsupport::commaFormats());
+    ASSERT_TRUE(rt.db().exec("INSERT INTO notes (price, qty) VALUES (1.5, 42)"));
+    auto rs = rt.db().query("SELECT * FROM notes");
+    ASSERT_TRUE(rs && rs->next());
+    auto *price = add<TdbEdit>("price");
+    auto *amount = add<TdbEdit>("price");
+    amount->FCurrencyEnabled = true;
+    amount->FThousandSeparator = true;
+    auto *qty = add<TdbEdit>("qty");
+    EXPECT_EQ(LoadRow(rt, price, *rs), "");
+    LoadRow(rt, amount, *rs);
+    LoadRow(rt, qty, *rs);
+    rs.reset();
+    EXPECT_EQ(price->text(), "1,5");
+    EXPECT_EQ(amount->text(), "1,50");
+    EXPECT_EQ(qty->text(), "42");
+    EXPECT_EQ(SaveLiteral(rt, price)->literal, "1.5");
+    EXPECT_EQ(SaveLiteral(rt, amount)->literal, "1.5");
+    EXPECT_EQ(SaveLiteral(rt, qty)->literal, "42");
+
+    ASSERT_TRUE(rt.db().exec("UPDATE notes SET price = 1234.5"));
+    rs = rt.db().query("SELECT * FROM notes");
+    ASSERT_TRUE(rs && rs->next());
+    LoadRow(rt, amount, *rs);
+    EXPECT_EQ(amount->text(), "1.234,50");
+    EXPECT_EQ(SaveLiteral(rt, amount)->literal, "1234.5");
+}
+
+TEST_P(ValueOps, IntegersBeyondSixtyFourBitsAreRefused)
+{
+    for (const char *text : {"1e30", "99999999999999999999", "-9.3e18"}) {
+        auto *qty = add<TdbEdit>("qty");
+        qty->setText(text);
+        SaveRequest request;
+        qty->addSaveColumns(RecordContext::of(rt), request);
+        EXPECT_TRUE(request.columns.isEmpty()) << text;
+        EXPECT_FALSE(request.error.isEmpty()) << text;
+    }
+    auto *qty = add<TdbEdit>("qty");
+    qty->setText("-9000000000000000000");
+    EXPECT_EQ(SaveLiteral(rt, qty)->literal, "-9000000000000000000");
+}
+
+// Only a number ever reaches the statement from a counter, whatever text it holds.
+TEST_P(ValueOps, CounterTextIsNeverSqlText)
+{
+    auto *counter = add<TdbEditCount>("");
+    counter->setReadOnly(false);
+    counter->setValidator(nullptr);
+    counter->setText("2; DELETE FROM notes");
+    SaveRequest request;
+    request.insert = false;
+    counter->addSaveColumns(RecordContext::of(rt), request);
+    EXPECT_TRUE(request.columns.isEmpty());
+    EXPECT_FALSE(request.error.isEmpty());
+    counter->setText(" 17 ");
+    EXPECT_EQ(SaveLiteral(rt, counter)->literal, "17");
+}
+
+// An unreadable stored date ends the load with the conversion error; the picker invents no
+// value, and dates far in the past are shown as they are rather than clamped.
+TEST_P(ValueOps, UnreadableDatesAreReportedNotReplaced)
+{
+    if (GetParam())
+        GTEST_SKIP() << "the server refuses such dates itself";
+    struct Case {
+        const char *stored;
+        bool readable;
+    };
+    for (const Case &c : {Case{"31/12/2024", false}, Case{"2024-01-01 25:00", false},
+                          Case{"0000-00-00", false}, Case{"0050-06-01", false},
+                          Case{"1500-06-01", true}, Case{"2024-03-31 02:30:00", true}}) {
+        ASSERT_TRUE(rt.db().exec("DELETE FROM notes"));
+        ASSERT_TRUE(rt.db().exec(QStringLiteral("INSERT INTO notes (stamp) VALUES ('%1')").arg(c.stored)));
+        auto rs = rt.db().query("SELECT * FROM notes");
+        ASSERT_TRUE(rs && rs->next());
+        auto *stamp = add<TdbDateTimePicker>("stamp");
+        ClearBeforeLoad(stamp);
+        const QString error = LoadRow(rt, stamp, *rs);
+        EXPECT_EQ(error.isEmpty(), c.readable) << c.stored;
+        EXPECT_EQ(stamp->isChecked(), c.readable) << c.stored;
+        if (c.readable) {
+            const QDateTime stored = QDateTime::fromString(c.stored, Qt::ISODate);
+            EXPECT_EQ(stamp->dateTime().date(), stored.date()) << c.stored;
+            EXPECT_EQ(stamp->dateTime().time(), stored.time()) << c.stored;
+        } else {
+            EXPECT_EQ(error, QStringLiteral("'%1' is not a valid date and time").arg(c.stored));
+            EXPECT_EQ(SaveLiteral(rt, stamp)->literal, "NULL") << c.stored;
+        }
+    }
+}
+
+TEST_P(ValueOps, NewRecordsStartWithoutTheLastRecordsPictureAndFile)
+{
+    auto *picture = new TdbImageDataBase(form->client());
+    picture->FTable = "notes";
+    picture->FField = "title";
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    picture->setPicture(image);
+    picture->FFileName = "red.png";
+    auto *file = new TdbFileToDatabase(form->client());
+    file->FTable = "notes";
+    file->FField = "body";
+    file->FFileName = "/tmp/a.pdf";
+    file->setText("a.pdf");
+    auto *grid = new TdbStringGridEx(form->client());
+    grid->FListFieldsNames = "One,Two";
+    grid->FAutoExecute = true;
+    for (QWidget *w : QList<QWidget *>{picture, file, grid})
+        ResetForNewRecord(rt, w);
+    EXPECT_TRUE(picture->picture().isNull());
+    EXPECT_TRUE(IsControlEmpty(picture));
+    EXPECT_TRUE(IsControlEmpty(file));
+    EXPECT_TRUE(file->text().isEmpty());
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Two");
+    EXPECT_EQ(grid->ExecuteCount, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ValueOps, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "MySql" : "Sqlite"; });
+
+// Picking a date is a value: the tick box ticks itself, so that the date is not saved as NULL.
+TEST(DatePicker, ChoosingADateTicksTheBox)
+{
+    TdbDateTimePicker picker;
+    picker.setShowCheckbox(true);
+    picker.setDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    EXPECT_FALSE(picker.isChecked());
+    picker.Now();
+    EXPECT_FALSE(picker.isChecked());
+    picker.editor()->setDate(QDate(2025, 2, 3)); // as the user's typing or the calendar does
+    EXPECT_TRUE(picker.isChecked());
+    EXPECT_NE(picker.sqlDateTime(), "NULL");
+}
+
+// A control that sits on no form writes literals in its own application's dialect.
+TEST(Quoting, ControlsOutsideFormsAndNamesWithQuotes)
+{
+    platform::Runtime rt;
+    rt.setDatabaseKind(platform::Dialect::MySql);
+    TdbEdit edit;
+    edit.attachRuntime(&rt);
+    edit.setText("a\\b");
+    EXPECT_EQ(edit.sqlValue(), "'a\\\\b'");
+    TdbMemo memo;
+    memo.attachRuntime(&rt);
+    memo.setPlainText("\"x\"");
+    EXPECT_EQ(memo.sqlValue(), "'\\\"x\\\"'");
+    EXPECT_EQ(platform::SqlDialect::mysql().quoteIdentifier("a`b"), "`a``b`");
+    EXPECT_EQ(platform::SqlDialect::sqlite().quoteQualified("t\".f"), "\"t\"\"\".\"f\"");
+}
+

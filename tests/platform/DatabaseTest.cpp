@@ -125,6 +125,73 @@ TEST_P(DatabaseBothEngines, ErrorsAreReportedWithTheEngineText)
     EXPECT_TRUE(m_db->exec("INSERT INTO t (name) VALUES ('ok');"));
 }
 
+// A value can never smuggle a second statement into a call.
+TEST_P(DatabaseBothEngines, OneStatementPerCall)
+{
+    EXPECT_FALSE(m_db->exec("INSERT INTO t (n) VALUES (2); DELETE FROM t"));
+    EXPECT_FALSE(m_db->query("SELECT 1; DELETE FROM t"));
+    EXPECT_TRUE(m_db->exec("INSERT INTO t (n) VALUES (3); -- done\n;"))
+        << m_db->errorText().toStdString();
+    auto rs = m_db->query("SELECT COUNT(*) FROM t");
+    ASSERT_TRUE(rs && rs->next());
+    EXPECT_EQ(rs->integer(0), 1);
+}
+
+// An UPDATE counts the rows it found, also when it stores the values they already had.
+TEST_P(DatabaseBothEngines, ChangedRowsCountFoundRows)
+{
+    ASSERT_TRUE(m_db->exec("INSERT INTO t (n) VALUES (5)"));
+    ASSERT_TRUE(m_db->exec("UPDATE t SET n = 5"));
+    EXPECT_EQ(m_db->changedRows(), 1);
+    ASSERT_TRUE(m_db->exec("UPDATE t SET n = 6 WHERE id = 999"));
+    EXPECT_EQ(m_db->changedRows(), 0);
+}
+
+// Rows arrive while they are read; another statement in between still sees every row of both.
+TEST_P(DatabaseBothEngines, ResultsStreamAndInterleave)
+{
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(m_db->exec(QStringLiteral("INSERT INTO t (n, name) VALUES (%1, 'r%1')").arg(i)));
+    auto outer = m_db->query("SELECT n FROM t ORDER BY n");
+    ASSERT_TRUE(outer);
+    int seen = 0;
+    while (outer->next()) {
+        EXPECT_EQ(outer->integer(0), seen);
+        if (seen == 10) {
+            auto inner = m_db->query("SELECT COUNT(*) FROM t");
+            ASSERT_TRUE(inner && inner->next()) << m_db->errorText().toStdString();
+            EXPECT_EQ(inner->integer(0), 300);
+            ASSERT_TRUE(m_db->exec("UPDATE t SET name = 'x' WHERE n = 299"));
+        }
+        ++seen;
+    }
+    EXPECT_EQ(seen, 300);
+    EXPECT_TRUE(outer->errorText().isEmpty());
+    // A result dropped half read leaves the connection usable.
+    auto half = m_db->query("SELECT n FROM t");
+    ASSERT_TRUE(half && half->next());
+    half.reset();
+    auto after = m_db->query("SELECT name FROM t WHERE n = 299");
+    ASSERT_TRUE(after && after->next());
+    EXPECT_EQ(after->text(0), "x");
+}
+
+// Typed parameters bind values as well as bytes.
+TEST_P(DatabaseBothEngines, TypedParameters)
+{
+    ASSERT_TRUE(m_db->exec("INSERT INTO t (name, n, r) VALUES (:name, :n, :r)",
+                           {BlobParam::of("name", QStringLiteral("O'Brien ✓")),
+                            BlobParam::of("n", qint64(2000000000)), BlobParam::of("r", 2.5)}))
+        << m_db->errorText().toStdString();
+    auto rs = m_db->query("SELECT name, n, r FROM t WHERE name = :name AND n = :n",
+                          {BlobParam::of("name", QStringLiteral("O'Brien ✓")),
+                           BlobParam::of("n", qint64(2000000000))});
+    ASSERT_TRUE(rs && rs->next()) << m_db->errorText().toStdString();
+    EXPECT_EQ(rs->text(0), QStringLiteral("O'Brien ✓"));
+    EXPECT_EQ(rs->integer(1), qint64(2000000000));
+    EXPECT_DOUBLE_EQ(rs->real(2), 2.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseBothEngines,
                          ::testing::Values(Dialect::Sqlite, Dialect::MySql),
                          [](const auto &info) {

@@ -1,37 +1,38 @@
-#include "LocaleText.h"
-#include "runtime/FormatSettings.h"
+#include "TestSupport.h"
+#include "runtime/LocaleText.h"
+#include <pascal/formatsettings.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-using namespace records;
+using namespace platform;
 
 namespace
 {
 
-platform::FormatSettings commaFormat()
+pascal::FormatSettings commaFormat()
 {
-    platform::FormatSettings f;
-    f.DecimalSeparator = u',';
-    f.ThousandSeparator = u'.';
-    f.DateSeparator = u'.';
-    f.TimeSeparator = u':';
-    f.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
-    f.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    pascal::FormatSettings f = pascal::FormatSettings::invariant();
+    f.decimalSeparator = u',';
+    f.thousandSeparator = u'.';
+    f.dateSeparator = u'.';
+    f.timeSeparator = u':';
+    f.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    f.longTimeFormat = QStringLiteral("hh:nn:ss");
     return f;
 }
 
-platform::FormatSettings pointFormat()
+pascal::FormatSettings pointFormat()
 {
-    platform::FormatSettings f;
-    f.DecimalSeparator = u'.';
-    f.ThousandSeparator = u',';
-    f.DateSeparator = u'/';
-    f.TimeSeparator = u':';
-    f.ShortDateFormat = QStringLiteral("m/d/yyyy");
-    f.LongTimeFormat = QStringLiteral("h:nn:ss am/pm");
+    pascal::FormatSettings f = pascal::FormatSettings::invariant();
+    f.decimalSeparator = u'.';
+    f.thousandSeparator = u',';
+    f.dateSeparator = u'/';
+    f.timeSeparator = u':';
+    f.shortDateFormat = QStringLiteral("m/d/yyyy");
+    f.longTimeFormat = QStringLiteral("h:nn:ss am/pm");
     return f;
 }
 
@@ -126,17 +127,19 @@ TEST(LocaleText, GeneralNumberText)
 
 TEST(LocaleText, DatesAndTimesInTheUsersFormat)
 {
-    const auto comma = commaFormat();
-    const auto point = pointFormat();
     const QDateTime afternoon(QDate(2024, 1, 7), QTime(15, 4, 9, 25));
     const QDateTime midnight(QDate(2024, 1, 7), QTime(0, 0));
-    EXPECT_EQ(DateText(afternoon, comma), "07.01.2024");
-    EXPECT_EQ(TimeText(afternoon, comma), "15:04:09");
-    EXPECT_EQ(DateTimeText(afternoon, comma), "07.01.2024 15:04:09");
-    EXPECT_EQ(DateTimeText(midnight, comma), "07.01.2024");
-    EXPECT_EQ(DateText(afternoon, point), "1/7/2024");
-    EXPECT_EQ(TimeText(afternoon, point), "3:04:09 pm");
-    EXPECT_EQ(TimeText(midnight, point), "12:00:00 am");
+    {
+        testsupport::ScopedFormatSettings point(pointFormat());
+        EXPECT_EQ(DateText(afternoon), "1/7/2024");
+        EXPECT_EQ(TimeText(afternoon), "3:04:09 pm");
+        EXPECT_EQ(TimeText(midnight), "12:00:00 am");
+    }
+    testsupport::ScopedFormatSettings comma(commaFormat());
+    EXPECT_EQ(DateText(afternoon), "07.01.2024");
+    EXPECT_EQ(TimeText(afternoon), "15:04:09");
+    EXPECT_EQ(DateTimeText(afternoon), "07.01.2024 15:04:09");
+    EXPECT_EQ(DateTimeText(midnight), "07.01.2024");
 
     const struct {
         const char *pattern, *text;
@@ -150,5 +153,5 @@ TEST(LocaleText, DatesAndTimesInTheUsersFormat)
         {"yyyymmdd", "20240107"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FormatDateTimePattern(afternoon, c.pattern, comma), c.text) << c.pattern;
+        EXPECT_EQ(FormatDateTimePattern(afternoon, c.pattern), c.text) << c.pattern;
 }

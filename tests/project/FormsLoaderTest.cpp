@@ -1,6 +1,6 @@
-#include "AForm.h"
-#include "ControlFactory.h"
-#include "FormsLoader.h"
+#include "project/AForm.h"
+#include "project/ControlFactory.h"
+#include "project/FormsLoader.h"
 #include "TestSupport.h"
 #include "runtime/Runtime.h"
 
@@ -59,8 +59,8 @@ TEST(FormsLoader, StartupFlagsComeFromTheFirstForm)
         project::TAForm main(rt);
         rt.addForm(&main);
         ASSERT_TRUE(load(rt, main, c.xml).ok) << c.xml;
-        EXPECT_EQ(rt.ScriptEnabled, c.script) << c.xml;
-        EXPECT_EQ(rt.ConnectDialogDisabled, c.noDialog) << c.xml;
+        EXPECT_EQ(rt.flags.ScriptEnabled, c.script) << c.xml;
+        EXPECT_EQ(rt.flags.ConnectDialogDisabled, c.noDialog) << c.xml;
         EXPECT_EQ(main.objectName(), "F1");
     }
 }

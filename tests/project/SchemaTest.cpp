@@ -1,4 +1,6 @@
-#include "Schema.h"
+#include "project/Schema.h"
+#include "project/TablesIni.h"
+#include "db/SqlDialect.h"
 #include "TestSupport.h"
 #include "db/SqliteDatabase.h"
 
@@ -6,9 +8,24 @@
 
 #include <gtest/gtest.h>
 
-using project::BuildSchemaStatementsFromText;
-
 namespace {
+
+const platform::SqlDialect &dialect(bool mysql)
+{
+    return mysql ? platform::SqlDialect::mysql() : platform::SqlDialect::sqlite();
+}
+
+QStringList BuildSchemaStatementsFromText(const QString &ini, bool mysql,
+                                          const QString &skip = QString())
+{
+    return project::BuildSchemaStatements(project::ReadTableSchemaFromText(ini), dialect(mysql),
+                                          skip);
+}
+
+QStringList BuildSchemaStatementsFromFile(const QString &path, bool mysql)
+{
+    return project::BuildSchemaStatements(project::ReadTableSchema(path), dialect(mysql));
+}
 
 const char *OrdersIni = "[orders]\n"
                         "-number=TEXT\n"
@@ -20,7 +37,7 @@ const char *OrdersIni = "[orders]\n"
 
 QString one(const QString &ini, bool mysql)
 {
-    const QStringList list = BuildSchemaStatementsFromText(ini, mysql, mysql ? u'`' : u'"');
+    const QStringList list = BuildSchemaStatementsFromText(ini, mysql);
     return list.size() == 1 ? list.first() : QStringLiteral("<%1 statements>").arg(list.size());
 }
 
@@ -32,14 +49,14 @@ TEST(Schema, OrdersExampleInBothDialects)
               "CREATE TABLE IF NOT EXISTS \"orders\" (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, "
               "\"number\" TEXT NOT NULL DEFAULT 'new', \"total\" REAL, \"scan\" BLOB, "
               "\"scan_filename\" TEXT, \"client\" INTEGER NOT NULL, \"item\" INTEGER, "
-              "FOREIGN KEY(client) REFERENCES clients(id), "
-              "FOREIGN KEY(item) REFERENCES \"items\"(id) ON DELETE CASCADE);");
+              "FOREIGN KEY(\"client\") REFERENCES \"clients\"(id), "
+              "FOREIGN KEY(\"item\") REFERENCES \"items\"(id) ON DELETE CASCADE);");
     EXPECT_EQ(one(OrdersIni, true).toStdString(),
               "CREATE TABLE IF NOT EXISTS `orders` (id INTEGER NOT NULL PRIMARY KEY "
               "AUTO_INCREMENT, `number` TEXT NOT NULL, `total` REAL NULL, `scan` MEDIUMBLOB NULL, "
               "`scan_filename` TEXT NULL, `client` INTEGER NOT NULL, `item` INTEGER NULL, "
               "CONSTRAINT `orders_client` FOREIGN KEY(`client`) REFERENCES `clients`(id), "
-              "CONSTRAINT `orders_item` FOREIGN KEY(item) REFERENCES items(id) ON DELETE CASCADE) "
+              "CONSTRAINT `orders_item` FOREIGN KEY(`item`) REFERENCES `items`(id) ON DELETE CASCADE) "
               "ENGINE=INNODB DEFAULT CHARACTER SET=utf8;");
 }
 
@@ -67,10 +84,10 @@ TEST(Schema, ColumnShapes)
         {"%full=a || b\n", false, ""},
         {"_x=VARCHAR(20)\n", true, ", `x` VARCHAR(20) NULL"},
         {">ref=other\n@ref=3\n", false,
-         ", \"ref\" INTEGER DEFAULT '3', FOREIGN KEY(ref) REFERENCES other(id)"},
+         ", \"ref\" INTEGER DEFAULT '3', FOREIGN KEY(\"ref\") REFERENCES \"other\"(id)"},
         {"~owner=other\n", true,
-         ", `owner` INTEGER NOT NULL, CONSTRAINT `t_owner` FOREIGN KEY(owner) REFERENCES "
-         "other(id) ON DELETE CASCADE"},
+         ", `owner` INTEGER NOT NULL, CONSTRAINT `t_owner` FOREIGN KEY(`owner`) REFERENCES "
+         "`other`(id) ON DELETE CASCADE"},
         // A quote in a default stays inside the literal.
         {"_s=TEXT\n@s=O'Brien\n", false, ", \"s\" TEXT DEFAULT 'O''Brien'"},
     };
@@ -90,12 +107,12 @@ TEST(Schema, ColumnShapes)
 TEST(Schema, SectionsInFileOrderAndSkippedTable)
 {
     const QString ini = "[b]\n-x=TEXT\n[a]\n-y=TEXT\n[C]\n";
-    const QStringList all = BuildSchemaStatementsFromText(ini, false, u'"');
+    const QStringList all = BuildSchemaStatementsFromText(ini, false);
     ASSERT_EQ(all.size(), 3);
     EXPECT_TRUE(all[0].contains("\"b\""));
     EXPECT_TRUE(all[1].contains("\"a\""));
-    EXPECT_EQ(BuildSchemaStatementsFromText(ini, false, u'"', "c").size(), 2);
-    EXPECT_TRUE(project::BuildSchemaStatements("/no/such/tables.ini", false, u'"').isEmpty());
+    EXPECT_EQ(BuildSchemaStatementsFromText(ini, false, "c").size(), 2);
+    EXPECT_TRUE(BuildSchemaStatementsFromFile("/no/such/tables.ini", false).isEmpty());
 }
 
 namespace {
@@ -140,7 +157,7 @@ TEST(Schema, SampleProjectStatementsRunOnSqlite)
     platform::SqliteDatabase db;
     db.setDatabaseFile(dir.filePath("s.db"));
     ASSERT_TRUE(db.exec("PRAGMA foreign_keys=ON;"));
-    const QStringList statements = project::BuildSchemaStatements(SampleTables(), false, u'"');
+    const QStringList statements = BuildSchemaStatementsFromFile(SampleTables(), false);
     ASSERT_GE(statements.size(), 4);
     for (const QString &sql : statements)
         ASSERT_TRUE(db.exec(sql)) << sql.toStdString() << "\n" << db.errorText().toStdString();
@@ -153,7 +170,7 @@ TEST(Schema, SampleProjectStatementsRunOnMariaDb)
     testsupport::ScratchMysqlDatabase scratch(*login);
     auto db = scratch.connect();
     ASSERT_TRUE(db);
-    const QStringList statements = project::BuildSchemaStatements(SampleTables(), true, u'`');
+    const QStringList statements = BuildSchemaStatementsFromFile(SampleTables(), true);
     // companies refers to countries, which comes later in the file.
     ASSERT_TRUE(db->exec("SET foreign_key_checks = 0;"));
     for (const QString &sql : statements)
@@ -162,4 +179,42 @@ TEST(Schema, SampleProjectStatementsRunOnMariaDb)
     checkCascade(*db, false);
     // A reference to a missing row is refused once the checks are on again.
     EXPECT_FALSE(db->exec("INSERT INTO companies (name, id_countries) VALUES ('X', 999)"));
+}
+
+namespace {
+
+// Tables and columns with reserved names can be created and referred to.
+const char *ReservedNamesIni = "[group]\n_name=TEXT\n[order]\n+group=group\n^key=group\n";
+
+void runReservedNames(platform::Database &db, bool mysql)
+{
+    for (const QString &sql : BuildSchemaStatementsFromText(ReservedNamesIni, mysql))
+        ASSERT_TRUE(db.exec(sql)) << sql.toStdString() << "\n" << db.errorText().toStdString();
+    const QString q = mysql ? "`" : "\"";
+    ASSERT_TRUE(db.exec("INSERT INTO " + q + "group" + q + " (name) VALUES ('a')"));
+    const qint64 id = db.lastInsertId();
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO %1order%1 (%1group%1, %1key%1) VALUES (%2, %2)")
+                            .arg(q)
+                            .arg(id)))
+        << db.errorText().toStdString();
+}
+
+} // namespace
+
+TEST(Schema, ReservedNamesOnSqlite)
+{
+    QTemporaryDir dir;
+    platform::SqliteDatabase db;
+    db.setDatabaseFile(dir.filePath("s.db"));
+    ASSERT_TRUE(db.exec("PRAGMA foreign_keys=ON;"));
+    runReservedNames(db, false);
+}
+
+TEST(Schema, ReservedNamesOnMariaDb)
+{
+    REQUIRE_MYSQL_OR_SKIP(login);
+    testsupport::ScratchMysqlDatabase scratch(*login);
+    auto db = scratch.connect();
+    ASSERT_TRUE(db);
+    runReservedNames(*db, true);
 }

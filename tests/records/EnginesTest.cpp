@@ -1,7 +1,7 @@
-#include "Dialect.h"
-#include "FillValueList.h"
+#include "records/Dialect.h"
+#include "records/FillValueList.h"
 #include "RecordsFixture.h"
-#include "TableDefinitions.h"
+#include "records/TableDefinitions.h"
 
 using namespace records;
 using platform::Dialect;
@@ -25,24 +25,24 @@ protected:
 TEST_P(Engines, LastInsertIdGivesTheNewKey)
 {
     const qint64 first = insertCustomer("Ann");
-    EXPECT_EQ(LastInsertId(rt()), first);
+    EXPECT_EQ(LastInsertId(rt().db()), first);
     const qint64 second = insertCustomer("Bob");
     EXPECT_EQ(second, first + 1);
-    EXPECT_EQ(LastInsertId(rt()), second);
+    EXPECT_EQ(LastInsertId(rt().db()), second);
 }
 
 TEST_P(Engines, NextRecordCount)
 {
-    EXPECT_EQ(NextRecordCount(rt(), "customers", 100), 100); // empty table
+    EXPECT_EQ(NextRecordCount(rt().db(), "customers", 100), 100); // empty table
     insertCustomer("Ann", "120");
-    EXPECT_EQ(NextRecordCount(rt(), "customers", 100), 121);
-    EXPECT_EQ(NextRecordCount(rt(), "customers", 200), 200);
-    EXPECT_EQ(NextRecordCount(rt(), "customers", -1), 121);
-    EXPECT_EQ(NextRecordCount(rt(), "nowhere", 7), 7);
+    EXPECT_EQ(NextRecordCount(rt().db(), "customers", 100), 121);
+    EXPECT_EQ(NextRecordCount(rt().db(), "customers", 200), 200);
+    EXPECT_EQ(NextRecordCount(rt().db(), "customers", -1), 121);
+    EXPECT_EQ(NextRecordCount(rt().db(), "nowhere", 7), 7);
     if (!mysql()) {
         // SQLite keeps any value in any column; a maximum that is no number falls back.
         insertCustomer("Eve", "'many'");
-        EXPECT_EQ(NextRecordCount(rt(), "customers", 100), 100);
+        EXPECT_EQ(NextRecordCount(rt().db(), "customers", 100), 100);
     }
     EXPECT_TRUE(project.ui.messages.isEmpty());
 }
@@ -53,8 +53,8 @@ TEST_P(Engines, GeneratedSelectListsRun)
     run(QString("INSERT INTO orders (id_customers, price, qty, note) VALUES (%1, 2.5, 4, 'x')")
             .arg(customer));
     for (const bool alias : {true, false}) {
-        const QString list = ExpandCalcFields(rt(), TableColumnList(rt(), "orders"), alias);
-        auto rs = rt().db().query("SELECT " + list + " FROM " + QuoteQualified(rt(), "orders"));
+        const QString list = ExpandCalcFields(rt().schema(), rt().dialect(), TableColumnList(rt().schema(), rt().dialect(), "orders"), alias);
+        auto rs = rt().db().query("SELECT " + list + " FROM " + rt().dialect().quoteQualified("orders"));
         ASSERT_TRUE(rs) << list.toStdString() << ": " << rt().db().errorText().toStdString();
         ASSERT_TRUE(rs->next()) << rs->errorText().toStdString();
         EXPECT_EQ(rs->columnCount(), 14);
@@ -70,7 +70,7 @@ TEST_P(Engines, GeneratedSelectListsRun)
         EXPECT_EQ(rs->text(blank), " ");
         EXPECT_EQ(rs->text(rs->columnIndex("note")), "x");
     }
-    const QString customers = TableColumnList(rt(), "customers");
+    const QString customers = TableColumnList(rt().schema(), rt().dialect(), "customers");
     EXPECT_TRUE(rt().db().query("SELECT " + customers + " FROM customers"))
         << rt().db().errorText().toStdString();
 }
@@ -80,15 +80,17 @@ TEST_P(Engines, EscapedTextReadsBackUnchanged)
     const QString texts[] = {"O'Brien", R"(C:\dir\n)", R"(say "hi" \')", "'';--", "\\"};
     for (const QString &text : texts) {
         run("DELETE FROM colors");
-        run("INSERT INTO colors (name) VALUES ('" + EscapeSqlString(rt(), text) + "')");
+        run("INSERT INTO colors (name) VALUES ('" + rt().dialect().escapeString(text) + "')");
         EXPECT_EQ(scalar("SELECT name FROM colors"), text);
     }
 }
 
 TEST_P(Engines, DateFormatPatternsRun)
 {
-    rt().Format.DateSeparator = u'.';
-    rt().Format.TimeSeparator = u'-';
+    pascal::FormatSettings f = pascal::formatSettings();
+    f.dateSeparator = u'.';
+    f.timeSeparator = u'-';
+    testsupport::ScopedFormatSettings formats(f);
     const QString stamp = "2024-01-07 09:04:05";
     // What each pattern letter gives for the stamp on the engine that understands it.
     const QHash<QString, QString> expected = {
@@ -99,8 +101,8 @@ TEST_P(Engines, DateFormatPatternsRun)
     };
     for (int i = 0; i < recordstest::dateFormatCaseCount; ++i) {
         const auto &c = recordstest::dateFormatCases[i];
-        const QString pattern = mysql() ? MySqlDateFormat(rt(), c.display, c.kind)
-                                        : SqliteDateFormat(rt(), c.display, c.kind);
+        const QString pattern = mysql() ? MySqlDateFormat(c.display, c.kind)
+                                        : SqliteDateFormat(c.display, c.kind);
         if (pattern.isEmpty())
             continue;
         QString want = pattern;
@@ -121,12 +123,12 @@ TEST_P(Engines, FillValueListFormatsByType)
                 "'2024-01-07 09:04:05.000', '09:04:05.000', 0.00001, 'b')")
             .arg(columns)
             .arg(customer));
-    const qint64 first = LastInsertId(rt());
+    const qint64 first = LastInsertId(rt().db());
     run(QString("INSERT INTO orders %1 VALUES (%2, NULL, 1, 0, NULL, "
                 "'2024-01-08 00:00:00.000', NULL, 2.5, 'a')")
             .arg(columns)
             .arg(customer));
-    const qint64 second = LastInsertId(rt());
+    const qint64 second = LastInsertId(rt().db());
 
     const struct {
         const char *field, *type;

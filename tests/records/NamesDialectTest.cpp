@@ -1,5 +1,6 @@
-#include "Dialect.h"
-#include "Names.h"
+#include "db/SqlDialect.h"
+#include "records/Dialect.h"
+#include "records/Names.h"
 #include "RecordsFixture.h"
 
 #include <iterator>
@@ -67,17 +68,17 @@ TEST(Names, JoinTablesOfPutsDictionaryTablesLast)
         {"orders", "", {""}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(JoinTablesOf(p.rt, c.main, c.list), c.tables) << c.list;
+        EXPECT_EQ(JoinTablesOf(p.rt.schema(), c.main, c.list), c.tables) << c.list;
 }
 
 TEST(Dialect, QuoteQualified)
 {
     Project p;
-    EXPECT_EQ(QuoteQualified(p.rt, "orders"), "\"orders\"");
-    EXPECT_EQ(QuoteQualified(p.rt, "orders.price"), "\"orders\".\"price\"");
-    p.rt.QuoteChar = u'`';
-    EXPECT_EQ(QuoteQualified(p.rt, "orders.price"), "`orders`.`price`");
-    EXPECT_EQ(QuoteQualified(p.rt, "a.b.c"), "`a`.`b.c`");
+    EXPECT_EQ(p.rt.dialect().quoteQualified("orders"), "\"orders\"");
+    EXPECT_EQ(p.rt.dialect().quoteQualified("orders.price"), "\"orders\".\"price\"");
+    p.rt.setDatabaseKind(platform::Dialect::MySql);
+    EXPECT_EQ(p.rt.dialect().quoteQualified("orders.price"), "`orders`.`price`");
+    EXPECT_EQ(p.rt.dialect().quoteQualified("a.b.c"), "`a`.`b.c`");
 }
 
 TEST(Dialect, EscapeSqlString)
@@ -93,10 +94,8 @@ TEST(Dialect, EscapeSqlString)
         {"", "", ""},
     };
     for (const auto &c : cases) {
-        p.rt.IsMySQL = false;
-        EXPECT_EQ(EscapeSqlString(p.rt, c.text), c.sqlite) << c.text;
-        p.rt.IsMySQL = true;
-        EXPECT_EQ(EscapeSqlString(p.rt, c.text), c.mysql) << c.text;
+        EXPECT_EQ(platform::SqlDialect::sqlite().escapeString(c.text), c.sqlite) << c.text;
+        EXPECT_EQ(platform::SqlDialect::mysql().escapeString(c.text), c.mysql) << c.text;
     }
 }
 
@@ -159,10 +158,12 @@ const int dateFormatCaseCount = int(std::size(dateFormatCases));
 TEST(Dialect, DateFormatPatterns)
 {
     Project p;
-    p.rt.Format.DateSeparator = u'.';
-    p.rt.Format.TimeSeparator = u'-';
+    pascal::FormatSettings f = pascal::formatSettings();
+    f.dateSeparator = u'.';
+    f.timeSeparator = u'-';
+    testsupport::ScopedFormatSettings formats(f);
     for (const auto &c : dateFormatCases) {
-        EXPECT_EQ(SqliteDateFormat(p.rt, c.display, c.kind), c.sqlite) << c.display << c.kind;
-        EXPECT_EQ(MySqlDateFormat(p.rt, c.display, c.kind), c.mysql) << c.display << c.kind;
+        EXPECT_EQ(SqliteDateFormat(c.display, c.kind), c.sqlite) << c.display << c.kind;
+        EXPECT_EQ(MySqlDateFormat(c.display, c.kind), c.mysql) << c.display << c.kind;
     }
 }

@@ -1,7 +1,7 @@
 #include "RecordsFixture.h"
 
-#include "Schema.h"
-#include "TableDefinitions.h"
+#include "project/Schema.h"
+#include "records/TableDefinitions.h"
 #include "db/MysqlDatabase.h"
 #include "db/SqliteDatabase.h"
 
@@ -59,17 +59,11 @@ _label=TEXT
 
 Project::Project()
 {
-    rt.ProjectFolder = dir.path() + u'/';
+    rt.paths.ProjectFolder = dir.path() + u'/';
     testsupport::writeFile(dir.path(), QStringLiteral("tables.ini"), tablesIni);
-    records::LoadTableDefinitions(rt, rt.ProjectFolder + QStringLiteral("tables.ini"));
+    records::LoadTableDefinitions(rt, rt.paths.ProjectFolder + QStringLiteral("tables.ini"));
     rt.setUi(&ui);
     rt.setScriptHooks(&hooks);
-    rt.Format.DecimalSeparator = u',';
-    rt.Format.ThousandSeparator = u'.';
-    rt.Format.DateSeparator = u'.';
-    rt.Format.TimeSeparator = u':';
-    rt.Format.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
-    rt.Format.LongTimeFormat = QStringLiteral("hh:nn:ss");
 }
 
 void EngineTest::SetUp()
@@ -78,16 +72,14 @@ void EngineTest::SetUp()
     if (mysql()) {
         REQUIRE_MYSQL_OR_SKIP(login);
         scratch = std::make_unique<testsupport::ScratchMysqlDatabase>(*login);
-        r.IsMySQL = true;
-        r.QuoteChar = u'`';
+        r.setDatabaseKind(platform::Dialect::MySql);
         r.mysql().setLogin(scratch->login());
         ASSERT_TRUE(r.mysql().connect()) << r.mysql().errorText().toStdString();
     } else {
         r.sqlite().setDatabaseFile(project.dir.filePath(QStringLiteral("sqlite.db")));
     }
-    r.DatabaseFile = project.dir.filePath(QStringLiteral("sqlite.db"));
-    const QStringList statements = project::BuildSchemaStatementsFromText(
-        QString::fromUtf8(tablesIni), r.IsMySQL, r.QuoteChar);
+    r.paths.DatabaseFile = project.dir.filePath(QStringLiteral("sqlite.db"));
+    const QStringList statements = project::BuildSchemaStatements(r.schema(), r.dialect());
     ASSERT_FALSE(statements.isEmpty());
     for (const QString &sql : statements)
         ASSERT_NO_FATAL_FAILURE(run(sql));

@@ -51,6 +51,7 @@ class Project
 {
 public:
     Project();
+    testsupport::ScopedFormatSettings formats{testsupport::commaFormats()};
     QTemporaryDir dir;
     platform::RecordingUiServices ui;
     RecordingHooks hooks;

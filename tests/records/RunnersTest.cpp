@@ -1,4 +1,4 @@
-#include "Runners.h"
+#include "records/Runners.h"
 #include "RecordsFixture.h"
 
 #include <QWidget>
@@ -39,13 +39,20 @@ protected:
 
 } // namespace
 
-TEST_P(Runners, ExecSQLRunsWithTheParametersOfItsDialect)
+TEST_P(Runners, ExecSQLRunsWithItsParameters)
 {
-    platform::BlobParams mine{{"pic", QByteArray("right\0bytes", 11), false}};
-    platform::BlobParams other{{"pic", QByteArray("wrong"), false}};
-    const QString sql = "INSERT INTO customers (name, photo) VALUES ('Ann', :pic)";
-    ASSERT_TRUE(
-        ExecSQL(rt(), sql, &form, &control, mysql() ? mine : other, mysql() ? other : mine));
+    platform::BlobParams params{{"pic", QByteArray("right\0bytes", 11), false},
+                                platform::BlobParam::of("name", QStringLiteral("Ann ✓")),
+                                platform::BlobParam::of("n", qint64(7))};
+    const QString sql =
+        "INSERT INTO customers (name, photo, record_count) VALUES (:name, :pic, :n)";
+    ASSERT_TRUE(ExecSQL(rt(), sql, &form, &control, params));
+    auto typed = rt().db().query("SELECT name, record_count FROM customers WHERE name = :name",
+                                 {platform::BlobParam::of("name", QStringLiteral("Ann ✓"))});
+    ASSERT_TRUE(typed && typed->next());
+    EXPECT_EQ(typed->text(0), QStringLiteral("Ann ✓"));
+    EXPECT_EQ(typed->integer(1), 7);
+    typed.reset();
     auto rs = rt().db().query("SELECT photo FROM customers");
     ASSERT_TRUE(rs && rs->next());
     EXPECT_EQ(rs->blob(0), QByteArray("right\0bytes", 11));

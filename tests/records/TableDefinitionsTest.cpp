@@ -1,4 +1,5 @@
-#include "TableDefinitions.h"
+#include "project/TablesIni.h"
+#include "records/TableDefinitions.h"
 #include "RecordsFixture.h"
 
 using namespace records;
@@ -36,35 +37,38 @@ TEST(LoadTableDefinitions, BuildsOneLinePerFieldAndCalculatedField)
         "amounts=plain=CURRENCY",
         "amounts=label=TEXT",
     };
-    EXPECT_EQ(p.rt.FieldTypes, fieldTypes);
+    EXPECT_EQ(records::FieldTypeLines(p.rt.schema()), fieldTypes);
     const QStringList calcFields = {
         "orders.total=price*qty",
         "orders.label=CASE WHEN qty^equally^1 THEN 'one'\\r\\nELSE 'many' END",
         "orders.blank=",
     };
-    EXPECT_EQ(p.rt.CalcFields, calcFields);
+    EXPECT_EQ(records::CalcFieldLines(p.rt.schema()), calcFields);
 }
 
 TEST(LoadTableDefinitions, ReplacesEarlierListsAndIgnoresMissingFile)
 {
     Project p;
-    LoadTableDefinitions(p.rt, p.rt.ProjectFolder + "missing.ini");
-    EXPECT_TRUE(p.rt.FieldTypes.isEmpty());
-    EXPECT_TRUE(p.rt.CalcFields.isEmpty());
+    LoadTableDefinitions(p.rt, p.rt.paths.ProjectFolder + "missing.ini");
+    EXPECT_TRUE(records::FieldTypeLines(p.rt.schema()).isEmpty());
+    EXPECT_TRUE(records::CalcFieldLines(p.rt.schema()).isEmpty());
 }
 
-TEST(TableDefinitions, ReadTablesIniAtEveryCall)
+TEST(TableDefinitions, TablesIniIsReadOnceAtStartUp)
 {
     Project p;
-    EXPECT_TRUE(IsDictionaryTable(p.rt, "customers"));
-    EXPECT_TRUE(IsDictionaryTable(p.rt, "COLORS"));
-    EXPECT_FALSE(IsDictionaryTable(p.rt, "orders"));
-    EXPECT_FALSE(IsDictionaryTable(p.rt, "amounts"));
-    EXPECT_FALSE(IsDictionaryTable(p.rt, "nowhere"));
+    EXPECT_TRUE(IsDictionaryTable(p.rt.schema(), "customers"));
+    EXPECT_TRUE(IsDictionaryTable(p.rt.schema(), "COLORS"));
+    EXPECT_FALSE(IsDictionaryTable(p.rt.schema(), "orders"));
+    EXPECT_FALSE(IsDictionaryTable(p.rt.schema(), "amounts"));
+    EXPECT_FALSE(IsDictionaryTable(p.rt.schema(), "nowhere"));
 
+    // The definitions are those of start-up until they are read again.
     testsupport::writeFile(p.dir.path(), "tables.ini", "[orders]\nisdictionary=1\n");
-    EXPECT_TRUE(IsDictionaryTable(p.rt, "orders"));
-    EXPECT_FALSE(IsDictionaryTable(p.rt, "customers"));
+    EXPECT_FALSE(IsDictionaryTable(p.rt.schema(), "orders"));
+    records::LoadTableDefinitions(p.rt, p.rt.paths.tablesFile());
+    EXPECT_TRUE(IsDictionaryTable(p.rt.schema(), "orders"));
+    EXPECT_FALSE(IsDictionaryTable(p.rt.schema(), "customers"));
 }
 
 TEST(TableDefinitions, NumberFormatOf)
@@ -80,7 +84,7 @@ TEST(TableDefinitions, NumberFormatOf)
         {"nowhere", "x", "0.00"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(NumberFormatOf(p.rt, c.table, c.field), c.pattern) << c.table << "." << c.field;
+        EXPECT_EQ(NumberFormatOf(p.rt.schema(), c.table, c.field), c.pattern) << c.table << "." << c.field;
 }
 
 TEST(TableDefinitions, IsRequiredField)
@@ -99,19 +103,19 @@ TEST(TableDefinitions, IsRequiredField)
         {"orders", "price", false},         {"orders", "total", false}, {"nowhere", "name", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IsRequiredField(p.rt, c.table, c.field), c.required) << c.table << "." << c.field;
+        EXPECT_EQ(IsRequiredField(p.rt.schema(), c.table, c.field), c.required) << c.table << "." << c.field;
 }
 
 TEST(TableDefinitions, FieldAttributeUnwrapsQuotedParentheses)
 {
     Project p;
-    EXPECT_EQ(FieldAttribute(p.rt, "orders", "price", 1), "$ ");
-    EXPECT_EQ(FieldAttribute(p.rt, "orders", "price", 2), " EUR");
-    EXPECT_EQ(FieldAttribute(p.rt, "orders", "price", 3), "");
-    EXPECT_EQ(FieldAttribute(p.rt, "amounts", "amount", 3), "0");
+    EXPECT_EQ(FieldAttribute(p.rt.schema(), "orders", "price", 1), "$ ");
+    EXPECT_EQ(FieldAttribute(p.rt.schema(), "orders", "price", 2), " EUR");
+    EXPECT_EQ(FieldAttribute(p.rt.schema(), "orders", "price", 3), "");
+    EXPECT_EQ(FieldAttribute(p.rt.schema(), "amounts", "amount", 3), "0");
     // Four characters or fewer stay as they are.
-    EXPECT_EQ(FieldAttribute(p.rt, "amounts", "label", 1), "\"ab\"");
-    EXPECT_EQ(FieldAttribute(p.rt, "amounts", "label", 2), "x");
+    EXPECT_EQ(FieldAttribute(p.rt.schema(), "amounts", "label", 1), "\"ab\"");
+    EXPECT_EQ(FieldAttribute(p.rt.schema(), "amounts", "label", 2), "x");
 }
 
 TEST(TableDefinitions, FieldExistsAndFieldTypeOf)
@@ -134,33 +138,32 @@ TEST(TableDefinitions, FieldExistsAndFieldTypeOf)
         {"nowhere", "price", false, ""},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(FieldExists(p.rt, c.table, c.field), c.exists) << c.table << "." << c.field;
-        EXPECT_EQ(FieldTypeOf(p.rt, c.table, c.field), c.type) << c.table << "." << c.field;
+        EXPECT_EQ(FieldExists(p.rt.schema(), c.table, c.field), c.exists) << c.table << "." << c.field;
+        EXPECT_EQ(FieldTypeOf(p.rt.schema(), c.table, c.field), c.type) << c.table << "." << c.field;
     }
 }
 
 TEST(TableDefinitions, CounterStartOf)
 {
     Project p;
-    EXPECT_EQ(CounterStartOf(p.rt, "customers"), 100);
-    EXPECT_EQ(CounterStartOf(p.rt, "CUSTOMERS"), 100);
-    EXPECT_EQ(CounterStartOf(p.rt, "orders"), 0);
-    p.rt.FieldTypes << "t=record_count=abc"
-                    << "h=record_count=$10";
-    EXPECT_EQ(CounterStartOf(p.rt, "t"), 0);
-    EXPECT_EQ(CounterStartOf(p.rt, "h"), 16);
+    EXPECT_EQ(CounterStartOf(p.rt.schema(), "customers"), 100);
+    EXPECT_EQ(CounterStartOf(p.rt.schema(), "CUSTOMERS"), 100);
+    EXPECT_EQ(CounterStartOf(p.rt.schema(), "orders"), 0);
+    p.rt.setSchema(project::ReadTableSchemaFromText("[t]\n*record_count=abc\n[h]\n*record_count=$10\n"));
+    EXPECT_EQ(CounterStartOf(p.rt.schema(), "t"), 0);
+    EXPECT_EQ(CounterStartOf(p.rt.schema(), "h"), 16);
 }
 
 TEST(TableDefinitions, TableColumnListInBothDialects)
 {
     Project p;
-    EXPECT_EQ(TableColumnList(p.rt, "CUSTOMERS"),
+    EXPECT_EQ(TableColumnList(p.rt.schema(), p.rt.dialect(), "CUSTOMERS"),
               R"("customers"."name","customers"."city","customers"."record_count",)"
               R"("customers"."photo","customers"."photo_filename","customers"."cv",)"
               R"("customers"."cv_filename")");
-    p.rt.QuoteChar = u'`';
-    EXPECT_EQ(TableColumnList(p.rt, "colors"), "`colors`.`name`");
-    EXPECT_EQ(TableColumnList(p.rt, "nowhere"), "");
+    p.rt.setDatabaseKind(platform::Dialect::MySql);
+    EXPECT_EQ(TableColumnList(p.rt.schema(), p.rt.dialect(), "colors"), "`colors`.`name`");
+    EXPECT_EQ(TableColumnList(p.rt.schema(), p.rt.dialect(), "nowhere"), "");
 }
 
 TEST(TableDefinitions, ExpandCalcFields)
@@ -184,23 +187,23 @@ TEST(TableDefinitions, ExpandCalcFields)
         {"", true, ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ExpandCalcFields(p.rt, c.list, c.alias), c.expanded) << c.list;
-    p.rt.QuoteChar = u'`';
-    EXPECT_EQ(ExpandCalcFields(p.rt, "`orders`.`total` AS `orders.total`", true),
+        EXPECT_EQ(ExpandCalcFields(p.rt.schema(), p.rt.dialect(), c.list, c.alias), c.expanded) << c.list;
+    p.rt.setDatabaseKind(platform::Dialect::MySql);
+    EXPECT_EQ(ExpandCalcFields(p.rt.schema(), p.rt.dialect(), "`orders`.`total` AS `orders.total`", true),
               "price*qty AS 'orders.total'");
 }
 
 TEST(TableDefinitions, CalcExpressionOfAndIsCalcFieldCompareExactly)
 {
     Project p;
-    EXPECT_EQ(CalcExpressionOf(p.rt, "orders", "total"), "(price*qty)");
-    EXPECT_EQ(CalcExpressionOf(p.rt, "orders", "label"),
+    EXPECT_EQ(CalcExpressionOf(p.rt.schema(), "orders", "total"), "(price*qty)");
+    EXPECT_EQ(CalcExpressionOf(p.rt.schema(), "orders", "label"),
               "(CASE WHEN qty=1 THEN 'one' ELSE 'many' END)");
-    EXPECT_EQ(CalcExpressionOf(p.rt, "orders", "blank"), "()");
-    EXPECT_EQ(CalcExpressionOf(p.rt, "Orders", "total"), "");
-    EXPECT_EQ(CalcExpressionOf(p.rt, "orders", "price"), "");
-    EXPECT_TRUE(IsCalcField(p.rt, "orders.total"));
-    EXPECT_FALSE(IsCalcField(p.rt, "orders.TOTAL"));
-    EXPECT_FALSE(IsCalcField(p.rt, "orders.price"));
-    EXPECT_FALSE(IsCalcField(p.rt, "total"));
+    EXPECT_EQ(CalcExpressionOf(p.rt.schema(), "orders", "blank"), "()");
+    EXPECT_EQ(CalcExpressionOf(p.rt.schema(), "Orders", "total"), "");
+    EXPECT_EQ(CalcExpressionOf(p.rt.schema(), "orders", "price"), "");
+    EXPECT_TRUE(IsCalcField(p.rt.schema(), "orders.total"));
+    EXPECT_FALSE(IsCalcField(p.rt.schema(), "orders.TOTAL"));
+    EXPECT_FALSE(IsCalcField(p.rt.schema(), "orders.price"));
+    EXPECT_FALSE(IsCalcField(p.rt.schema(), "total"));
 }

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "shell/CommandLine.h"
 #include "StartupHarness.h"
 
 #include <QDir>
@@ -34,7 +34,7 @@ TEST(CommandLine, OnlyAnExactFirstDebugArgumentAsksForTheDesignerLink)
         {{"/debug"}, true}, {{"/DEBUG"}, false}, {{"x", "/debug"}, false}, {{}, false}};
     for (const Case &c : cases) {
         StartupHarness h;
-        h.rt.Arguments = c.args;
+        h.rt.paths.Arguments = c.args;
         shell::TfrmMainOrvane main(h.rt);
         EXPECT_EQ(main.designerLinkRequested(), c.link) << c.args.join(' ').toStdString();
     }

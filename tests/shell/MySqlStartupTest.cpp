@@ -49,9 +49,9 @@ TEST(MySqlStartup, SchemaStatementsRunAtEveryStartWithChecksOffThenOn)
     const shell::StartupResult r = first.start();
     EXPECT_TRUE(r.completed) << first.ui.texts().join('|').toStdString();
     EXPECT_FALSE(r.statementFailed) << first.ui.texts().join('|').toStdString();
-    EXPECT_TRUE(first.rt.IsMySQL);
-    EXPECT_EQ(first.rt.QuoteChar, QChar(u'`'));
-    EXPECT_TRUE(first.rt.DbConnected);
+    EXPECT_EQ(first.rt.dialect().kind(), platform::Dialect::MySql);
+    EXPECT_EQ(first.rt.dialect().identifierQuote(), QChar(u'`'));
+    EXPECT_TRUE(first.rt.flags.DbConnected);
     EXPECT_TRUE(connectedWhenScriptRan);
     EXPECT_EQ(first.logged("executed: ").size(), 2);
     EXPECT_EQ(scalar(first.rt.mysql(), "SELECT @@foreign_key_checks"), 1);
@@ -86,7 +86,7 @@ TEST(MySqlStartup, UnreachableServerEndsStartUp)
     h.write("settings.ini", mysqlSettings(nowhere, "db"));
     const shell::StartupResult r = h.start();
     EXPECT_FALSE(r.completed);
-    EXPECT_FALSE(h.rt.DbConnected);
+    EXPECT_FALSE(h.rt.flags.DbConnected);
     EXPECT_EQ(h.script.runs, 0);
     ASSERT_FALSE(h.ui.messages.isEmpty());
     EXPECT_EQ(h.ui.messages.last().text, "Can't connect to MySQL server");
@@ -101,7 +101,7 @@ TEST(MySqlStartup, DisabledConnectDialogLeavesConnectingToTheScript)
     const shell::StartupResult r = h.start();
     EXPECT_TRUE(r.completed);
     EXPECT_EQ(h.script.runs, 1);
-    EXPECT_FALSE(h.rt.DbConnected);
+    EXPECT_FALSE(h.rt.flags.DbConnected);
     EXPECT_FALSE(h.rt.mysql().isConnected());
     EXPECT_TRUE(h.logged("executed: ").isEmpty());
     EXPECT_TRUE(h.ui.messages.isEmpty());
@@ -113,7 +113,7 @@ TEST(MySqlLogin, DatabaseNameIsFoundIgnoringCaseAndUnknownNamesAreRefused)
     testsupport::ScratchMysqlDatabase scratch(*login);
     StartupHarness h;
     h.write("forms.xml", formsXml(false));
-    h.rt.IsMySQL = true;
+    h.rt.setDatabaseKind(platform::Dialect::MySql);
     h.start();
 
     shell::MySqlLoginFields f;
@@ -148,7 +148,7 @@ TEST(MySqlLogin, EscapeAfterAFailedAttemptIsACancel)
         h.write("forms.xml", formsXml(false));
         h.write("tables.ini", ForwardReference);
         h.write("settings.ini", mysqlSettings(*login, "no_such_database_here"));
-        h.rt.Unattended = false;
+        h.rt.flags.Unattended = false;
         bool wasConnected = false;
         QTimer::singleShot(0, [&] {
             h.login->bConnectClick(); // "Database no_such_database_here not found."
@@ -164,7 +164,7 @@ TEST(MySqlLogin, EscapeAfterAFailedAttemptIsACancel)
         EXPECT_TRUE(wasConnected);
         EXPECT_TRUE(r.completed);
         EXPECT_FALSE(r.statementFailed) << h.ui.texts().join('|').toStdString();
-        EXPECT_FALSE(h.rt.DbConnected);
+        EXPECT_FALSE(h.rt.flags.DbConnected);
         EXPECT_FALSE(h.rt.mysql().isConnected());
         EXPECT_TRUE(h.logged("executed: ").isEmpty());
     }

@@ -1,7 +1,7 @@
 #include "Archive.h"
 #include "StartupHarness.h"
 #include "TestSupport.h"
-#include "dbImage.h"
+#include "controls/dbImage.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -79,5 +79,5 @@ TEST(Pictures, DamagedGraphicsFileIsReportedOnceAndStartUpGoesOn)
     ASSERT_EQ(h.ui.messages.size(), 1);
     EXPECT_TRUE(h.ui.messages[0].text.contains("is damaged at byte"))
         << h.ui.messages[0].text.toStdString();
-    EXPECT_TRUE(h.rt.DbConnected);
+    EXPECT_TRUE(h.rt.flags.DbConnected);
 }

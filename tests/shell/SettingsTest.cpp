@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "shell/Settings.h"
 #include "StartupHarness.h"
 #include "TestSupport.h"
 
@@ -27,10 +27,10 @@ TEST(Settings, DatabaseKindAndLoginFields)
     for (const Case &c : cases) {
         StartupHarness h;
         h.write("settings.ini", c.ini);
-        h.rt.SettingsFolder = h.folder();
+        h.rt.paths.SettingsFolder = h.folder();
         MySqlLoginFields f;
         ReadDatabaseSettings(h.rt, f);
-        EXPECT_EQ(h.rt.IsMySQL, c.mysql) << c.ini;
+        EXPECT_EQ(h.rt.dialect().kind() == platform::Dialect::MySql, c.mysql) << c.ini;
         EXPECT_EQ(f.port, c.port) << c.ini;
     }
 }
@@ -38,7 +38,7 @@ TEST(Settings, DatabaseKindAndLoginFields)
 TEST(Settings, SavedPasswordRoundTripAndKeyPositions)
 {
     StartupHarness h;
-    h.rt.SettingsFolder = h.folder();
+    h.rt.paths.SettingsFolder = h.folder();
     const QString password = "abcdefghijklmnopqrstuvwxyz0123"; // 30 characters
     const QString scrambled = SavedPassword(h.rt, PasswordMode::Write, password);
     EXPECT_NE(scrambled, password);
@@ -62,8 +62,8 @@ TEST(Settings, SavedPasswordRoundTripAndKeyPositions)
 TEST(Settings, LoginIsSavedAndReadBack)
 {
     StartupHarness h;
-    h.rt.SettingsFolder = h.folder();
-    h.rt.IsMySQL = true;
+    h.rt.paths.SettingsFolder = h.folder();
+    h.rt.setDatabaseKind(platform::Dialect::MySql);
     MySqlLoginFields f;
     f.server = "db.example";
     f.port = "x1";
@@ -96,7 +96,7 @@ TEST(Settings, LoginIsSavedAndReadBack)
 TEST(Settings, DatabaseLocationChoices)
 {
     StartupHarness h;
-    h.rt.SettingsFolder = h.folder();
+    h.rt.paths.SettingsFolder = h.folder();
     h.write("settings.ini", "[Options]\nserver=/data/a.db\n");
 
     ASSERT_TRUE(SaveDatabaseLocation(h.rt, false, "", nullptr)); // empty name: unchanged
@@ -115,11 +115,11 @@ TEST(Settings, DatabaseLocationChoices)
 TEST(Settings, GridLayoutWriteTestReportsAnUnwritableFile)
 {
     StartupHarness h;
-    h.rt.SettingsFolder = h.folder() + "missing/folder/";
+    h.rt.paths.SettingsFolder = h.folder() + "missing/folder/";
     EXPECT_FALSE(SaveGridLayout(h.rt));
     ASSERT_EQ(h.ui.messages.size(), 1);
     EXPECT_EQ(h.ui.messages[0].caption, "Error");
-    h.rt.SettingsFolder = h.folder();
+    h.rt.paths.SettingsFolder = h.folder();
     EXPECT_TRUE(SaveGridLayout(h.rt));
     EXPECT_FALSE(testsupport::readFile(h.folder() + "settings.ini").contains("check"));
 }
@@ -132,7 +132,7 @@ TEST(Settings, TheWriteTestLeavesTheFileAsItWas)
     const QByteArray text = "; my notes\n[Options]\nDBMS = sqlite\n\n# also kept\nCustom=1\n"
                             "Custom=2\n[Grids]\nMain.g.ColCount=3\n";
     h.write("settings.ini", text);
-    h.rt.SettingsFolder = h.folder();
+    h.rt.paths.SettingsFolder = h.folder();
     EXPECT_TRUE(SaveGridLayout(h.rt));
     EXPECT_EQ(testsupport::readFile(h.folder() + "settings.ini"), text);
     EXPECT_TRUE(h.ui.messages.isEmpty());
@@ -145,12 +145,12 @@ TEST(Settings, OptionsSaveTheLocationIntoTheFolderOfTheNextStart)
     StartupHarness h;
     h.write("forms.xml", formsXml(false));
     ASSERT_TRUE(h.start().completed);
-    ASSERT_EQ(h.rt.SettingsFolder, h.folder());
+    ASSERT_EQ(h.rt.paths.SettingsFolder, h.folder());
     h.options->rbDBFilename->setChecked(true);
     h.options->edFileName->setText("/data/crm.db");
     h.options->rbSettingsIniAppData->setChecked(true);
     h.options->bOKClick();
-    EXPECT_EQ(h.rt.SettingsFolder, PerUserSettingsFolder(h.rt));
+    EXPECT_EQ(h.rt.paths.SettingsFolder, PerUserSettingsFolder(h.rt));
     EXPECT_EQ(ChooseSettingsFolder(h.rt, h.folder(), nullptr), PerUserSettingsFolder(h.rt));
     EXPECT_EQ(ReadDatabaseLocation(h.rt, nullptr), "/data/crm.db");
 }

@@ -17,9 +17,9 @@ StartupHarness::StartupHarness(const QString &projectFolder)
     rt.setUi(&ui);
     rt.setScriptHooks(&script);
     rt.setRegistryFile(m_folder + ".config/registry.ini");
-    rt.ProgramFileName = QStringLiteral("crm.exe");
-    rt.ProjectFolder = m_folder;
-    rt.Unattended = true;
+    rt.paths.ProgramFileName = QStringLiteral("crm.exe");
+    rt.paths.ProjectFolder = m_folder;
+    rt.flags.Unattended = true;
     rt.startupLog = [this](const QString &line) { log << line; };
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MainForm.h"
-#include "MySqlLoginDialog.h"
-#include "OptionsDialog.h"
-#include "SmallWindows.h"
+#include "shell/MainForm.h"
+#include "shell/MySqlLoginDialog.h"
+#include "shell/OptionsDialog.h"
+#include "shell/SmallWindows.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 

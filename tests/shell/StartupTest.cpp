@@ -1,11 +1,14 @@
+#include "records/TableDefinitions.h"
+#include "actions/FillDictionaries.h"
 #include "StartupHarness.h"
 
-#include "Bootstrap.h"
-#include "Lang.h"
-#include "dbComboBox.h"
-#include "dbStringGridEx.h"
+#include "shell/Bootstrap.h"
+#include "shell/Lang.h"
+#include "controls/dbComboBox.h"
+#include "controls/dbStringGridEx.h"
 #include "db/SqliteDatabase.h"
 
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -42,14 +45,14 @@ TEST(Startup, NewDatabaseRunsTheScriptBeforeTheTablesExist)
     EXPECT_EQ(tablesWhenScriptRan, 0); // connection open, schema not yet there
     EXPECT_EQ(tableCount(h.rt), 2);
     EXPECT_EQ(h.logged("executed: ").size(), 2);
-    EXPECT_TRUE(h.rt.DbConnected);
-    EXPECT_EQ(h.rt.QuoteChar, QChar(u'"'));
-    EXPECT_EQ(h.rt.DatabaseFile, h.folder() + "sqlite.db");
+    EXPECT_TRUE(h.rt.flags.DbConnected);
+    EXPECT_EQ(h.rt.dialect().identifierQuote(), QChar(u'"'));
+    EXPECT_EQ(h.rt.paths.DatabaseFile, h.folder() + "sqlite.db");
     EXPECT_EQ(h.mainForm->dbAction, "Start");
     EXPECT_TRUE(h.ui.messages.isEmpty()) << h.ui.texts().join('|').toStdString();
 
     // The run-time table definitions are in place.
-    EXPECT_TRUE(h.rt.FieldTypes.contains("orders=client=INTEGER"));
+    EXPECT_TRUE(records::FieldTypeLines(h.rt.schema()).contains("orders=client=INTEGER"));
     // Foreign keys are enforced on the connection.
     EXPECT_FALSE(h.rt.db().exec("INSERT INTO orders (client) VALUES (99)"));
 }
@@ -89,7 +92,7 @@ TEST(Startup, MissingCustomDatabaseFileEndsStartUp)
     EXPECT_TRUE(h.options->isVisible());
     EXPECT_FALSE(QFile::exists(custom));
     EXPECT_FALSE(QFile::exists(h.folder() + "sqlite.db"));
-    EXPECT_FALSE(h.rt.DbConnected);
+    EXPECT_FALSE(h.rt.flags.DbConnected);
     EXPECT_EQ(h.script.runs, 0);
     EXPECT_TRUE(h.mainForm->dbAction.isEmpty());
 }
@@ -102,7 +105,7 @@ TEST(Startup, ExistingCustomDatabaseFileIsUsed)
     h.write("data/custom.db", "");
     h.write("settings.ini", "[Options]\nserver=" + custom.toUtf8() + "\nVisibleDBLocation=0\n");
     EXPECT_TRUE(h.start().completed);
-    EXPECT_EQ(h.rt.DatabaseFile, custom);
+    EXPECT_EQ(h.rt.paths.DatabaseFile, custom);
     EXPECT_FALSE(QFile::exists(h.folder() + "sqlite.db"));
     EXPECT_FALSE(h.mainForm->mniSettings()->isVisible());
     EXPECT_TRUE(h.mainForm->mniReportDesigner()->isVisible());
@@ -120,7 +123,7 @@ TEST(Startup, FailedProbeLeavesTheDatabaseDisconnected)
     EXPECT_TRUE(m.text.contains("not a database")) << m.text.toStdString();
     EXPECT_EQ(m.caption, "Error");
     EXPECT_EQ(m.icon, MessageIcon::Error);
-    EXPECT_FALSE(h.rt.DbConnected);
+    EXPECT_FALSE(h.rt.flags.DbConnected);
     EXPECT_TRUE(r.completed);
 }
 
@@ -135,8 +138,16 @@ TEST(Startup, FailingSchemaStatementStopsTheRest)
     ASSERT_EQ(h.ui.messages.size(), 1);
     EXPECT_TRUE(h.ui.messages[0].text.startsWith("Exception raised with message: "));
     EXPECT_FALSE(h.ui.messages[0].text.startsWith("Exception raised with message: \r"));
-    EXPECT_EQ(tableCount(h.rt), 1);
-    EXPECT_TRUE(h.rt.DbConnected);
+    // A half-made new database is not kept: the next start creates it whole.
+    EXPECT_FALSE(QFileInfo::exists(h.rt.paths.DatabaseFile));
+    EXPECT_FALSE(h.rt.flags.DbConnected);
+    EXPECT_FALSE(r.completed);
+
+    StartupHarness again(h.folder());
+    again.write("tables.ini", "[a]\n-x=TEXT\n[b]\n-y=TEXT\n[c]\n-z=TEXT\n");
+    const shell::StartupResult second = again.start();
+    EXPECT_FALSE(second.statementFailed);
+    EXPECT_EQ(tableCount(again.rt), 3);
 }
 
 TEST(Startup, DatabaseThatCannotBeOpenedIsFatal)
@@ -149,7 +160,7 @@ TEST(Startup, DatabaseThatCannotBeOpenedIsFatal)
     EXPECT_FALSE(r.completed);
     ASSERT_EQ(h.ui.messages.size(), 1);
     EXPECT_EQ(h.ui.messages[0].icon, MessageIcon::Error);
-    EXPECT_FALSE(h.rt.DbConnected);
+    EXPECT_FALSE(h.rt.flags.DbConnected);
 }
 
 TEST(Startup, MissingFormsFileIsFatal)
@@ -168,8 +179,8 @@ TEST(Startup, SettingsFolderFollowsThePerUserValue)
     ASSERT_TRUE(h.rt.registry().writeBool("Software\\QuorlinConfigs\\crm.exe\\",
                                           "SettingsInAppData", true));
     h.start();
-    EXPECT_EQ(h.rt.SettingsFolder, h.folder() + ".config/Quorlin/Configs/crm.exe/");
-    EXPECT_TRUE(QDir(h.rt.SettingsFolder).exists());
+    EXPECT_EQ(h.rt.paths.SettingsFolder, h.folder() + ".config/Quorlin/Configs/crm.exe/");
+    EXPECT_TRUE(QDir(h.rt.paths.SettingsFolder).exists());
 }
 
 TEST(Startup, RussianLocalesAreRecognised)
@@ -262,7 +273,7 @@ TEST(Startup, FillDictionariesRefreshesMatchingListsAndVisibleGrids)
     // Start-up filled every list without a parent once.
     EXPECT_EQ(count("cbCustomer"), 1);
     EXPECT_EQ(count("cbChild"), 0);
-    shell::FillDictionaries(h.rt, "Customers");
+    actions::FillDictionaries(h.rt, "Customers");
     EXPECT_EQ(count("cbCustomer"), 2);
     EXPECT_EQ(count("cbLookup"), 2);
     EXPECT_EQ(count("cbOther"), 1);
@@ -271,6 +282,6 @@ TEST(Startup, FillDictionariesRefreshesMatchingListsAndVisibleGrids)
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->ExecuteCount, 0); // its form is hidden
     h.rt.forms[1]->show();
-    shell::FillDictionaries(h.rt, "customers");
+    actions::FillDictionaries(h.rt, "customers");
     EXPECT_EQ(grid->ExecuteCount, 1);
 }

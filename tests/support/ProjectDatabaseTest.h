@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Schema.h"
-#include "TableDefinitions.h"
+#include "project/Schema.h"
+#include "records/TableDefinitions.h"
 #include "TestSupport.h"
 #include "db/MysqlDatabase.h"
 #include "db/SqliteDatabase.h"
@@ -28,27 +28,25 @@ protected:
     {
         const bool mysql = isMySQL();
         writeFile(m_dir.path(), "tables.ini", tablesIni);
-        rt.ProjectFolder = m_dir.path() + u'/';
-        rt.DatabaseFile = m_dir.filePath("t.db");
-        rt.IsMySQL = mysql;
-        rt.QuoteChar = mysql ? u'`' : u'"';
+        rt.paths.ProjectFolder = m_dir.path() + u'/';
+        rt.paths.DatabaseFile = m_dir.filePath("t.db");
+        rt.setDatabaseKind(mysql ? platform::Dialect::MySql : platform::Dialect::Sqlite);
+        records::LoadTableDefinitions(rt, rt.paths.tablesFile());
         if (mysql) {
             REQUIRE_MYSQL_OR_SKIP(login);
             m_scratch = std::make_unique<ScratchMysqlDatabase>(*login);
             rt.mysql().setLogin(m_scratch->login());
             ASSERT_TRUE(rt.mysql().connect());
         } else {
-            rt.sqlite().setDatabaseFile(rt.DatabaseFile);
+            rt.sqlite().setDatabaseFile(rt.paths.DatabaseFile);
         }
         // Tables may refer to tables defined later in the file.
         if (mysql)
             rt.db().exec(QStringLiteral("SET foreign_key_checks = 0"));
-        for (const QString &sql :
-             project::BuildSchemaStatementsFromText(tablesIni, mysql, rt.QuoteChar))
+        for (const QString &sql : project::BuildSchemaStatements(rt.schema(), rt.dialect()))
             ASSERT_TRUE(rt.db().exec(sql)) << rt.db().errorText().toStdString();
         if (mysql)
             rt.db().exec(QStringLiteral("SET foreign_key_checks = 1"));
-        records::LoadTableDefinitions(rt, rt.ProjectFolder + QStringLiteral("tables.ini"));
     }
     bool stopped() const { return IsSkipped() || HasFatalFailure(); }
 

@@ -79,4 +79,16 @@ QString fixturesFolder()
     return sourceFolder() + QStringLiteral("/tests/fixtures");
 }
 
+pascal::FormatSettings commaFormats()
+{
+    pascal::FormatSettings f = pascal::FormatSettings::invariant();
+    f.decimalSeparator = u',';
+    f.thousandSeparator = u'.';
+    f.dateSeparator = u'.';
+    f.timeSeparator = u':';
+    f.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    f.longTimeFormat = QStringLiteral("hh:nn:ss");
+    return f;
+}
+
 } // namespace testsupport

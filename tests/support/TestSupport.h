@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pascal/formatsettings.h>
+
 #include "db/MysqlDatabase.h"
 
 #include <QString>
@@ -45,6 +47,27 @@ QByteArray readFile(const QString &path);
 
 // The source tree's folder for fixtures.
 QString fixturesFolder();
+
+// Sets the process-wide number and date formats for one test and puts the previous ones back
+// at its end.
+class ScopedFormatSettings
+{
+public:
+    explicit ScopedFormatSettings(const pascal::FormatSettings &settings)
+        : m_previous(pascal::formatSettings())
+    {
+        pascal::setFormatSettings(settings);
+    }
+    ~ScopedFormatSettings() { pascal::setFormatSettings(m_previous); }
+    ScopedFormatSettings(const ScopedFormatSettings &) = delete;
+    ScopedFormatSettings &operator=(const ScopedFormatSettings &) = delete;
+
+private:
+    pascal::FormatSettings m_previous;
+};
+
+// Decimal "," and thousands ".", dates "dd/mm/yyyy" with ".", times "hh:nn:ss".
+pascal::FormatSettings commaFormats();
 QString sourceFolder();
 
 } // namespace testsupport

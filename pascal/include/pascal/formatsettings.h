@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QChar>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -34,5 +35,9 @@ struct FormatSettings {
 
 const FormatSettings &formatSettings();
 void setFormatSettings(const FormatSettings &settings);
+
+// A date-time after a FormatDateTime pattern of the script library, with the settings above;
+// the empty text for an invalid value or one outside the years 1 to 9999.
+QString formatDateTime(const QString &pattern, const QDateTime &value);
 
 } // namespace pascal

@@ -1,0 +1,63 @@
+#include "controls/StoredFile.h"
+
+#include "db/SqlDialect.h"
+#include "records/LinkedFiles.h"
+
+#include <QFile>
+
+namespace controls
+{
+
+void AddStoredFileColumns(const RecordContext &context, SaveRequest &request, StoredFile &file,
+                          const std::function<QByteArray()> &pictureBytes)
+{
+    // An UPDATE leaves an unchanged picture or file alone.
+    if (!request.insert && !file.changed)
+        return;
+    const QString nameColumn = file.field + QStringLiteral("_filename");
+    const QString null = QStringLiteral("NULL");
+    if (file.fileName.isEmpty()) {
+        if (request.insert || file.type == TTypeFileDatabase::tflStore)
+            request.columns.append({file.field, null});
+        request.columns.append({nameColumn, null});
+        return;
+    }
+    if (file.type == TTypeFileDatabase::tflStore) {
+        QByteArray data;
+        if (file.isFile) {
+            QFile source(file.fileName);
+            if (!source.open(QIODevice::ReadOnly)) {
+                if (request.insert)
+                    request.error = file.fileName + QStringLiteral(": ") + source.errorString();
+                return; // an UPDATE adds nothing for a file that is gone
+            }
+            data = source.readAll();
+        } else {
+            data = pictureBytes();
+        }
+        request.columns.append({file.field, u':' + file.field});
+        request.params.append(platform::BlobParam{file.field, data, false});
+        request.columns.append({nameColumn, context.dialect.textLiteral(file.fileName)});
+        return;
+    }
+    if (file.type == TTypeFileDatabase::tflLinkFolder && !file.isFile)
+        return;
+    QString stored = file.fileName;
+    const bool copied = !file.copiedPath.isEmpty() && file.copiedPath == file.fileName;
+    if (file.type == TTypeFileDatabase::tflLinkFile && file.copyTo.size() > 1 && !copied) {
+        const records::LinkedFile target =
+            records::LinkedFileTarget(file.fileName, context.databaseFile, file.copyTo);
+        if (!target.target.isEmpty()) {
+            QFile::remove(target.target);
+            // When the copy fails the path the user chose is stored.
+            if (QFile::copy(file.fileName, target.target)) {
+                stored = target.stored;
+                file.fileName = stored;
+                file.copiedPath = stored;
+            }
+        }
+    }
+    request.columns.append({nameColumn, context.dialect.textLiteral(stored)});
+}
+
+} // namespace controls
