@@ -14,14 +14,7 @@ namespace
 
 pascal::FormatSettings commaFormat()
 {
-    pascal::FormatSettings f = pascal::FormatSettings::invariant();
-    f.decimalSeparator = u',';
-    f.thousandSeparator = u'.';
-    f.dateSeparator = u'.';
-    f.timeSeparator = u':';
-    f.shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    f.longTimeFormat = QStringLiteral("hh:nn:ss");
-    return f;
+    return testsupport::commaFormats();
 }
 
 pascal::FormatSettings pointFormat()
