@@ -296,6 +296,7 @@ Stmt *Compiler::parseFor()
         ~Pop() { v.pop_back(); }
     } pop{forVars_};
     s->body = parseStatement();
+    s->block = dynamic_cast<Block *>(s->body);
     return s;
 }
 
@@ -395,6 +396,7 @@ Stmt *Compiler::parseWhile()
     expectKw("do");
     LoopGuard g(loopDepth_);
     s->body = parseStatement();
+    s->block = dynamic_cast<Block *>(s->body);
     return s;
 }
 
@@ -404,6 +406,7 @@ Stmt *Compiler::parseRepeat()
     {
         LoopGuard g(loopDepth_);
         s->body = parseStatementList("until");
+        s->block = dynamic_cast<Block *>(s->body);
     }
     expectKw("until");
     s->cond = requireBool(parseExpr());

@@ -58,6 +58,25 @@ Flow StrCharAssign::exec(Frame &f)
     return Flow::Normal;
 }
 
+// The loop proper, one copy per kind of body so that each keeps its own registers.
+template <class Run>
+static Flow forLoop(Ctx &c, Value *cell, int64_t a, int64_t b, bool down, Run run)
+{
+    for (int64_t v = a;;) {
+        cell->i = v;
+        c.step();
+        Flow r = run();
+        if (r == Flow::Break)
+            break;
+        if (r == Flow::Exit)
+            return r;
+        if (v == b)
+            break;
+        v = down ? v - 1 : v + 1;
+    }
+    return Flow::Normal;
+}
+
 Flow ForStmt::exec(Frame &f)
 {
     Ctx &c = *f.ctx;
@@ -66,21 +85,11 @@ Flow ForStmt::exec(Frame &f)
         return Flow::Normal;
     Value keep;
     Value *cell = localSlot >= 0 ? &f.s[localSlot] : var->ref(f, keep);
-    for (int64_t v = a;;) {
-        cell->i = v;
-        c.step();
-        if (body) {
-            Flow r = body->exec(f);
-            if (r == Flow::Break)
-                break;
-            if (r == Flow::Exit)
-                return r;
-        }
-        if (v == b)
-            break;
-        v = down ? v - 1 : v + 1;
-    }
-    return Flow::Normal;
+    if (Block *bl = block)
+        return forLoop(c, cell, a, b, down, [&] { return bl->Block::exec(f); });
+    if (Stmt *st = body)
+        return forLoop(c, cell, a, b, down, [&] { return st->exec(f); });
+    return forLoop(c, cell, a, b, down, [] { return Flow::Normal; });
 }
 
 static Flow runArm(Frame &f, Stmt *body)

@@ -16,7 +16,7 @@ struct ExprStmt : Stmt {
     }
 };
 
-struct Block : Stmt {
+struct Block final : Stmt {
     std::vector<Stmt *> list;
     Flow exec(Frame &f) override
     {
@@ -29,6 +29,12 @@ struct Block : Stmt {
         return Flow::Normal;
     }
 };
+
+// A loop's body: a begin-end block is run here rather than through another virtual call.
+inline Flow runBody(Frame &f, Stmt *body, Block *block)
+{
+    return block ? block->Block::exec(f) : body->exec(f);
+}
 
 // How a value of the target's static type is stored into a cell.
 enum class Store : uint8_t { Int, Ord, Real, Str, Gen, Static };
@@ -142,13 +148,14 @@ struct IfStmt : Stmt {
 struct WhileStmt : Stmt {
     Expr *cond;
     Stmt *body = nullptr;
+    Block *block = nullptr; // the body when it is a block
     Flow exec(Frame &f) override
     {
         Ctx &c = *f.ctx;
         while (cond->evalInt(f)) {
             c.step();
             if (body) {
-                Flow r = body->exec(f);
+                Flow r = runBody(f, body, block);
                 if (r == Flow::Break)
                     break;
                 if (r == Flow::Exit)
@@ -162,12 +169,13 @@ struct WhileStmt : Stmt {
 struct RepeatStmt : Stmt {
     Expr *cond;
     Stmt *body = nullptr;
+    Block *block = nullptr; // the body when it is a block
     Flow exec(Frame &f) override
     {
         Ctx &c = *f.ctx;
         do {
             c.step();
-            Flow r = body->exec(f);
+            Flow r = runBody(f, body, block);
             if (r == Flow::Break)
                 break;
             if (r == Flow::Exit)
@@ -184,6 +192,7 @@ struct ForStmt : Stmt {
     Expr *from, *to;
     bool down = false;
     Stmt *body = nullptr;
+    Block *block = nullptr; // the body when it is a block
     Flow exec(Frame &f) override;
 };
 
