@@ -177,10 +177,20 @@ TEST_F(Word, FindAndReplaceKeepsTheFormattingOfTheReplacedText)
                 << xml.toStdString();
             EXPECT_TRUE(xml.contains("<w:t>,</w:t><w:tab/>")) << xml.toStdString();
             // Namespace declarations stay on the root, where compatibility attributes need them.
-            EXPECT_TRUE(xml.contains(
-                docxBody.mid(docxBody.indexOf("<w:document"),
-                             docxBody.indexOf("<w:body>") - docxBody.indexOf("<w:document"))))
-                << xml.toStdString();
+            // The attributes of a DOM element come back in no fixed order.
+            const QByteArray root = docxBody.mid(
+                docxBody.indexOf("<w:document"),
+                docxBody.indexOf("<w:body>") - docxBody.indexOf("<w:document"));
+            const qsizetype savedStart = xml.indexOf("<w:document");
+            const QByteArray savedRoot =
+                xml.mid(savedStart, xml.indexOf('>', savedStart) - savedStart + 1);
+            for (QByteArray attribute : root.mid(11).split(' ')) {
+                attribute = attribute.trimmed();
+                if (attribute.endsWith('>'))
+                    attribute.chop(1);
+                if (!attribute.isEmpty())
+                    EXPECT_TRUE(savedRoot.contains(attribute)) << savedRoot.toStdString();
+            }
             EXPECT_EQ(xml.count("xmlns:"), 2);
             EXPECT_TRUE(partOf(saved, QStringLiteral("[Content_Types].xml"))
                             .contains("wordprocessingml.document.main+xml"));
