@@ -13,11 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     QString error;
     qsizetype total = 0;
-    script::Archive().read(buffer, QStringLiteral("fuzz"),
-                           [&](const QString &name, const QByteArray &content) {
-                               total += name.size() + content.size();
-                               return true;
-                           },
-                           &error);
+    script::Archive().read(
+        buffer, QStringLiteral("fuzz"),
+        [&](const QString &name, const QByteArray &content) {
+            total += name.size() + content.size();
+            return true;
+        },
+        &error);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the forms loader as a forms.xml file: it must build the forms or
 // report an error, never crash.
-#include "project/AForm.h"
 #include "controls/ControlBuilder.h"
+#include "project/AForm.h"
 #include "project/FormsLoader.h"
 #include "runtime/Runtime.h"
 

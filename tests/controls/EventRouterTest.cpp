@@ -1,5 +1,5 @@
-#include "controls/ControlBuilder.h"
 #include "controls/EventRouter.h"
+#include "controls/ControlBuilder.h"
 #include "controls/dbButton.h"
 #include "controls/dbComboBox.h"
 #include "project/AForm.h"
@@ -35,9 +35,7 @@ struct Recorder : EventRouter {
 // A form that is its own router, as the program's main window is: its router part is gone
 // while the form's base still destroys the controls.
 struct RoutingForm : project::TAForm, Recorder {
-    RoutingForm(platform::Runtime &rt, QStringList &calls) : project::TAForm(rt), Recorder(calls)
-    {
-    }
+    RoutingForm(platform::Runtime &rt, QStringList &calls) : project::TAForm(rt), Recorder(calls) {}
 };
 
 } // namespace
