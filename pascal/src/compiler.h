@@ -90,10 +90,13 @@ public:
     std::vector<Type *> parseHostTypeList(const QString &text);
     // An event's parameter list: "(Sender: TObject; var Key: Word)".
     Routine *parseHostParams(const QString &text);
+    // Reads every library routine's header now rather than on first use. Throws CompileError.
+    static void declareWholeSystem();
 
 private:
     // declarations (compiler_decl.cpp)
     static const QHash<QString, Symbol> &systemSymbols();
+    static void declareLazyRoutine(Routine *r);
     void declareSystem();
     void parseScript(bool isUnit);
     void parseUses();

@@ -83,8 +83,11 @@ Symbol *Compiler::lookup(const QString &lower)
         }
         // constFind: the system scope's table is shared between programs and must not detach.
         auto it = s->syms.constFind(lower);
-        if (it != s->syms.constEnd())
+        if (it != s->syms.constEnd()) {
+            if (it->kind == SymK::Routine && it->routine->lazyDecl.load(std::memory_order_acquire))
+                declareLazyRoutine(it->routine);
             return const_cast<Symbol *>(&it.value());
+        }
     }
     return nullptr;
 }
@@ -261,43 +264,93 @@ void Compiler::declareSystem()
         scope_->syms.insert(QString::fromLatin1(n), s);
     }
 
-    // The library routines are declared by their Pascal headers.
+    // The library routines are declared by their Pascal headers, each read on first use.
     for (const LibEntry &e : systemLibrary()) {
-        Lexer lx(&prog_.fileNames, nullptr);
-        lx.push(QString::fromLatin1(e.decl), QStringLiteral("<system>"));
-        Lexer *saved = lex_;
-        lex_ = &lx;
-        bool isFunc = tok().kw("function");
-        next();
-        QString name;
-        Pos np;
-        bool hasParams;
-        Routine *r = parseHeader(isFunc, &name, &np, &hasParams);
-        lex_ = saved;
+        const char *p = e.decl;
+        while (*p && *p != ' ')
+            ++p;
+        while (*p == ' ')
+            ++p;
+        const char *end = p;
+        while (*end == '_' || (*end >= 'a' && *end <= 'z') || (*end >= 'A' && *end <= 'Z') ||
+               (*end >= '0' && *end <= '9'))
+            ++end;
+        Routine *r = prog_.newRoutine();
+        r->name = QString::fromLatin1(p, end - p);
         r->native = e.fn;
         r->defined = true;
+        r->lazyDecl.store(e.decl, std::memory_order_relaxed);
         Symbol s;
         s.kind = SymK::Routine;
         s.routine = r;
-        scope_->syms.insert(name.toLower(), s);
+        scope_->syms.insert(r->name.toLower(), s);
     }
-    prog_.fileNames.removeAll(QStringLiteral("<system>"));
+}
+
+namespace
+{
+// The process-wide system scope and the compiler that reads the library's headers in it.
+Program *systemProgram = nullptr;
+Compiler *systemCompiler = nullptr;
+std::mutex systemMutex;
+} // namespace
+
+void Compiler::declareLazyRoutine(Routine *r)
+{
+    std::lock_guard lock(systemMutex);
+    const char *decl = r->lazyDecl.load(std::memory_order_acquire);
+    if (!decl)
+        return;
+    Compiler &c = *systemCompiler;
+    Lexer lx(&systemProgram->fileNames, nullptr);
+    lx.push(QString::fromLatin1(decl), QStringLiteral("<system>"));
+    struct Restore {
+        Compiler &c;
+        Lexer *saved;
+        ~Restore()
+        {
+            c.lex_ = saved;
+            systemProgram->fileNames.removeAll(QStringLiteral("<system>"));
+        }
+    } restore{c, c.lex_};
+    c.lex_ = &lx;
+    bool isFunc = c.tok().kw("function");
+    c.next();
+    QString name;
+    Pos np;
+    bool hasParams;
+    Routine *parsed = c.parseHeader(isFunc, &name, &np, &hasParams);
+    r->params = std::move(parsed->params);
+    r->ret = parsed->ret;
+    r->declPos = parsed->declPos;
+    r->lazyDecl.store(nullptr, std::memory_order_release);
 }
 
 // The system scope is built once per process and shared (copy-on-write) by every program.
 const QHash<QString, Symbol> &Compiler::systemSymbols()
 {
     static QHash<QString, Symbol> *syms = nullptr;
-    static Program *prog = nullptr; // owns the library's routines for the life of the process
     static std::once_flag once;
     std::call_once(once, [] {
-        prog = new Program;
-        Compiler boot(*prog, nullptr);
-        boot.enter();
-        boot.declareSystem();
-        syms = new QHash<QString, Symbol>(boot.scope_->syms);
+        systemProgram = new Program; // owns the library's routines for the life of the process
+        systemCompiler = new Compiler(*systemProgram, nullptr);
+        systemCompiler->enter();
+        systemCompiler->declareSystem();
+        syms = new QHash<QString, Symbol>(systemCompiler->scope_->syms);
     });
     return *syms;
+}
+
+void Compiler::declareWholeSystem()
+{
+    for (const Symbol &s : systemSymbols())
+        if (s.kind == SymK::Routine && s.routine->lazyDecl.load(std::memory_order_acquire))
+            declareLazyRoutine(s.routine);
+}
+
+void declareAllSystemRoutines()
+{
+    Compiler::declareWholeSystem();
 }
 
 void Compiler::enterHostScopes()

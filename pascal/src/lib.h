@@ -19,6 +19,8 @@ void addMiscLib(std::vector<LibEntry> &out);
 void addExtraLib(std::vector<LibEntry> &out); // lib_more.cpp
 void addDateUtilsLib(std::vector<LibEntry> &out);
 const std::vector<LibEntry> &systemLibrary();
+// Headers are read on first use; this reads them all (throws CompileError on a bad one).
+void declareAllSystemRoutines();
 
 QString formatString(const QString &fmt, const Value &args); // Format with array of const
 QString formatFloat(const QString &fmt, double v);

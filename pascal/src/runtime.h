@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -119,6 +120,9 @@ struct Routine {
     bool defined = false;
     bool isForward = false;
     Pos declPos;
+    // A system library routine whose header has not been parsed yet (null once it has):
+    // most programs call few of them, so their headers are read on first use.
+    std::atomic<const char *> lazyDecl{nullptr};
     int minArgs() const
     {
         int n = 0;

@@ -3,6 +3,8 @@
 #include <pascal/engine.h>
 #include <pascal/formatsettings.h>
 
+#include "../../pascal/src/lib.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,6 +47,21 @@ TEST(PascalEngine, TimeLimitStopsARunawayLoop)
     Outcome r = run("var i: Integer; begin while True do try Inc(i) finally end; end.", limits);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error.message.toStdString(), "Time limit exceeded");
+}
+
+// Library headers are read on first use, in the library's own scope: a script's names
+// never change what they mean.
+TEST(PascalEngine, LibraryHeadersAllParseAndIgnoreTheScriptsOwnNames)
+{
+    Outcome r = run("type Int64 = String; Double = Boolean;\n"
+                    "var S: Int64;\n"
+                    "begin S := IntToStr(41 + 1) + FloatToStr(Power(2, 3)); WriteLn(S) end.");
+    EXPECT_TRUE(r.ok) << r.error.message.toStdString();
+    EXPECT_EQ(r.output.trimmed().toStdString(), "428");
+    EXPECT_NO_THROW(pascal::declareAllSystemRoutines());
+    EXPECT_EQ(
+        run("begin WriteLn(Trim('  a  ') + UpperCase('b')) end.").output.trimmed().toStdString(),
+        "aB");
 }
 
 TEST(PascalEngine, CaseWithManyLabelsCompilesAndPicksTheRightArm)
