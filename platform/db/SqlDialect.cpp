@@ -35,6 +35,30 @@ QString SqlDialect::escapeString(const QString &text) const
     return s;
 }
 
+QString SqlDialect::escapeLikeString(const QString &text) const
+{
+    QString s = text;
+    if (m_kind == Dialect::MySql)
+        s.replace(u'\\', QStringLiteral("\\\\"));
+    return escapeString(s);
+}
+
+QString SqlDialect::realSortKey(const QString &column) const
+{
+    if (m_kind == Dialect::MySql)
+        return column;
+    return QStringLiteral("CAST(") + column + QStringLiteral(" as REAL)");
+}
+
+QString SqlDialect::dateTimeComparison(const QString &column, const QString &op,
+                                       const QString &literal) const
+{
+    if (m_kind == Dialect::MySql)
+        return u' ' + column + u' ' + op + u' ' + literal;
+    return QStringLiteral("datetime(") + column + QStringLiteral(") ") + op +
+           QStringLiteral(" datetime(") + literal + u')';
+}
+
 QString SqlDialect::textLiteral(const QString &text) const
 {
     return u'\'' + escapeString(text) + u'\'';

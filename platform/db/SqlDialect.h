@@ -31,11 +31,23 @@ public:
     // where the engine reads backslash escapes inside literals, backslashes and double
     // quotes escaped too.
     QString escapeString(const QString &text) const;
+    // escapeString for the text of a LIKE pattern: where the engine also reads a backslash in
+    // a pattern as an escape, the backslash is doubled once more, so that a backslash the user
+    // typed finds a stored backslash.
+    QString escapeLikeString(const QString &text) const;
     // A complete string literal.
     QString textLiteral(const QString &text) const;
     // A stored date-time text ("yyyy-mm-dd hh:nn:ss.000") as a literal. SQLite gets it in
     // double quotes, which it reads as a string where no column has that name.
     QString dateLiteral(const QString &storedText) const;
+
+    // A real-number column as a sort key: SQLite may hold such values as text, which sorts
+    // them by their characters, so it reads them as numbers first.
+    QString realSortKey(const QString &column) const;
+    // A comparison of a date-and-time column with a date-time literal: SQLite compares the
+    // normalised values, MySQL the values as they are.
+    QString dateTimeComparison(const QString &column, const QString &op,
+                               const QString &literal) const;
 
     // The query whose single value is the key of the last row inserted on the connection.
     QString lastInsertIdQuery() const;
