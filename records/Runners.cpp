@@ -78,15 +78,17 @@ private:
 } // namespace
 
 void ReportSqlError(platform::Runtime &runtime, const QString &sql, const QString &error,
-                    QWidget *form, QWidget *control)
+                    QWidget *form, QWidget *control, const QString &scriptFunction)
 {
     if (runtime.script().onSQLException(control, error, sql))
         return;
     const QString formName = form ? form->objectName() : QString();
     const QString controlName = control ? control->objectName() : QString();
-    const QString text = QStringLiteral("Error message: \r") + error +
-                         QStringLiteral("\r\rComponent: \r") + formName + u'.' + controlName +
-                         QStringLiteral("\r\rDisplay the SQL query for debugging?");
+    QString text = QStringLiteral("Error message: \r") + error +
+                   QStringLiteral("\r\rComponent: \r") + formName + u'.' + controlName;
+    if (!scriptFunction.isEmpty())
+        text += QStringLiteral("\r\rScript:\rfunction ") + scriptFunction;
+    text += QStringLiteral("\r\rDisplay the SQL query for debugging?");
     const int answer =
         runtime.ui().messageBox(form, text, QStringLiteral("Error"), platform::MessageIcon::Error,
                                 platform::Yes | platform::No);

@@ -35,7 +35,8 @@ std::unique_ptr<platform::ResultSet> OpenResultSet(platform::Runtime &runtime, c
                                                    QWidget *form, QWidget *control);
 
 // The error hook and box of the runners, for callers that run statements some other way.
+// `scriptFunction` names the control's routine that a script called, when one did.
 void ReportSqlError(platform::Runtime &runtime, const QString &sql, const QString &error,
-                    QWidget *form, QWidget *control);
+                    QWidget *form, QWidget *control, const QString &scriptFunction = QString());
 
 } // namespace records
