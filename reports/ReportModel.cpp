@@ -181,6 +181,9 @@ QFont fontOf(const TemplateNode &n, QColor *color)
     font.setItalic(style & 2);
     font.setUnderline(style & 4);
     font.setStrikeOut(style & 8);
+    // Ligatures would turn "fi" into one glyph that text search and copying in PDF readers
+    // no longer find.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     *color = templateColor(n.attribute(QStringLiteral("Font.Color")), Qt::black);
     if (!color->isValid())
         *color = Qt::black;

@@ -1,0 +1,53 @@
+#pragma once
+
+// Prepared pages: display lists of positioned drawing commands in pixels at 96 per inch,
+// drawn the same way on screen, on paper and into PDF files.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLineF>
+#include <QList>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+namespace reports
+{
+
+struct DrawItem {
+    enum Kind : quint8 { Text, Line, Rect, RoundRect, Ellipse, Polygon, Image, CheckMark };
+    Kind kind = Text;
+    qint16 rotation = 0; // text: 0, 90 or 270 degrees
+    int flags = 0;       // text: Qt alignment and word-wrap flags
+    QRectF rect;         // text, shapes, images; lines use line
+    QLineF line;
+    QPolygonF polygon;
+    QString text;
+    QFont font;
+    QColor color; // text colour, line or outline colour (invalid: none)
+    QColor fill;  // shapes (invalid: none)
+    qreal penWidth = 1;
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    QImage image;
+};
+
+struct PreparedPage {
+    QSizeF size; // pixels at 96 per inch
+    QList<DrawItem> items;
+};
+
+struct PreparedReport {
+    QString name;
+    QList<PreparedPage> pages;
+};
+
+// Draws a page with the painter's coordinates in pixels at 96 per inch.
+void renderPage(QPainter &painter, const PreparedPage &page);
+// The texts of a page in drawing order, for finding text in the preview.
+QStringList pageTexts(const PreparedPage &page);
+
+} // namespace reports

@@ -1,0 +1,938 @@
+#include "reports/ReportEngine.h"
+
+#include "reports/DisplayFormat.h"
+#include "reports/QrCode.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
+
+namespace reports
+{
+
+namespace
+{
+
+// Stands for the page count in texts until the last page is known.
+const QChar pageCountMark(0xE000);
+
+struct CView {
+    const ViewModel *v = nullptr;
+    QList<TextPart> parts;
+    int highlight = -1;
+    int expression = -1;
+    int field = -1;
+    ReportComponent *comp = nullptr;
+    QImage picture;
+    bool warned = false;
+};
+
+struct CBand {
+    const BandModel *b = nullptr;
+    QList<CView> views;
+    ReportComponent *comp = nullptr;
+    CBand *child = nullptr;
+    int condition = -1;
+    int filter = -1;
+};
+
+struct Block {
+    CBand *data = nullptr;
+    CBand *header = nullptr;
+    CBand *footer = nullptr;
+    QList<CBand *> groupHeaders, groupFooters;
+    QList<Block> details;
+};
+
+struct CPage {
+    const PageModel *p = nullptr;
+    std::vector<std::unique_ptr<CBand>> bands;
+    CBand *title = nullptr, *summary = nullptr, *pageHeader = nullptr, *pageFooter = nullptr,
+          *columnHeader = nullptr, *columnFooter = nullptr, *overlay = nullptr;
+    QList<Block> blocks;
+    CBand loose; // objects placed on the page itself
+    BandModel looseModel;
+};
+
+bool truthy(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+               (!t.isEmpty() && t != QLatin1String("0") &&
+                t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0);
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && d != 0;
+}
+
+} // namespace
+
+struct ReportEngine::Impl {
+    const ReportModel &model;
+    ReportModel ownModel; // with the program's variables
+    ReportData *data;
+    ReportServices *services;
+    std::unique_ptr<ReportScript> script;
+    std::vector<std::unique_ptr<CPage>> pages;
+    QStringList warnings;
+
+    // state while preparing
+    PreparedReport *out = nullptr;
+    PreparedPage current;
+    CPage *page = nullptr;
+    double curY = 0, pageTop = 0, limit = 0, printable = 0, marginLeft = 0, marginTop = 0;
+    bool fixPageCount = false;
+    bool stopped = false;
+    QList<CBand *> reprint;
+    std::function<bool(const PreparedReport &, int)> pageFinished;
+
+    Impl(const ReportModel &m, ReportData *d, ReportServices *s)
+        : model(m), ownModel(m), data(d), services(s)
+    {
+    }
+
+    bool compileView(const ViewModel &v, CView &cv, QString *error)
+    {
+        cv.v = &v;
+        cv.comp = script->addComponent(v.name, v.className);
+        if (!v.dataField.isEmpty() && data)
+            cv.field = data->fieldIndex(v.dataField);
+        switch (v.kind) {
+        case ViewKind::Memo:
+        case ViewKind::SystemMemo:
+            if (v.allowExpressions || v.kind == ViewKind::SystemMemo) {
+                if (!script->compileText(v.text, v.openDelimiter, v.closeDelimiter, v.name,
+                                         cv.parts, error))
+                    return false;
+            } else if (!v.text.isEmpty()) {
+                cv.parts.append({v.text, -1});
+            }
+            if (v.text.isEmpty() && !v.dataField.isEmpty() && cv.field < 0 && data) {
+                *error = QStringLiteral("Report template %1, object %2: the data set %3 has no "
+                                        "field \"%4\"")
+                             .arg(model.fileName, v.name, data->name, v.dataField);
+                return false;
+            }
+            if (!v.highlightCondition.trimmed().isEmpty()) {
+                cv.highlight = script->compileExpression(v.highlightCondition, v.name, error);
+                if (cv.highlight < 0)
+                    return false;
+            }
+            break;
+        case ViewKind::CheckBox:
+        case ViewKind::Barcode:
+            if (!v.expression.trimmed().isEmpty()) {
+                cv.expression = script->compileExpression(v.expression, v.name, error);
+                if (cv.expression < 0)
+                    return false;
+            }
+            break;
+        case ViewKind::Picture:
+            if (!v.pictureData.isEmpty() && !cv.picture.loadFromData(v.pictureData))
+                warnings << QStringLiteral("Report template %1, object %2: the picture does not "
+                                           "decode")
+                                .arg(model.fileName, v.name);
+            break;
+        case ViewKind::SubReport:
+            warnings << QStringLiteral("Report template %1, object %2: sub-reports are not "
+                                       "printed")
+                            .arg(model.fileName, v.name);
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    bool compileBand(const BandModel &b, CBand &cb, QString *error)
+    {
+        cb.b = &b;
+        cb.comp = script->addComponent(b.name, b.className);
+        script->setCompilingBand(b.name);
+        for (const ViewModel &v : b.views) {
+            CView cv;
+            if (!compileView(v, cv, error))
+                return false;
+            cb.views.append(std::move(cv));
+        }
+        if (b.kind == BandKind::GroupHeader && !b.condition.trimmed().isEmpty()) {
+            cb.condition = script->compileExpression(b.condition, b.name, error);
+            if (cb.condition < 0)
+                return false;
+        }
+        if (!b.filter.trimmed().isEmpty()) {
+            cb.filter = script->compileExpression(b.filter, b.name, error);
+            if (cb.filter < 0)
+                return false;
+        }
+        script->setCompilingBand(QString());
+        return true;
+    }
+
+    bool compile(QString *error)
+    {
+        QStringList bandNames;
+        for (const PageModel &p : ownModel.pages)
+            for (const BandModel &b : p.bands)
+                bandNames << b.name;
+        script->setBandNames(bandNames);
+        for (const PageModel &p : ownModel.pages) {
+            if (p.isSubReport)
+                continue;
+            auto cp = std::make_unique<CPage>();
+            cp->p = &p;
+            cp->looseModel.views = p.views;
+            cp->looseModel.name = p.name;
+            if (!compileBand(cp->looseModel, cp->loose, error))
+                return false;
+            for (const BandModel &b : p.bands) {
+                auto cb = std::make_unique<CBand>();
+                if (!compileBand(b, *cb, error))
+                    return false;
+                cp->bands.push_back(std::move(cb));
+            }
+            for (auto &cb : cp->bands)
+                if (!cb->b->childName.isEmpty())
+                    for (auto &other : cp->bands)
+                        if (other->b->kind == BandKind::Child &&
+                            other->b->name.compare(cb->b->childName, Qt::CaseInsensitive) == 0 &&
+                            other.get() != cb.get())
+                            cb->child = other.get();
+            structure(*cp);
+            pages.push_back(std::move(cp));
+        }
+        return script->prepare(error);
+    }
+
+    // Which header, footer and groups belong to which data band, by position.
+    static void structure(CPage &cp)
+    {
+        CBand *pendingHeader = nullptr;
+        QList<CBand *> pendingGroups;
+        Block *last = nullptr;
+        for (auto &owned : cp.bands) {
+            CBand *cb = owned.get();
+            switch (cb->b->kind) {
+            case BandKind::ReportTitle:
+                cp.title = cb;
+                break;
+            case BandKind::ReportSummary:
+                cp.summary = cb;
+                break;
+            case BandKind::PageHeader:
+                cp.pageHeader = cb;
+                break;
+            case BandKind::PageFooter:
+                cp.pageFooter = cb;
+                break;
+            case BandKind::ColumnHeader:
+                cp.columnHeader = cb;
+                break;
+            case BandKind::ColumnFooter:
+                cp.columnFooter = cb;
+                break;
+            case BandKind::Overlay:
+                cp.overlay = cb;
+                break;
+            case BandKind::Header:
+                pendingHeader = cb;
+                break;
+            case BandKind::GroupHeader:
+                pendingGroups << cb;
+                break;
+            case BandKind::MasterData:
+            case BandKind::DetailData:
+            case BandKind::SubdetailData: {
+                Block blk;
+                blk.data = cb;
+                blk.header = pendingHeader;
+                blk.groupHeaders = pendingGroups;
+                pendingHeader = nullptr;
+                pendingGroups.clear();
+                if (cb->b->kind != BandKind::MasterData && !cp.blocks.isEmpty()) {
+                    Block *parent = &cp.blocks.last();
+                    if (cb->b->kind == BandKind::SubdetailData && !parent->details.isEmpty())
+                        parent = &parent->details.last();
+                    parent->details.append(blk);
+                    last = &parent->details.last();
+                } else {
+                    cp.blocks.append(blk);
+                    last = &cp.blocks.last();
+                }
+                break;
+            }
+            case BandKind::GroupFooter:
+                if (last && last->groupFooters.size() < last->groupHeaders.size())
+                    last->groupFooters << cb;
+                break;
+            case BandKind::Footer:
+                if (last && !last->footer)
+                    last->footer = cb;
+                break;
+            case BandKind::Child:
+                break;
+            }
+        }
+    }
+
+    // --- evaluating and drawing one band ------------------------------------------------------
+
+    bool memoText(CView &cv, QString &text, QString *error)
+    {
+        const ViewModel &v = *cv.v;
+        QList<TextPart> changed;
+        const QList<TextPart> *parts = &cv.parts;
+        if (cv.comp && cv.comp->textChanged) {
+            QString ignored;
+            if (!script->compileText(cv.comp->text, v.openDelimiter, v.closeDelimiter, v.name,
+                                     changed, &ignored))
+                changed = {{cv.comp->text, -1}};
+            parts = &changed;
+        }
+        if (parts->isEmpty() && cv.field >= 0) {
+            const QVariant value = data->value(cv.field);
+            text = formatDisplayValue(value, v.displayKind, v.displayFormat);
+            return true;
+        }
+        text.clear();
+        for (const TextPart &p : *parts) {
+            if (p.expression < 0) {
+                text += p.literal;
+                continue;
+            }
+            if (fixPageCount && script->isPageCount(p.expression)) {
+                text += pageCountMark;
+                continue;
+            }
+            QVariant value;
+            if (!script->evaluate(p.expression, value, error))
+                return false;
+            if (v.hideZeros) {
+                bool ok = false;
+                if (value.toDouble(&ok) == 0 && ok && value.typeId() != QMetaType::QString)
+                    continue;
+            }
+            text += v.displayKind == DisplayKind::Text
+                        ? ReportScript::displayText(value)
+                        : formatDisplayValue(value, v.displayKind, v.displayFormat);
+        }
+        return true;
+    }
+
+    static int textFlags(const ViewModel &v)
+    {
+        int flags = int(v.alignment);
+        if (v.justify)
+            flags = (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignJustify;
+        if (v.wordWrap)
+            flags |= Qt::TextWordWrap;
+        return flags;
+    }
+
+    void frameItems(const ViewModel &v, const QRectF &r, QList<DrawItem> &items)
+    {
+        const QLineF sides[4] = {
+            QLineF(r.topLeft(), r.bottomLeft()), QLineF(r.topRight(), r.bottomRight()),
+            QLineF(r.topLeft(), r.topRight()), QLineF(r.bottomLeft(), r.bottomRight())};
+        for (int i = 0; i < 4; ++i) {
+            if (!(v.frame.sides & (1 << i)) || !v.frame.line[i].color.isValid())
+                continue;
+            DrawItem line;
+            line.kind = DrawItem::Line;
+            line.line = sides[i];
+            line.color = v.frame.line[i].color;
+            line.penWidth = v.frame.line[i].width;
+            line.penStyle = v.frame.line[i].style;
+            items.append(line);
+        }
+    }
+
+    // Evaluates the objects of a band into drawing commands at the band's origin; height is
+    // the band's height after stretching. False on an expression error.
+    bool renderBand(CBand &cb, QList<DrawItem> &items, double &height, bool &visible,
+                    QString *error)
+    {
+        const BandModel &b = *cb.b;
+        visible = b.visible;
+        if (cb.comp) {
+            cb.comp->visible = b.visible;
+            cb.comp->height = b.height;
+            if (!script->callEvent(b.onBeforePrint, cb.comp, error))
+                return false;
+            if (services)
+                services->beforePrint(cb.comp);
+            visible = cb.comp->visible;
+        }
+        height = b.height;
+        if (!visible)
+            return true;
+        struct Placed {
+            CView *cv;
+            QRectF rect;
+            QString text;
+            QColor fontColor, fill;
+            bool checked = false;
+        };
+        QList<Placed> placed;
+        placed.reserve(cb.views.size());
+        double bottom = b.height;
+        for (CView &cv : cb.views) {
+            const ViewModel &v = *cv.v;
+            if (cv.comp) {
+                cv.comp->text = v.text;
+                cv.comp->textChanged = false;
+                cv.comp->visible = v.visible;
+                cv.comp->left = v.rect.left();
+                cv.comp->top = v.rect.top();
+                cv.comp->width = v.rect.width();
+                cv.comp->height = v.rect.height();
+                if (!script->callEvent(v.onBeforePrint, cv.comp, error))
+                    return false;
+                if (services)
+                    services->beforePrint(cv.comp);
+                if (!cv.comp->visible)
+                    continue;
+            } else if (!v.visible) {
+                continue;
+            }
+            Placed p{&cv,
+                     cv.comp ? QRectF(cv.comp->left, cv.comp->top, cv.comp->width, cv.comp->height)
+                             : v.rect,
+                     QString(), v.fontColor, v.fill};
+            if (v.kind == ViewKind::Memo || v.kind == ViewKind::SystemMemo ||
+                v.kind == ViewKind::Barcode) {
+                if (v.kind == ViewKind::Barcode && cv.expression >= 0) {
+                    QVariant value;
+                    if (!script->evaluate(cv.expression, value, error))
+                        return false;
+                    p.text = ReportScript::displayText(value);
+                } else if (!memoText(cv, p.text, error)) {
+                    return false;
+                }
+                if (cv.highlight >= 0) {
+                    QVariant on;
+                    if (!script->evaluate(cv.highlight, on, error))
+                        return false;
+                    if (truthy(on)) {
+                        if (v.highlightFontColor.isValid())
+                            p.fontColor = v.highlightFontColor;
+                        if (v.highlightFill.isValid())
+                            p.fill = v.highlightFill;
+                    }
+                }
+                if (v.autoWidth && v.rotation == 0) {
+                    const QFontMetricsF fm(v.font);
+                    double w = 0;
+                    for (const QString &line : p.text.split(QLatin1Char('\n')))
+                        w = std::max(w, fm.horizontalAdvance(line));
+                    p.rect.setWidth(w + 2 * v.gapX + 1);
+                }
+                if (v.stretch != StretchMode::None && v.rotation == 0) {
+                    const QFontMetricsF fm(v.font);
+                    const QRectF r = fm.boundingRect(
+                        QRectF(0, 0, std::max(1.0, p.rect.width() - 2 * v.gapX), 1e6),
+                        textFlags(v) & ~Qt::AlignVertical_Mask, p.text);
+                    const double need = r.height() + 2 * v.gapY;
+                    if (need > p.rect.height() || v.stretch == StretchMode::ActualHeight)
+                        p.rect.setHeight(need);
+                    if (b.stretched)
+                        bottom = std::max(bottom, p.rect.bottom());
+                }
+            } else if (v.kind == ViewKind::CheckBox) {
+                QVariant value = v.checked;
+                if (cv.expression >= 0) {
+                    if (!script->evaluate(cv.expression, value, error))
+                        return false;
+                } else if (cv.field >= 0) {
+                    value = data->value(cv.field);
+                }
+                p.checked = truthy(value);
+            } else if (v.kind == ViewKind::QRCode) {
+                p.text = cv.comp && cv.comp->textChanged ? cv.comp->text : v.text;
+                if (!v.dataSet.isEmpty() && !v.dataField.isEmpty()) {
+                    if (cv.field < 0) {
+                        *error =
+                            QStringLiteral("Report template %1, object %2: the data set %3 "
+                                           "has no field \"%4\"")
+                                .arg(model.fileName, v.name,
+                                     data ? data->name : QStringLiteral("Report"), v.dataField);
+                        return false;
+                    }
+                    p.text = ReportScript::displayText(data->value(cv.field));
+                }
+            }
+            placed.append(p);
+        }
+        height = b.stretched ? bottom : b.height;
+        if (cb.comp && cb.comp->height != b.height)
+            height = cb.comp->height;
+        for (Placed &p : placed) {
+            const ViewModel &v = *p.cv->v;
+            if (v.stretch == StretchMode::MaxHeight && b.stretched)
+                p.rect.setBottom(height);
+            emitView(*p.cv, p.rect, p.text, p.fontColor, p.fill, p.checked, items);
+        }
+        return true;
+    }
+
+    void emitView(CView &cv, const QRectF &r, const QString &text, const QColor &fontColor,
+                  const QColor &fill, bool checked, QList<DrawItem> &items)
+    {
+        const ViewModel &v = *cv.v;
+        if (fill.isValid() && v.kind != ViewKind::Shape) {
+            DrawItem back;
+            back.kind = DrawItem::Rect;
+            back.rect = r;
+            back.fill = fill;
+            items.append(back);
+        }
+        switch (v.kind) {
+        case ViewKind::Memo:
+        case ViewKind::SystemMemo:
+        case ViewKind::Barcode: {
+            if (!text.isEmpty()) {
+                DrawItem t;
+                t.kind = DrawItem::Text;
+                t.rect = r.adjusted(v.gapX, v.gapY, -v.gapX, -v.gapY);
+                t.text = text;
+                t.font = v.font;
+                t.color = fontColor;
+                t.flags = textFlags(v);
+                t.rotation = qint16(v.rotation);
+                items.append(std::move(t));
+            }
+            frameItems(v, r, items);
+            break;
+        }
+        case ViewKind::Line: {
+            DrawItem line;
+            line.kind = DrawItem::Line;
+            line.line = v.diagonal ? QLineF(r.topLeft(), r.bottomRight())
+                                   : QLineF(r.topLeft(),
+                                            QPointF(r.left() + r.width(), r.top() + r.height()));
+            line.color = v.frame.line[2].color.isValid() ? v.frame.line[2].color : Qt::black;
+            line.penWidth = v.frame.line[2].width;
+            line.penStyle = v.frame.line[2].style;
+            items.append(line);
+            break;
+        }
+        case ViewKind::Shape: {
+            DrawItem s;
+            s.rect = r;
+            s.fill = fill;
+            s.color = v.frame.line[2].color;
+            s.penWidth = v.frame.line[2].width;
+            s.penStyle = v.frame.line[2].style;
+            switch (v.shape) {
+            case ShapeKind::Rectangle:
+                s.kind = DrawItem::Rect;
+                break;
+            case ShapeKind::RoundRectangle:
+                s.kind = DrawItem::RoundRect;
+                break;
+            case ShapeKind::Ellipse:
+                s.kind = DrawItem::Ellipse;
+                break;
+            case ShapeKind::Triangle:
+                s.kind = DrawItem::Polygon;
+                s.polygon =
+                    QPolygonF({QPointF(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()});
+                break;
+            case ShapeKind::Diagonal1:
+            case ShapeKind::Diagonal2:
+                s.kind = DrawItem::Line;
+                s.line = v.shape == ShapeKind::Diagonal1 ? QLineF(r.bottomLeft(), r.topRight())
+                                                         : QLineF(r.topLeft(), r.bottomRight());
+                break;
+            }
+            items.append(s);
+            break;
+        }
+        case ViewKind::Picture: {
+            QImage image = cv.picture;
+            if (cv.field >= 0) {
+                const QVariant value = data->value(cv.field);
+                image = QImage();
+                if (value.typeId() == QMetaType::QByteArray && !value.toByteArray().isEmpty() &&
+                    !image.loadFromData(value.toByteArray()) && !cv.warned) {
+                    cv.warned = true;
+                    warnings << QStringLiteral("Report template %1, object %2: the picture of "
+                                               "field \"%3\" does not decode")
+                                    .arg(model.fileName, v.name, v.dataField);
+                }
+            }
+            if (!image.isNull()) {
+                DrawItem img;
+                img.kind = DrawItem::Image;
+                img.image = image;
+                QSizeF size = v.stretched ? r.size() : QSizeF(image.size());
+                if (v.stretched && v.keepAspect)
+                    size = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                QPointF at = r.topLeft();
+                if (v.center || (v.stretched && v.keepAspect))
+                    at += QPointF((r.width() - size.width()) / 2, (r.height() - size.height()) / 2);
+                img.rect = QRectF(at, size);
+                items.append(img);
+            }
+            frameItems(v, r, items);
+            break;
+        }
+        case ViewKind::CheckBox: {
+            DrawItem box;
+            box.kind = DrawItem::Rect;
+            box.rect = r;
+            box.color = Qt::black;
+            items.append(box);
+            if (checked) {
+                DrawItem mark;
+                mark.kind = DrawItem::CheckMark;
+                mark.rect = r;
+                mark.color = Qt::black;
+                items.append(mark);
+            }
+            break;
+        }
+        case ViewKind::QRCode: {
+            frameItems(v, r, items);
+            if (text.isEmpty())
+                break;
+            const QrSymbol symbol =
+                encodeQr(text, QrEncoding(std::clamp(v.qrEncoding, 0, 5)), v.qrMargin);
+            const int w = qrOutputSize(symbol.side, 1.0, v.qrPixelSize);
+            const int h = qrOutputSize(symbol.side, 1.0, v.qrPixelSize);
+            if (w <= 0 || h <= 0)
+                break;
+            DrawItem img;
+            img.kind = DrawItem::Image;
+            img.image = qrImage(symbol).scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            img.rect = QRectF(r.topLeft(), QSizeF(w, h));
+            if (cv.comp) {
+                cv.comp->width = w;
+                cv.comp->height = h;
+            }
+            items.append(img);
+            break;
+        }
+        case ViewKind::SubReport:
+            break;
+        }
+    }
+
+    // --- pages ---------------------------------------------------------------------------
+
+    void place(const QList<DrawItem> &items, double dx, double dy)
+    {
+        for (DrawItem item : items) {
+            item.rect.translate(dx, dy);
+            item.line.translate(dx, dy);
+            item.polygon.translate(dx, dy);
+            current.items.append(std::move(item));
+        }
+    }
+
+    double bandHeightReserve(CBand *cb) { return cb && cb->b->visible ? cb->b->height : 0; }
+
+    bool startPage(bool first, QString *error)
+    {
+        const PageModel &p = *page->p;
+        double w = p.paperWidthMm * pixelsPerMm, h = p.paperHeightMm * pixelsPerMm;
+        if (p.landscape && w < h)
+            std::swap(w, h);
+        current = PreparedPage();
+        current.size = QSizeF(w, h);
+        marginLeft = p.leftMm * pixelsPerMm;
+        marginTop = p.topMm * pixelsPerMm;
+        printable = h - marginTop - p.bottomMm * pixelsPerMm;
+        limit =
+            printable - bandHeightReserve(page->pageFooter) - bandHeightReserve(page->columnFooter);
+        curY = 0;
+        script->page = int(out->pages.size()) + 1;
+        if (page->overlay && !printAt(*page->overlay, page->overlay->b->top, error))
+            return false;
+        if (!page->loose.views.isEmpty() && !printAt(page->loose, 0, error))
+            return false;
+        if (first && page->title && p.titleBeforeHeader && !printBand(*page->title, error))
+            return false;
+        if (page->pageHeader && (!first || page->pageHeader->b->printOnFirstPage) &&
+            !printBand(*page->pageHeader, error))
+            return false;
+        if (first && page->title && !p.titleBeforeHeader && !printBand(*page->title, error))
+            return false;
+        if (page->columnHeader && !printBand(*page->columnHeader, error))
+            return false;
+        for (CBand *cb : QList<CBand *>(reprint))
+            if (!printBand(*cb, error))
+                return false;
+        pageTop = curY;
+        return true;
+    }
+
+    bool endPage(bool last, QString *error)
+    {
+        if (page->columnFooter) {
+            curY = limit;
+            if (!printBand(*page->columnFooter, error, true))
+                return false;
+        }
+        if (page->pageFooter && (!last || page->pageFooter->b->printOnLastPage) &&
+            (script->page > 1 || page->pageFooter->b->printOnFirstPage)) {
+            curY = printable - page->pageFooter->b->height;
+            if (!printBand(*page->pageFooter, error, true))
+                return false;
+        }
+        out->pages.append(std::move(current));
+        current = PreparedPage();
+        if (pageFinished && !pageFinished(*out, int(out->pages.size())))
+            stopped = true;
+        return true;
+    }
+
+    bool newPage(QString *error) { return endPage(false, error) && startPage(false, error); }
+
+    // Prints a band at a fixed position of the page, outside the flow.
+    bool printAt(CBand &cb, double y, QString *error)
+    {
+        QList<DrawItem> items;
+        double h;
+        bool visible;
+        if (!renderBand(cb, items, h, visible, error))
+            return false;
+        if (visible)
+            place(items, marginLeft + (&cb == &page->loose ? 0 : 0), marginTop + y);
+        return true;
+    }
+
+    bool printBand(CBand &cb, QString *error, bool fixed = false)
+    {
+        QList<DrawItem> items;
+        double h;
+        bool visible;
+        if (!renderBand(cb, items, h, visible, error))
+            return false;
+        if (!visible)
+            return true;
+        if (!fixed && curY + h > limit + 0.01 && curY > pageTop + 0.01) {
+            if (!newPage(error))
+                return false;
+            items.clear();
+            if (!renderBand(cb, items, h, visible, error))
+                return false;
+        }
+        place(items, marginLeft, marginTop + curY);
+        curY += h;
+        script->resetAggregatesOf(cb.b->name);
+        if (cb.child && cb.child != &cb)
+            return printBand(*cb.child, error, fixed);
+        return true;
+    }
+
+    double estimate(CBand *cb) const { return cb ? cb->b->height : 0; }
+
+    bool printBlock(Block &blk, QString *error)
+    {
+        const bool bound = data && !blk.data->b->dataSet.isEmpty();
+        const int n = bound ? int(data->rows.size()) : blk.data->b->rowCount;
+        if (n <= 0)
+            return true;
+        if (blk.header) {
+            if (!printBand(*blk.header, error))
+                return false;
+            if (blk.header->b->reprintOnNewPage)
+                reprint << blk.header;
+        }
+        const qsizetype groups = blk.groupHeaders.size();
+        QVariantList previous(groups);
+        int lastRow = -1;
+        auto closeGroups = [&](qsizetype from) {
+            const int keep = bound ? data->current : 0;
+            if (bound)
+                data->current = lastRow;
+            for (qsizetype g = groups - 1; g >= from; --g) {
+                const qsizetype footer = groups - 1 - g;
+                reprint.removeAll(blk.groupHeaders[g]);
+                if (footer < blk.groupFooters.size() &&
+                    !printBand(*blk.groupFooters[footer], error))
+                    return false;
+            }
+            if (bound)
+                data->current = keep;
+            return true;
+        };
+        for (int i = 0; i < n && !stopped; ++i) {
+            if (bound)
+                data->current = i;
+            if (blk.data->filter >= 0) {
+                QVariant pass;
+                if (!script->evaluate(blk.data->filter, pass, error))
+                    return false;
+                if (!truthy(pass))
+                    continue;
+            }
+            script->line = i + 1;
+            QVariantList values(groups);
+            qsizetype changed = lastRow < 0 ? 0 : groups;
+            for (qsizetype g = 0; g < groups; ++g) {
+                if (blk.groupHeaders[g]->condition >= 0 &&
+                    !script->evaluate(blk.groupHeaders[g]->condition, values[g], error))
+                    return false;
+                if (lastRow >= 0 && changed == groups && values[g] != previous[g])
+                    changed = g;
+            }
+            if (lastRow >= 0 && changed < groups && !closeGroups(changed))
+                return false;
+            for (qsizetype g = changed; g < groups; ++g) {
+                CBand *gh = blk.groupHeaders[g];
+                if (gh->b->keepTogether && bound) {
+                    int rows = 0;
+                    for (int j = i; j < n; ++j) {
+                        data->current = j;
+                        QVariant v;
+                        if (gh->condition >= 0 && !script->evaluate(gh->condition, v, error))
+                            return false;
+                        if (v != values[g])
+                            break;
+                        ++rows;
+                    }
+                    data->current = i;
+                    const double need =
+                        estimate(gh) + rows * estimate(blk.data) +
+                        estimate(g < blk.groupFooters.size() ? blk.groupFooters[groups - 1 - g]
+                                                             : nullptr);
+                    if (curY + need > limit && curY > pageTop + 0.01 && need <= limit - pageTop &&
+                        !newPage(error))
+                        return false;
+                }
+                if (!printBand(*gh, error))
+                    return false;
+                if (gh->b->reprintOnNewPage)
+                    reprint << gh;
+            }
+            previous = values;
+            if (blk.data->b->startNewPage && curY > pageTop + 0.01 && !newPage(error))
+                return false;
+            if (!printBand(*blk.data, error))
+                return false;
+            script->accumulate(blk.data->b->name);
+            lastRow = i;
+            for (Block &detail : blk.details) {
+                const int keep = data ? data->current : -1;
+                if (!printBlock(detail, error))
+                    return false;
+                if (data)
+                    data->current = keep;
+            }
+        }
+        if (lastRow >= 0 && !closeGroups(0))
+            return false;
+        if (blk.header)
+            reprint.removeAll(blk.header);
+        if (blk.footer) {
+            if (bound)
+                data->current = lastRow;
+            if (!printBand(*blk.footer, error))
+                return false;
+        }
+        return true;
+    }
+
+    bool run(PreparedReport &result, QString *error)
+    {
+        out = &result;
+        result.pages.clear();
+        result.name = model.fileName;
+        for (auto &cp : pages) {
+            page = cp.get();
+            reprint.clear();
+            if (!startPage(true, error))
+                return false;
+            for (Block &blk : cp->blocks) {
+                if (!printBlock(blk, error))
+                    return false;
+                if (stopped)
+                    return true;
+            }
+            if (cp->summary && !printBand(*cp->summary, error))
+                return false;
+            if (!endPage(&cp == &pages.back(), error))
+                return false;
+        }
+        return true;
+    }
+};
+
+ReportEngine::ReportEngine(const ReportModel &model, ReportData *data, ReportServices *services)
+    : d(new Impl(model, data, services))
+{
+}
+
+ReportEngine::~ReportEngine() = default;
+
+void ReportEngine::setVariables(const QList<ReportVariable> &variables)
+{
+    for (const ReportVariable &v : variables) {
+        bool replaced = false;
+        for (ReportVariable &own : d->ownModel.variables)
+            if (own.name.compare(v.name, Qt::CaseInsensitive) == 0) {
+                own.value = v.value;
+                replaced = true;
+            }
+        if (!replaced)
+            d->ownModel.variables.append(v);
+    }
+}
+
+QStringList ReportEngine::warnings() const
+{
+    QStringList all = d->warnings;
+    if (d->script)
+        all += d->script->warnings();
+    return all;
+}
+
+bool ReportEngine::prepare(PreparedReport &out, QString *error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    d->script = std::make_unique<ReportScript>(d->ownModel, d->data, d->services);
+    d->pages.clear();
+    d->warnings.clear();
+    d->pageFinished = pageFinished;
+    if (!d->compile(error))
+        return false;
+    if (d->ownModel.pages.isEmpty() || d->pages.empty()) {
+        *error = QStringLiteral("Report template %1: it has no report page").arg(d->model.fileName);
+        return false;
+    }
+    const bool twoPasses = d->script->pageCountInsideExpressions();
+    d->fixPageCount = d->script->usesTotalPages() && !twoPasses;
+    if (twoPasses) {
+        const auto keep = d->pageFinished;
+        d->pageFinished = nullptr;
+        PreparedReport trial;
+        if (!d->run(trial, error))
+            return false;
+        d->script->totalPages = int(trial.pages.size());
+        for (Aggregate &a : d->script->aggregates)
+            a.reset();
+        d->pageFinished = keep;
+    }
+    if (!d->run(out, error))
+        return false;
+    const int total = int(out.pages.size());
+    d->script->totalPages = total;
+    if (d->fixPageCount) {
+        const QString count = QString::number(total);
+        for (PreparedPage &p : out.pages)
+            for (DrawItem &item : p.items)
+                if (item.kind == DrawItem::Text && item.text.contains(pageCountMark))
+                    item.text.replace(pageCountMark, count);
+    }
+    return true;
+}
+
+} // namespace reports

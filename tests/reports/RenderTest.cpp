@@ -1,0 +1,96 @@
+#include "ReportTestSupport.h"
+
+#include "db/MysqlDatabase.h"
+
+#include <QRegularExpression>
+
+using namespace reporttest;
+
+namespace
+{
+
+// The same rows on both engines.
+void fillPeople(platform::Database &db, int extra)
+{
+    ASSERT_TRUE(db.exec("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(100), "
+                        "company VARCHAR(100), amount DOUBLE)"))
+        << db.errorText().toStdString();
+    ASSERT_TRUE(db.exec("INSERT INTO people (id, name, company, amount) VALUES "
+                        "(1, 'Ann', 'Acme', 10.5), (2, 'Bob', 'Acme', 20), "
+                        "(3, 'Иван', 'Zeta', 1234.56)"))
+        << db.errorText().toStdString();
+    for (int i = 0; i < extra; ++i)
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO people (id, name, company, amount) "
+                                           "VALUES (%1, 'Person %1', 'Many', 1)")
+                                .arg(100 + i)));
+}
+
+const char *const peopleQuery = "SELECT name, company, amount FROM people ORDER BY company, id";
+
+QString squeezed(const QString &text)
+{
+    return text.simplified();
+}
+
+void checkPeople(platform::Database &db, const QString &dir)
+{
+    testsupport::ScopedFormatSettings formats(pascal::FormatSettings::invariant());
+    const Rendered r = render(fixture("people.fr3"), &db, peopleQuery, dir);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QString t = squeezed(r.text);
+    for (const char *expected :
+         {"People of everyone", "Company: Acme", "Ann", "10.50", "Bob", "20.00",
+          "Subtotal 30.5 in 2 rows", "Company: Zeta", "Иван", "1,234.56",
+          "Subtotal 1234.56 in 1 rows",
+          "Total 1265.06: One thousand two hundred sixty five dollars and 06 cents", "Page 1 of 1"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(expected))) << expected << "\n" << t.toStdString();
+    EXPECT_EQ(pdfPages(r.text), 1);
+    EXPECT_LT(t.indexOf("Company: Acme"), t.indexOf("Subtotal 30.5"));
+    EXPECT_LT(t.indexOf("Subtotal 30.5"), t.indexOf("Company: Zeta"));
+}
+
+} // namespace
+
+TEST(ReportRender, GroupsSumsAndWordsOnSqlite)
+{
+    QTemporaryDir dir;
+    platform::SqliteDatabase db;
+    db.setDatabaseFile(dir.path() + "/data.db");
+    ASSERT_TRUE(db.open());
+    fillPeople(db, 0);
+    checkPeople(db, dir.path());
+}
+
+TEST(ReportRender, GroupsSumsAndWordsOnMariaDb)
+{
+    REQUIRE_MYSQL_OR_SKIP(server);
+    testsupport::ScratchMysqlDatabase scratch(*server);
+    auto db = scratch.connect();
+    ASSERT_TRUE(db);
+    fillPeople(*db, 0);
+    QTemporaryDir dir;
+    checkPeople(*db, dir.path());
+}
+
+TEST(ReportRender, PagesBreakAndCountThemselves)
+{
+    testsupport::ScopedFormatSettings formats(pascal::FormatSettings::invariant());
+    QTemporaryDir dir;
+    platform::SqliteDatabase db;
+    db.setDatabaseFile(dir.path() + "/data.db");
+    ASSERT_TRUE(db.open());
+    fillPeople(db, 120);
+    const Rendered r = render(fixture("people.fr3"), &db, peopleQuery, dir.path());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const int pages = pdfPages(r.text);
+    EXPECT_GE(pages, 3);
+    const QStringList pageTexts = r.text.split(QLatin1Char('\f'));
+    for (int p = 1; p <= pages; ++p) {
+        const QString expected = QStringLiteral("Page %1 of %2").arg(p).arg(pages);
+        EXPECT_TRUE(pageTexts[p - 1].contains(expected)) << expected.toStdString();
+        // The page header repeats on every page.
+        EXPECT_TRUE(pageTexts[p - 1].contains("People of everyone")) << p;
+    }
+    EXPECT_TRUE(squeezed(r.text).contains("Subtotal 120 in 120 rows"));
+    EXPECT_TRUE(squeezed(r.text).contains("Person 219"));
+}
