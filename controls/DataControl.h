@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
+#include "records/SearchInput.h"
 
 #include <QString>
 
@@ -62,14 +63,8 @@ struct LoadRequest {
     QString error;
 };
 
-// What a search condition needs of a control.
-struct SearchTerm {
-    QString table;
-    QString field;
-    QString filter;  // "=", ">", ">=", "<", "<=", "%s%", "s%"
-    QString literal; // the control's value as an SQL literal
-    QString text;    // the value as typed, for LIKE patterns
-};
+// What a search condition needs of a control: its kind, binding, filter and value.
+using SearchTerm = records::SearchInput;
 
 // The data behaviour of a data-bound control kind: its binding, emptiness, the literal it
 // saves, its reset for a new record, clearing before a load, loading its column from a row
@@ -110,7 +105,8 @@ public:
     // which the load then joins in.
     virtual bool loadsJoinedColumns() const { return false; }
 
-    // The control's condition in a search; nothing when it takes no part or is empty.
+    // The control's part in a search; nothing when it takes no part. A control without a
+    // value answers with hasValue false (a report still lists it).
     virtual std::optional<SearchTerm> searchTerm(const RecordContext &) const
     {
         return std::nullopt;

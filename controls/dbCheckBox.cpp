@@ -2,6 +2,7 @@
 
 #include "controls/Builders.h"
 #include "project/Parsers.h"
+#include "runtime/Runtime.h"
 
 namespace controls
 {
@@ -52,9 +53,18 @@ void TdbCheckBox::loadRecord(const RecordContext &, LoadRequest &request)
 
 std::optional<SearchTerm> TdbCheckBox::searchTerm(const RecordContext &) const
 {
-    if (!isBound() || isEmptyValue())
-        return std::nullopt;
-    return SearchTerm{FTable, FField, QStringLiteral("="), sqlValue(), sqlValue()};
+    SearchTerm term;
+    term.kind = records::SearchKind::CheckBox;
+    term.table = FTable;
+    term.field = FField;
+    term.hasValue = isBound() && !isEmptyValue();
+    term.checked = checkState() == Qt::Checked;
+    if (term.hasValue) {
+        const platform::Runtime *rt = RuntimeOf(this);
+        term.shownValue = term.checked ? (rt ? rt->Lang.Yes : QStringLiteral("Yes"))
+                                       : (rt ? rt->Lang.No : QStringLiteral("No"));
+    }
+    return term;
 }
 
 Created BuildTdbCheckBox(const project::Element &e, QWidget *parent, BuildContext &ctx)

@@ -502,12 +502,9 @@ std::optional<SearchTerm> TdbComboBox::searchTerm(const RecordContext &) const
     term.foreignKey = FForeignKey;
     term.lookupTable = dbGetTableName();
     term.multiSelect = FMultiSelect;
-    // The checked records of a multi-select box are read through its selection property, so
-    // that the search needs nothing of how the box keeps them.
-    const QVariant checked = property("dbCheckedIDs");
-    if (FMultiSelect && checked.isValid()) {
-        for (const QVariant &id : checked.toList())
-            term.ids << id.toLongLong();
+    if (FMultiSelect) {
+        for (int id : checkedIds())
+            term.ids << id;
     } else if (itemID() >= 0) {
         term.ids << itemID();
     }

@@ -2,6 +2,7 @@
 
 #include "controls/Builders.h"
 #include "controls/DateText.h"
+#include "runtime/LocaleText.h"
 #include "controls/dbMonthCalendar.h"
 #include "db/SqlDialect.h"
 #include "project/Parsers.h"
@@ -205,9 +206,31 @@ void TdbDateTimePicker::loadRecord(const RecordContext &, LoadRequest &request)
 
 std::optional<SearchTerm> TdbDateTimePicker::searchTerm(const RecordContext &) const
 {
-    if (!isBound() || !isChecked())
-        return std::nullopt;
-    return SearchTerm{FTable, FField, FFilter, dbStringDateTime(), DateTimeText(dateTime())};
+    SearchTerm term;
+    term.kind = records::SearchKind::DatePicker;
+    term.table = FTable;
+    term.field = FField;
+    term.filter = FFilter;
+    term.hasValue = isBound() && isChecked();
+    term.value = dateTime();
+    term.timeKind = FKind == u"dtkTime";
+    term.monthYear = FKind == u"dtkMonthYear";
+    if (!FCalendarControl.isEmpty()) {
+        QObject *other = window()->findChild<QObject *>(FCalendarControl);
+        if (auto *cal = qobject_cast<TdbMonthCalendar *>(other))
+            term.calendarDate = cal->selectedDate();
+        else if (auto *pick = qobject_cast<TdbDateTimePicker *>(other))
+            term.calendarDate = pick->dateTime().date();
+    }
+    if (term.hasValue) {
+        if (term.timeKind)
+            term.shownValue = platform::TimeText(term.value);
+        else if (term.monthYear)
+            term.shownValue = platform::FormatDateTimePattern(term.value, QStringLiteral("mmmm, yyyy"));
+        else
+            term.shownValue = platform::DateText(QDateTime(term.value.date(), QTime(0, 0)));
+    }
+    return term;
 }
 
 Created BuildTdbDateTimePicker(const project::Element &e, QWidget *parent, BuildContext &ctx)

@@ -283,12 +283,20 @@ void TdbEdit::loadRecord(const RecordContext &context, LoadRequest &request)
     }
 }
 
-std::optional<SearchTerm> TdbEdit::searchTerm(const RecordContext &context) const
+std::optional<SearchTerm> TdbEdit::searchTerm(const RecordContext &) const
 {
-    if (!isBound() || isEmpty())
-        return std::nullopt;
-    return SearchTerm{FTable, FField, FFilter, literal(LiteralKind::Text, context.dialect),
-                      valueText()};
+    SearchTerm term;
+    term.kind = records::SearchKind::Edit;
+    term.table = FTable;
+    term.field = FField;
+    term.filter = FFilter;
+    term.hasValue = isBound() && !isEmpty();
+    term.text = FEditMask.isEmpty() ? valueText() : valueText().trimmed();
+    const QString source = FCurrencyEnabled ? stripped(text()) : term.text;
+    term.number = platform::ParseUserNumber(source, pascal::formatSettings());
+    term.numeric = FNumbersOnly || FCurrencyEnabled;
+    term.shownValue = term.text;
+    return term;
 }
 
 void TdbEdit::focusInEvent(QFocusEvent *event)

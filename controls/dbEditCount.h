@@ -42,6 +42,17 @@ public:
     void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
     void resetForNewRecord(const RecordContext &context) override;
     void loadRecord(const RecordContext &context, LoadRequest &request) override;
+    std::optional<SearchTerm> searchTerm(const RecordContext &) const override
+    {
+        SearchTerm term;
+        term.kind = records::SearchKind::EditCount;
+        term.table = FTable;
+        term.field = QStringLiteral("record_count");
+        term.text = text();
+        term.hasValue = !FTable.isEmpty() && !term.text.isEmpty();
+        term.shownValue = term.text;
+        return term;
+    }
     QString FOnChange;
     QString FOnClick;
     QString FOnDoubleClick;

@@ -62,6 +62,17 @@ public:
     void resetForNewRecord(const RecordContext &) override { setPlainText(FDefaultValue); }
     void loadRecord(const RecordContext &context, LoadRequest &request) override;
     bool loadsJoinedColumns() const override { return true; }
+    std::optional<SearchTerm> searchTerm(const RecordContext &) const override
+    {
+        SearchTerm term;
+        term.kind = records::SearchKind::Memo;
+        term.table = FTable;
+        term.field = FField;
+        term.text = toPlainText();
+        term.hasValue = isBound() && !term.text.isEmpty();
+        term.shownValue = term.text;
+        return term;
+    }
 };
 
 } // namespace controls

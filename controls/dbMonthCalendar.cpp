@@ -2,6 +2,7 @@
 
 #include "controls/Builders.h"
 #include "controls/DateText.h"
+#include "runtime/LocaleText.h"
 #include "db/SqlDialect.h"
 #include "records/Dialect.h"
 
@@ -36,10 +37,15 @@ void TdbMonthCalendar::loadRecord(const RecordContext &, LoadRequest &request)
 
 std::optional<SearchTerm> TdbMonthCalendar::searchTerm(const RecordContext &) const
 {
-    if (!isBound())
-        return std::nullopt;
-    return SearchTerm{FTable, FField, FFilter, dbStringDateTime(),
-                      CalendarDateText(selectedDate())};
+    SearchTerm term;
+    term.kind = records::SearchKind::MonthCalendar;
+    term.table = FTable;
+    term.field = FField;
+    term.filter = FFilter;
+    term.hasValue = isBound();
+    term.value = QDateTime(selectedDate(), QTime(0, 0));
+    term.shownValue = platform::DateText(term.value);
+    return term;
 }
 
 void TdbMonthCalendar::setDbStringDateTime(const QString &text)

@@ -1,9 +1,22 @@
 #include "controls/dbStringGridEx.h"
 
 #include "controls/Builders.h"
+#include "controls/GridParts.h"
+#include "controls/dbButton.h"
+#include "project/AForm.h"
 #include "project/Parsers.h"
+#include "records/GridQuery.h"
+#include "runtime/Runtime.h"
+#include "ui/UiServices.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 
 namespace controls
 {
@@ -21,36 +34,185 @@ quint32 optionBits(const QStringList &names, std::initializer_list<const char *>
 
 } // namespace
 
-TdbStringGridEx::TdbStringGridEx(QWidget *parent) : QTableWidget(parent)
+TdbStringGridEx::TdbStringGridEx(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
 {
+    setModel(m_model);
+    setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
     verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSortIndicatorShown(true);
+    setSortingEnabled(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section < 0 || section >= columnCount() || m_loading)
+            return;
+        const Qt::SortOrder order =
+            m_model->sortedColumn() == section && m_model->sortOrder() == Qt::AscendingOrder
+                ? Qt::DescendingOrder
+                : Qt::AscendingOrder;
+        sortByColumn(section, order);
+        horizontalHeader()->setSortIndicator(section, order);
+    });
+    m_model->commitEdit = [this](int row, int c, const QVariant &value) {
+        return commitCellEdit(row, c, value);
+    };
     Options = optionBits(project::GridOptionNames(), {"goDisableColumnMoving", "goGrid", "goHeader",
                                                       "goSecondClickEdit", "goSelectFullRow"});
     AppearanceOptions = optionBits(project::AppearanceOptionNames(), {"aoAlphaBlendedSelection"});
+
+    m_footer = new GridFooter(this);
+    m_footer->hide();
+    connect(m_model, &GridModel::footersChanged, this, [this] {
+        m_footer->setVisible(m_model->hasFooters());
+        layoutMargins();
+        m_footer->update();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        m_footer->update();
+        if (m_input)
+            m_input->place();
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_footer->update();
+        if (m_input)
+            m_input->place();
+    });
+
+    FPopupMenu = new QMenu(this);
+    FPopupMenu->setObjectName(QStringLiteral("dbPopupMenu"));
+    m_showAction =
+        FPopupMenu->addAction(QStringLiteral("Show record"), this, &TdbStringGridEx::showRecord);
+    m_showAction->setObjectName(QStringLiteral("mniShowRecord"));
+    FPopupMenu->setDefaultAction(m_showAction);
+    m_deleteAction = FPopupMenu->addAction(QStringLiteral("Delete record"), this,
+                                           &TdbStringGridEx::deleteRecord);
+    m_deleteAction->setObjectName(QStringLiteral("mniDeleteRecord"));
+    m_deleteAction->setShortcut(QKeySequence::Delete);
+    m_deleteAction->setShortcutContext(Qt::WidgetShortcut);
+    FPopupMenu->addSeparator()->setObjectName(QStringLiteral("mniSep22"));
+    QAction *copy =
+        FPopupMenu->addAction(QStringLiteral("Copy"), this, &TdbStringGridEx::copySelectedRow);
+    copy->setObjectName(QStringLiteral("mniCopy"));
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    QAction *copyAll =
+        FPopupMenu->addAction(QStringLiteral("Copy all"), this, &TdbStringGridEx::copyAllRows);
+    copyAll->setObjectName(QStringLiteral("mniCopyAll"));
+    copyAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyAll->setShortcutContext(Qt::WidgetShortcut);
+    FPopupMenu->addSeparator()->setObjectName(QStringLiteral("mniSep23"));
+    QAction *find =
+        FPopupMenu->addAction(QStringLiteral("Find"), this, &TdbStringGridEx::openFindDialog);
+    find->setObjectName(QStringLiteral("mniFind"));
+    // The shortcuts work on the grid itself, also while its menu is closed.
+    addActions({m_deleteAction, copy, copyAll});
+    setAllowDelete(false);
+}
+
+QString TdbStringGridEx::mainTable() const
+{
+    return records::GridMainTable(FGeneralTable);
+}
+
+QString TdbStringGridEx::dbGetFKTable() const
+{
+    const qsizetype dot = FGeneralTable.indexOf(u'.');
+    return dot < 0 ? QString() : FGeneralTable.left(dot);
+}
+
+QString TdbStringGridEx::dbGetFKName() const
+{
+    const qsizetype dot = FGeneralTable.indexOf(u'.');
+    return dot < 0 ? QString() : FGeneralTable.mid(dot + 1);
+}
+
+int TdbStringGridEx::keyColumn() const
+{
+    const QList<GridColumn> &columns = m_model->columns();
+    for (int c = int(columns.size()) - 1; c >= 0; --c)
+        if (columns[c].FFieldName == u"KEY")
+            return c;
+    return -1;
+}
+
+int TdbStringGridEx::dbIndexToID(int row) const
+{
+    const int key = keyColumn();
+    if (key < 0 || row < 0 || row >= rowCount())
+        return -1;
+    bool ok = false;
+    const int id = m_model->displayText(row, key).toInt(&ok);
+    return ok ? id : -1;
+}
+
+int TdbStringGridEx::currentRow() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return -1;
+    // A row that is current but not selected (after the user cleared the selection) is none.
+    if (selectionModel() && !selectionModel()->isRowSelected(current.row(), QModelIndex()) &&
+        selectionBehavior() == QAbstractItemView::SelectRows)
+        return -1;
+    return current.row();
+}
+
+bool TdbStringGridEx::rowIsSelected() const
+{
+    return currentRow() >= 0;
+}
+
+void TdbStringGridEx::setCurrentCell(int row, int column)
+{
+    if (row < 0 || row >= rowCount()) {
+        selectionModel()->clearSelection();
+        setCurrentIndex(QModelIndex());
+        return;
+    }
+    const QModelIndex index = m_model->index(row, qBound(0, column, qMax(0, columnCount() - 1)));
+    setCurrentIndex(index);
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
+                                        (selectionBehavior() == SelectRows
+                                             ? QItemSelectionModel::Rows
+                                             : QItemSelectionModel::NoUpdate));
+    scrollTo(index);
 }
 
 int TdbStringGridEx::itemID() const
 {
-    const int row = currentRow();
-    const QTableWidgetItem *cell = row >= 0 ? item(row, 0) : nullptr;
-    const QVariant id = cell ? cell->data(Qt::UserRole) : QVariant();
-    return id.isValid() ? id.toInt() : -1;
+    return dbIndexToID(currentRow());
 }
 
 void TdbStringGridEx::setItemID(int id)
 {
     for (int row = 0; row < rowCount(); ++row) {
-        const QTableWidgetItem *cell = item(row, 0);
-        if (cell && cell->data(Qt::UserRole).isValid() && cell->data(Qt::UserRole).toInt() == id) {
+        if (dbIndexToID(row) == id) {
             setCurrentCell(row, 0);
             return;
         }
     }
+}
+
+QList<qint64> TdbStringGridEx::selectedIDs() const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows << i.row();
+    if (rows.isEmpty() && currentRow() >= 0)
+        rows << currentRow();
+    std::sort(rows.begin(), rows.end());
+    QList<qint64> ids;
+    for (int row : rows) {
+        const int id = dbIndexToID(row);
+        if (id != -1)
+            ids << id;
+    }
+    return ids;
 }
 
 QString TdbStringGridEx::sqlValue() const
@@ -59,24 +221,218 @@ QString TdbStringGridEx::sqlValue() const
     return id < 0 ? QStringLiteral("NULL") : QString::number(id);
 }
 
-void TdbStringGridEx::dbExecute()
-{
-    // The query builder of the grid fills the rows here.
-    ++ExecuteCount;
-}
-
-void TdbStringGridEx::dbSQLExecute()
-{
-    // The grid's SQL text fills the rows here.
-    ++SQLExecuteCount;
-}
-
 void TdbStringGridEx::runQuery()
 {
     if (FSQL.isEmpty())
         dbExecute();
     else
         dbSQLExecute();
+}
+
+void TdbStringGridEx::dbClear()
+{
+    m_model->setColumns({});
+    if (m_input)
+        m_input->rebuild();
+}
+
+void TdbStringGridEx::dbFillColumnsName()
+{
+    m_model->clearRows();
+    const QStringList captions = FListFieldsNames.split(u',');
+    for (int c = 0; c < columnCount() && c < captions.size(); ++c)
+        m_model->setHeaderData(c, Qt::Horizontal,
+                               QString(captions[c]).replace(QLatin1String("\\r\\n"), "\n"),
+                               Qt::EditRole);
+}
+
+void TdbStringGridEx::FreeGraphicCells()
+{
+    m_model->freePictures();
+}
+
+int TdbStringGridEx::AddRow(int count)
+{
+    const int first = rowCount();
+    for (int i = 0; i < count; ++i)
+        m_model->appendStoredRow();
+    m_model->announceRows();
+    return first;
+}
+
+void TdbStringGridEx::ClearRows()
+{
+    m_model->clearRows();
+}
+
+void TdbStringGridEx::setTextColumns(const QStringList &captions)
+{
+    QList<GridColumn> columns;
+    for (const QString &caption : captions) {
+        GridColumn column;
+        column.caption = QString(caption).replace(QLatin1String("\\r\\n"), "\n");
+        columns << column;
+    }
+    GridColumn key;
+    key.FFieldName = QStringLiteral("KEY");
+    key.hidden = true;
+    columns << key;
+    m_model->setColumns(columns);
+    for (int c = 0; c < columns.size(); ++c)
+        setColumnHidden(c, columns[c].hidden);
+    if (m_input)
+        m_input->rebuild();
+}
+
+void TdbStringGridEx::addLayoutColumns(int count)
+{
+    QList<GridColumn> columns = m_model->columns();
+    for (int i = 0; i < count; ++i)
+        columns << GridColumn();
+    m_model->setColumns(columns);
+}
+
+void TdbStringGridEx::setRowID(int row, qint64 id)
+{
+    const int key = keyColumn();
+    if (key >= 0)
+        m_model->setCellText(key, row, QString::number(id));
+}
+
+void TdbStringGridEx::setAllowCreate(bool allow)
+{
+    FAllowCreate = allow;
+    if (allow && !m_input) {
+        m_input = new GridInputLine(this);
+        m_input->rebuild();
+    }
+    if (m_input)
+        m_input->setVisible(allow);
+    layoutMargins();
+}
+
+void TdbStringGridEx::setAllowDelete(bool allow)
+{
+    FAllowDelete = allow;
+    m_deleteAction->setVisible(allow);
+    m_deleteAction->setEnabled(allow);
+}
+
+void TdbStringGridEx::setAllowEdit(bool allow)
+{
+    FAllowEdit = allow;
+    setSecondClickEdit(FSecondClickEdit);
+}
+
+void TdbStringGridEx::setSecondClickEdit(bool on)
+{
+    FSecondClickEdit = on;
+    EditTriggers triggers = NoEditTriggers;
+    if (FAllowEdit) {
+        triggers = EditKeyPressed | AnyKeyPressed;
+        if (on)
+            triggers |= SelectedClicked;
+    }
+    setEditTriggers(triggers);
+}
+
+void TdbStringGridEx::layoutMargins()
+{
+    updateGeometries();
+}
+
+void TdbStringGridEx::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!m_footer || m_placing)
+        return;
+    const QScopedValueRollback<bool> placing(m_placing, true);
+    const int inputHeight = m_input && m_input->isVisibleTo(this) ? qMax(1, InputSize + 4) : 0;
+    const int footerHeight = m_footer->isVisibleTo(this) ? qMax(1, FooterSize) : 0;
+    const QMargins margins = viewportMargins();
+    const int headerHeight =
+        horizontalHeader()->isVisibleTo(this) ? horizontalHeader()->height() : 0;
+    const int wantedTop = headerHeight + inputHeight;
+    if (margins.top() != wantedTop || margins.bottom() != footerHeight)
+        setViewportMargins(margins.left(), wantedTop, margins.right(), footerHeight);
+    const QRect vg = viewport()->geometry();
+    if (headerHeight)
+        horizontalHeader()->setGeometry(vg.left(), vg.top() - wantedTop, vg.width(), headerHeight);
+    if (inputHeight) {
+        m_input->setGeometry(vg.left(), vg.top() - inputHeight, vg.width(), inputHeight);
+        m_input->place();
+    }
+    if (footerHeight)
+        m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), footerHeight);
+}
+
+void TdbStringGridEx::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    updateGeometries();
+}
+
+void TdbStringGridEx::contextMenuEvent(QContextMenuEvent *event)
+{
+    FPopupMenu->popup(event->globalPos());
+}
+
+void TdbStringGridEx::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_loading) {
+        cancelLoad();
+        return;
+    }
+    if (event->matches(QKeySequence::Find) ||
+        (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier)) {
+        openFindDialog();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        state() != EditingState) {
+        showRecord();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TdbStringGridEx::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    setFocus();
+}
+
+void TdbStringGridEx::mousePressEvent(QMouseEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid()) {
+            if (platform::Runtime *rt = RuntimeOf(this))
+                rt->ui().setClipboardText(m_model->displayText(index.row(), index.column()));
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TdbStringGridEx::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (state() != EditingState && indexAt(event->position().toPoint()).isValid())
+        showRecord();
+}
+
+void TdbStringGridEx::showRecord()
+{
+    if (!m_showAction->isEnabled())
+        return;
+    QWidget *form = window();
+    for (auto *w = parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<project::TAForm *>(w))
+            form = w;
+    for (TdbButton *button : form->findChildren<TdbButton *>())
+        if (button->FActionType == TActionDbType::adbShowRecord &&
+            button->FResultControl.compare(objectName(), Qt::CaseInsensitive) == 0)
+            button->click();
 }
 
 QString TdbStringGridEx::saveColumn() const
@@ -96,8 +452,9 @@ void TdbStringGridEx::resetForNewRecord(const RecordContext &)
 {
     if (!FListFieldsNames.isEmpty()) {
         const QStringList captions = FListFieldsNames.split(u',');
-        setColumnCount(qMax(columnCount(), int(captions.size())));
-        setHorizontalHeaderLabels(captions);
+        if (columnCount() < captions.size())
+            addLayoutColumns(int(captions.size()) - columnCount());
+        dbFillColumnsName();
     }
     if (FAutoExecute)
         runQuery();
@@ -119,6 +476,16 @@ void TdbStringGridEx::loadRecord(const RecordContext &, LoadRequest &request)
     for (int col = 0; col < row.columnCount(); ++col)
         if (row.columnName(col) == link && !row.isNull(col))
             setItemID(int(row.integer(col)));
+}
+
+std::optional<SearchTerm> TdbStringGridEx::searchTerm(const RecordContext &) const
+{
+    SearchTerm term;
+    term.kind = records::SearchKind::Grid;
+    term.generalTable = FGeneralTable;
+    term.ids = selectedIDs();
+    term.hasValue = !FGeneralTable.isEmpty() && !term.ids.isEmpty();
+    return term;
 }
 
 Created BuildTdbStringGridEx(const project::Element &e, QWidget *parent, BuildContext &ctx)
@@ -194,14 +561,16 @@ Created BuildTdbStringGridEx(const project::Element &e, QWidget *parent, BuildCo
     g->setSelectionBehavior(has("goSelectFullRow") ? QAbstractItemView::SelectRows
                                                    : QAbstractItemView::SelectItems);
     // Captions of the columns the grid will show.
-    const QStringList captions = g->FListFieldsNames.split(u',', Qt::SkipEmptyParts);
-    g->setColumnCount(int(captions.size()));
-    for (int i = 0; i < captions.size(); ++i)
-        g->setHorizontalHeaderItem(
-            i, new QTableWidgetItem(QString(captions[i]).replace(QLatin1String("\\r\\n"), "\n")));
+    if (!g->FListFieldsNames.isEmpty())
+        g->setTextColumns(g->FListFieldsNames.split(u',', Qt::SkipEmptyParts));
+    g->setAllowCreate(g->FAllowCreate);
+    g->setAllowDelete(g->FAllowDelete);
+    g->setAllowEdit(g->FAllowEdit);
+    g->setSecondClickEdit(g->FSecondClickEdit);
 
-    RouteSignal(g, &QTableWidget::cellClicked, ctx.router, "OnGridCellClick");
-    RouteSignal(g, &QTableWidget::cellDoubleClicked, ctx.router, "OnGridCellDoubleClick");
+    RouteSignal(g, &QAbstractItemView::clicked, ctx.router, "OnGridCellClick");
+    RouteSignal(g, &QAbstractItemView::doubleClicked, ctx.router, "OnGridCellDoubleClick");
+    RouteSignal(g, &TdbStringGridEx::changed, ctx.router, "DoOnGridChange");
     QHeaderView *header = g->horizontalHeader();
     RouteSignal(header, &QHeaderView::sectionClicked, g, ctx.router, "OnGridHeaderClick");
     RouteSignal(header, &QHeaderView::sectionDoubleClicked, g, ctx.router,

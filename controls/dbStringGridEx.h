@@ -4,19 +4,34 @@
 
 #include "controls/Enums.h"
 
+#include "controls/GridModel.h"
+
+#include <QPointer>
 #include <QString>
-#include <QTableWidget>
+#include <QStringList>
+#include <QTableView>
+
+class QMenu;
+class QAction;
 
 namespace controls
 {
 
-// A grid of records or query results.
-class TdbStringGridEx : public QTableWidget, public DataControl
+class GridInputLine;
+class GridFooter;
+class GridFindDialog;
+
+// A grid of records or query results: a table view over a model that keeps the rows in
+// compact column storage.
+class TdbStringGridEx : public QTableView, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbGeneralTable MEMBER FGeneralTable)
     Q_PROPERTY(int dbItemID READ itemID WRITE setItemID)
     Q_PROPERTY(QString sqlValue READ sqlValue)
+    Q_PROPERTY(QString dbGetFKTable READ dbGetFKTable)
+    Q_PROPERTY(QString dbGetFKName READ dbGetFKName)
+    Q_PROPERTY(int RowCount READ RowCount)
     Q_PROPERTY(QString dbParentTable MEMBER FParentTable)
     Q_PROPERTY(int dbParentTableId MEMBER FParentTableId)
     Q_PROPERTY(QString dbListFields MEMBER FListFields)
@@ -32,11 +47,11 @@ class TdbStringGridEx : public QTableWidget, public DataControl
     Q_PROPERTY(QString dbFilter MEMBER FFilter)
     Q_PROPERTY(QString dbIncremSearch MEMBER FIncrementalSearch)
     Q_PROPERTY(bool KeepUserSort MEMBER FKeepUserSort)
-    Q_PROPERTY(bool AllowCreate MEMBER FAllowCreate)
+    Q_PROPERTY(bool AllowCreate MEMBER FAllowCreate WRITE setAllowCreate)
     Q_PROPERTY(bool AllowCreateEmpty MEMBER FAllowCreateEmpty)
-    Q_PROPERTY(bool AllowEdit MEMBER FAllowEdit)
-    Q_PROPERTY(bool AllowDelete MEMBER FAllowDelete)
-    Q_PROPERTY(bool SecondClickEdit MEMBER FSecondClickEdit)
+    Q_PROPERTY(bool AllowEdit MEMBER FAllowEdit WRITE setAllowEdit)
+    Q_PROPERTY(bool AllowDelete MEMBER FAllowDelete WRITE setAllowDelete)
+    Q_PROPERTY(bool SecondClickEdit MEMBER FSecondClickEdit WRITE setSecondClickEdit)
     Q_PROPERTY(QString dbCustomOrderBy MEMBER FCustomOrderBy)
     Q_PROPERTY(int dbLimit MEMBER FLimit)
     Q_PROPERTY(QString dbOnAfterSort MEMBER FOnAfterSort)
@@ -82,6 +97,7 @@ public:
     int FFindCol = -1;
     int FFindRow = -1;
     int FOldSelRow = -1;
+    QMenu *FPopupMenu = nullptr;
     QString FFilter;
     QString FIncrementalSearch;
     bool FKeepUserSort = false;
@@ -116,17 +132,28 @@ public:
     QString FOnResize;
     QString FOnSortColumn;
 
-    // The record id of the selected row, -1 when none; rows keep their id with their first
-    // cell.
+    // The record id of the selected row, -1 when none or when it is not a number.
     int itemID() const;
+    // Selects the first row whose id equals `id`; nothing changes when no row has it.
     void setItemID(int id);
     QString sqlValue() const;
+    // The id in the hidden last column of a row, -1 when it is not a number.
+    int dbIndexToID(int row) const;
+    // The ids of the selected rows, in row order.
+    QList<qint64> selectedIDs() const;
     // The column that saving fills from this grid: "id_" + the general table, or the part
     // after its ".".
     QString saveColumn() const;
+    // The main table of the queries (dbGeneralTable, or the table its reference names).
+    QString mainTable() const;
+    QString dbGetFKTable() const;
+    QString dbGetFKName() const;
 
     QString boundTable() const override { return FGeneralTable; }
-    QString boundField() const override { return FGeneralTable.isEmpty() ? QString() : saveColumn(); }
+    QString boundField() const override
+    {
+        return FGeneralTable.isEmpty() ? QString() : saveColumn();
+    }
     bool isEmptyValue() const override { return itemID() < 0; }
     QString requiredTable() const override
     {
@@ -136,8 +163,9 @@ public:
     void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
     void resetForNewRecord(const RecordContext &context) override;
     void loadRecord(const RecordContext &context, LoadRequest &request) override;
+    std::optional<SearchTerm> searchTerm(const RecordContext &context) const override;
 
-    // Builds and runs the standard query and fills the grid.
+    // Builds and runs the standard query and fills the grid. Returns when every row is in.
     void dbExecute();
     // Runs the grid's own SQL text (dbSQL).
     void dbSQLExecute();
@@ -148,6 +176,65 @@ public:
     // How often the standard query ran.
     int ExecuteCount = 0;
 
+    // Removes all rows and all columns.
+    void dbClear();
+    // Removes all rows and sets the captions of the existing columns from dbListFieldsNames.
+    void dbFillColumnsName();
+    void FreeGraphicCells();
+    // Rows and columns as the script sees them; the hidden KEY column is the last one.
+    int RowCount() const { return m_model->rowCount(); }
+    int rowCount() const { return m_model->rowCount(); }
+    int columnCount() const { return m_model->columnCount(); }
+    QString Cells(int column, int row) const { return m_model->cellText(column, row); }
+    void setCells(int column, int row, const QString &text)
+    {
+        m_model->setCellText(column, row, text);
+    }
+    int currentRow() const;
+    void setCurrentCell(int row, int column);
+    // Adds empty rows at the end; returns the index of the first.
+    int AddRow(int count = 1);
+    void ClearRows();
+    // Replaces the columns by text columns with these captions, followed by the hidden KEY
+    // column.
+    void setTextColumns(const QStringList &captions);
+    // The id a row carries in the KEY column (when the grid has one).
+    void setRowID(int row, qint64 id);
+    // Writes the width and the caption of every column that a settings file keeps.
+    void addLayoutColumns(int count);
+
+    GridModel *gridModel() const { return m_model; }
+    const GridColumn &gridColumn(int c) const { return m_model->columns()[c]; }
+    // The KEY column's index, -1 before the first query.
+    int keyColumn() const;
+
+    // Operations on the grid itself.
+    void copySelectedRow();
+    void copyAllRows();
+    QString selectedRowText() const;
+    QString allRowsText() const;
+    // Deletes the selected record after asking.
+    void deleteRecord();
+    // Clicks the form's buttons that open this grid's selected record.
+    void showRecord();
+    void openFindDialog();
+    // Finds the next cell holding `text` from the last hit on; false when the rest of the grid
+    // holds none (the next search starts at the beginning).
+    bool findNext(const QString &text, bool matchCase);
+    // Inserts the record typed into the input line; false when nothing was inserted.
+    bool insertFromInputLine();
+    GridInputLine *inputLine() const { return m_input; }
+    // A cell edit, written to the database; false when refused or when it failed.
+    bool commitCellEdit(int row, int column, const QVariant &value);
+    // The load of rows is stopped by the user (Esc); the rows so far stay.
+    void cancelLoad() { m_cancelLoad = true; }
+    bool isLoading() const { return m_loading; }
+
+    void setAllowCreate(bool allow);
+    void setAllowDelete(bool allow);
+    void setAllowEdit(bool allow);
+    void setSecondClickEdit(bool on);
+
     quint32 Options = 0;           // bits in the order of the grid option names
     quint32 AppearanceOptions = 0; // bits in the order of the appearance option names
     int GridLinesStyle = 2;
@@ -155,6 +242,38 @@ public:
     int FooterSize = 18;
     int HeaderSize = 18;
     int InputSize = 16;
+
+signals:
+    // The selection or the rows changed after a query; the script's dbOnChange follows it.
+    void changed();
+    // Rows arrive: how many so far.
+    void loadProgress(int rows);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    friend class GridLoader;
+    void finishQuery(const QList<int> &oldWidths, int oldSortColumn, Qt::SortOrder oldSortOrder,
+                     bool standard);
+    void layoutMargins();
+    bool rowIsSelected() const;
+
+    GridModel *m_model;
+    GridInputLine *m_input = nullptr;
+    GridFooter *m_footer = nullptr;
+    QPointer<GridFindDialog> m_find;
+    QAction *m_deleteAction = nullptr;
+    QAction *m_showAction = nullptr;
+    bool m_cancelLoad = false;
+    bool m_loading = false;
+    bool m_placing = false;
 };
 
 } // namespace controls

@@ -63,11 +63,10 @@ protected:
         grid = new TdbStringGridEx(main->client());
         grid->setObjectName("gridOrders");
         grid->FGeneralTable = "orders";
-        grid->setRowCount(1);
-        grid->setColumnCount(1);
-        auto *cell = new QTableWidgetItem("A-5");
-        cell->setData(Qt::UserRole, 1);
-        grid->setItem(0, 0, cell);
+        grid->setTextColumns({"Number"});
+        grid->AddRow();
+        grid->setCells(0, 0, "A-5");
+        grid->setRowID(0, 1);
         grid->setCurrentCell(0, 0);
         open = new TdbButton(main->client());
         open->FActionType = TActionDbType::adbShowRecord;
@@ -135,7 +134,7 @@ TEST_P(Load, NothingChosenAndBrokenStatements)
 {
     grid->setCurrentCell(-1, -1);
     grid->clearSelection();
-    grid->setRowCount(0);
+    grid->ClearRows();
     open->FGeneralTable = "before";
     EXPECT_FALSE(actions::OnButtonClick(rt, *open));
     ASSERT_EQ(ui.messages.size(), 1);

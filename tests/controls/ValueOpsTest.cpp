@@ -244,12 +244,11 @@ TEST_P(ValueOps, ChosenRecordsGiveTheirIds)
     combo->addItem("seven", 7);
     auto *grid = new TdbStringGridEx(form->client());
     grid->FGeneralTable = "notes.record_count";
-    grid->setRowCount(2);
-    grid->setColumnCount(1);
+    grid->setTextColumns({"Row"});
+    grid->AddRow(2);
     for (int row = 0; row < 2; ++row) {
-        auto *cell = new QTableWidgetItem(QString::number(row));
-        cell->setData(Qt::UserRole, 40 + row);
-        grid->setItem(row, 0, cell);
+        grid->setCells(0, row, QString::number(row));
+        grid->setRowID(row, 40 + row);
     }
     EXPECT_EQ(SaveLiteral(rt, combo)->literal, "NULL");
     EXPECT_TRUE(IsControlEmpty(grid));
@@ -396,7 +395,7 @@ TEST_P(ValueOps, NewRecordsStartWithoutTheLastRecordsPictureAndFile)
     EXPECT_TRUE(IsControlEmpty(picture));
     EXPECT_TRUE(IsControlEmpty(file));
     EXPECT_TRUE(file->text().isEmpty());
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Two");
+    EXPECT_EQ(grid->gridColumn(1).caption, "Two");
     EXPECT_EQ(grid->ExecuteCount, 1);
 }
 

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "controls/GridModel.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace controls
+{
+
+class TdbStringGridEx;
+
+// Edits a cell in place: a drop-down list of the column's choices for list columns, a line
+// edit otherwise. One editor at a time, made when editing starts.
+class GridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit GridDelegate(TdbStringGridEx *grid);
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+private:
+    TdbStringGridEx *m_grid;
+};
+
+// The row of inputs above the rows, in which a new record is typed.
+class GridInputLine : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GridInputLine(TdbStringGridEx *grid);
+    // One input per column, made afresh for the grid's columns.
+    void rebuild();
+    // Places the inputs under the header's sections.
+    void place();
+    // The text typed into column c; for list columns the choice index as text.
+    QString inputText(int c) const;
+    int inputItem(int c) const;
+    void setInputText(int c, const QString &text);
+    void setInputItem(int c, int item);
+    void clearInputs();
+    QWidget *input(int c) const { return c >= 0 && c < m_inputs.size() ? m_inputs[c] : nullptr; }
+    bool hasFocusInside() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TdbStringGridEx *m_grid;
+    QList<QWidget *> m_inputs;
+};
+
+// The footer row under the rows.
+class GridFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GridFooter(TdbStringGridEx *grid);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TdbStringGridEx *m_grid;
+};
+
+// Find: a text, match case, and searching downward.
+class GridFindDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit GridFindDialog(TdbStringGridEx *grid);
+    QLineEdit *text() const { return m_text; }
+    QCheckBox *matchCase() const { return m_case; }
+
+private:
+    QLineEdit *m_text;
+    QCheckBox *m_case;
+};
+
+} // namespace controls
