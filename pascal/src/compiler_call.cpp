@@ -183,6 +183,14 @@ Expr *Compiler::parseCall(Routine *r, Pos pos)
 {
     std::vector<Expr *> args = parseArgs(r, pos);
     Type *rt = r->ret ? r->ret : T(builtins().tVoid);
+    if (r->native && args.size() == 1 && rt->kind == TK::Str && args[0]->type &&
+        args[0]->type->kind == TK::Int &&
+        r->name.compare(QLatin1String("IntToStr"), Qt::CaseInsensitive) == 0) {
+        auto *n = prog_.make<IntToStrExpr>(pos);
+        n->arg = args[0];
+        n->type = rt;
+        return n;
+    }
     if (r->native) {
         auto *n = prog_.make<NativeExpr>(pos);
         n->fn = &r->native;

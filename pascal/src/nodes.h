@@ -529,6 +529,14 @@ struct CallExpr : Expr {
     QString evalStr(Frame &f) override { return strRef(invoke(f)); }
 };
 
+// IntToStr of an integer, the commonest call in text building: formatted directly instead
+// of going through the general call path and a boxed string result.
+struct IntToStrExpr : Expr {
+    Expr *arg;
+    Value eval(Frame &f) override { return Value::string(QString::number(arg->evalInt(f))); }
+    QString evalStr(Frame &f) override { return QString::number(arg->evalInt(f)); }
+};
+
 // A call into C++: a system routine, a method, a constructor or a property.
 struct NativeExpr : Expr {
     const NativeFn *fn = nullptr;
