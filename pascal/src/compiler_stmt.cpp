@@ -129,6 +129,10 @@ Stmt *Compiler::makeAssign(Expr *dst, Expr *src, Pos pos)
     Store sk = storeKind(t);
     if (Stmt *u = updateInPlace(prog_, dst, src, pos))
         return u;
+    if (auto *ai = dynamic_cast<ArrayIndex *>(dst))
+        if (auto *l = dynamic_cast<VarExpr<AccLocal> *>(ai->arr))
+            return storeNode<AssignLocalElem>(prog_, sk, pos, l->acc.k, ai->idx, ai->lo, src,
+                                              static_cast<const Type *>(t));
     if (auto *l = dynamic_cast<VarExpr<AccLocal> *>(dst))
         return storeNode<AssignLocal>(prog_, sk, pos, l->acc.k, src, static_cast<const Type *>(t));
     return storeNode<AssignRef>(prog_, sk, pos, dst, src, static_cast<const Type *>(t));

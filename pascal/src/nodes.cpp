@@ -18,7 +18,7 @@ QString ConcatExpr::evalStr(Frame &f)
     return r;
 }
 
-static void indexError(Pos p, int64_t i)
+void indexError(Pos p, int64_t i)
 {
     raiseAt(p, QStringLiteral("Index out of range (%1)").arg(i), "ERangeError");
 }

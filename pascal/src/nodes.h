@@ -175,6 +175,7 @@ enum class Op : uint8_t {
 };
 
 [[noreturn]] void divByZero(Pos p);
+[[noreturn]] void indexError(Pos p, int64_t i);
 
 // Operand access for the arithmetic and comparison nodes: a local cell or a constant is
 // read inline, anything else through the child node.

@@ -92,6 +92,32 @@ template <Store S> struct AssignRef : Stmt {
     }
 };
 
+// a[i] := e where a is a local array variable: the commonest store of array loops, without
+// the virtual steps of the general path.
+template <Store S> struct AssignLocalElem : Stmt {
+    int slot;
+    Expr *idx;
+    int64_t lo;
+    Expr *src;
+    const Type *t;
+    AssignLocalElem(int k, Expr *i, int64_t low, Expr *e, const Type *ty)
+        : slot(k), idx(i), lo(low), src(e), t(ty)
+    {
+    }
+    Flow exec(Frame &f) override
+    {
+        storeInto<S>(f, src, t, [&] {
+            int64_t i = idx->evalInt(f);
+            ArrayObj *a = arrOf(f.s[slot].deref());
+            int64_t k = i - lo;
+            if (!a || k < 0 || uint64_t(k) >= a->v.size()) [[unlikely]]
+                indexError(idx->pos, i);
+            return &a->v[size_t(k)];
+        });
+        return Flow::Normal;
+    }
+};
+
 // x := x + e (and -, *) on a local integer or real, updated in place.
 template <bool Real, Op O, class R> struct UpdateLocal : Stmt {
     int k;
