@@ -109,12 +109,12 @@ void setFormatSettings(const FormatSettings &settings)
 
 // --- conversions between TDateTime and calendar values --------------------------------
 
-static bool validDateTime(double dt)
+bool validDateTime(double dt)
 {
     return std::isfinite(dt) && std::fabs(dt) < 2958466.0;
 }
 
-static void splitDateTime(double dt, QDate *date, int64_t *ms)
+void splitDateTime(double dt, QDate *date, int64_t *ms)
 {
     if (!validDateTime(dt))
         raiseError(QStringLiteral("Invalid argument to date encode"), "EConvertError");
@@ -128,7 +128,7 @@ static void splitDateTime(double dt, QDate *date, int64_t *ms)
     *ms = t;
 }
 
-static double encodeDate(int64_t y, int64_t m, int64_t d)
+double encodeDate(int64_t y, int64_t m, int64_t d)
 {
     QDate date(int(std::clamp<int64_t>(y, -1, 100000)), int(std::clamp<int64_t>(m, 0, 13)),
                int(std::clamp<int64_t>(d, 0, 32)));
@@ -137,14 +137,14 @@ static double encodeDate(int64_t y, int64_t m, int64_t d)
     return double(date.toJulianDay() - DelphiEpochJd);
 }
 
-static double encodeTime(int64_t h, int64_t n, int64_t s, int64_t ms)
+double encodeTime(int64_t h, int64_t n, int64_t s, int64_t ms)
 {
     if (h < 0 || h > 23 || n < 0 || n > 59 || s < 0 || s > 59 || ms < 0 || ms > 999)
         raiseError(QStringLiteral("Invalid argument to time encode"), "EConvertError");
     return double(((h * 60 + n) * 60 + s) * 1000 + ms) / 86400000.0;
 }
 
-static double nowValue()
+double nowValue()
 {
     QDateTime now = QDateTime::currentDateTime();
     return double(now.date().toJulianDay() - DelphiEpochJd) +

@@ -122,6 +122,7 @@ const std::vector<LibEntry> &systemLibrary()
         addMiscLib(v);
         addExtraLib(v);
         addDateUtilsLib(v);
+        addUtilsLib(v);
         return v;
     }();
     return lib;

@@ -534,13 +534,14 @@ void addExtraLib(std::vector<LibEntry> &out)
              const QString &s = c.s(0);
              ret(c, s.endsWith('/') || s.endsWith('\\') ? s : s + pathDelim());
          }});
-    out.push_back(
-        {"function ExcludeTrailingPathDelimiter(const S: String): String;", [](NativeCall &c) {
-             QString s = c.s(0);
-             if (s.endsWith('/') || s.endsWith('\\'))
-                 s.chop(1);
-             ret(c, s);
-         }});
+    for (const char *decl : {"function ExcludeTrailingPathDelimiter(const S: String): String;",
+                             "function ExcludeTrailingBackslash(const S: String): String;"})
+        out.push_back({decl, [](NativeCall &c) {
+                           QString s = c.s(0);
+                           if (s.endsWith('/') || s.endsWith('\\'))
+                               s.chop(1);
+                           ret(c, s);
+                       }});
     out.push_back(
         {"function IncludeTrailingBackslash(const S: String): String;", [](NativeCall &c) {
              const QString &s = c.s(0);
