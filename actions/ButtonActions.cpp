@@ -3,6 +3,8 @@
 #include "project/AForm.h"
 #include "records/Dialect.h"
 #include "actions/FillForm.h"
+#include "actions/RecordActions.h"
+#include "actions/ReportActions.h"
 #include "actions/SaveRecord.h"
 #include "controls/DataControl.h"
 #include "controls/dbButton.h"
@@ -250,10 +252,18 @@ bool OnButtonClick(Runtime &rt, controls::TdbButton &button)
         form->dbAction = QStringLiteral("CloseForm");
         form->close();
         break;
-    case TActionDbType::adbDelete:
-    case TActionDbType::adbSQL:
-    case TActionDbType::adbReportNoSQL:
     case TActionDbType::adbReport:
+        completed = ReportAction(rt, button, *form);
+        break;
+    case TActionDbType::adbReportNoSQL:
+        completed = ReportNoSqlAction(rt, button, *form);
+        break;
+    case TActionDbType::adbDelete:
+        completed = DeleteAction(rt, button, *form);
+        break;
+    case TActionDbType::adbSQL:
+        completed = SqlAction(rt, button, *form);
+        break;
     case TActionDbType::adbGridToExcel:
         // Not built yet: saying so beats pretending that the action succeeded.
         rt.ui().messageBox(form, QStringLiteral("This action is not available yet."),

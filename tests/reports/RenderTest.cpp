@@ -19,10 +19,12 @@ void fillPeople(platform::Database &db, int extra)
                         "(1, 'Ann', 'Acme', 10.5), (2, 'Bob', 'Acme', 20), "
                         "(3, 'Иван', 'Zeta', 1234.56)"))
         << db.errorText().toStdString();
+    ASSERT_TRUE(db.exec("BEGIN"));
     for (int i = 0; i < extra; ++i)
         ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO people (id, name, company, amount) "
                                            "VALUES (%1, 'Person %1', 'Many', 1)")
                                 .arg(100 + i)));
+    ASSERT_TRUE(db.exec("COMMIT"));
 }
 
 const char *const peopleQuery = "SELECT name, company, amount FROM people ORDER BY company, id";

@@ -1,0 +1,350 @@
+#include "reports/ReportOutput.h"
+
+#include "reports/PdfExport.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportPreview.h"
+#include "reports/Template.h"
+
+#include "runtime/Runtime.h"
+#include "ui/UiServices.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace reports
+{
+
+using controls::TReportOpenIn;
+
+QString newTemporaryFile(QString *error)
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/orvane-XXXXXX.tmp"));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        if (error)
+            *error = file.errorString();
+        return QString();
+    }
+    return file.fileName();
+}
+
+namespace
+{
+
+QString withExtension(const QString &path, const QString &extension)
+{
+    const QFileInfo info(path);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + extension;
+}
+
+void makePrivate(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString htmlEscaped(const QString &t)
+{
+    return t.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+}
+
+} // namespace
+
+bool exportHtml(const PreparedReport &report, const QString &path, QString *error)
+{
+    QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
+                      report.name.toHtmlEscaped().toUtf8() +
+                      "</title><style>.p{position:relative;margin:10px auto;background:#fff;"
+                      "box-shadow:0 0 4px #888;overflow:hidden}.p div{position:absolute;"
+                      "overflow:hidden}body{background:#ddd}</style></head><body>\n";
+    for (const PreparedPage &page : report.pages) {
+        html += QStringLiteral("<div class=\"p\" style=\"width:%1px;height:%2px\">\n")
+                    .arg(page.size.width(), 0, 'f', 0)
+                    .arg(page.size.height(), 0, 'f', 0)
+                    .toUtf8();
+        for (const DrawItem &item : page.items) {
+            const QRectF r = item.rect;
+            if (item.kind == DrawItem::Text) {
+                const char *align = (item.flags & Qt::AlignRight)     ? "right"
+                                    : (item.flags & Qt::AlignHCenter) ? "center"
+                                                                      : "left";
+                html += QStringLiteral("<div style=\"left:%1px;top:%2px;width:%3px;height:%4px;"
+                                       "font:%5%6%7px '%8';color:%9;text-align:%10\">%11</div>\n")
+                            .arg(r.left(), 0, 'f', 1)
+                            .arg(r.top(), 0, 'f', 1)
+                            .arg(r.width(), 0, 'f', 1)
+                            .arg(r.height(), 0, 'f', 1)
+                            .arg(item.font.italic() ? QStringLiteral("italic ") : QString())
+                            .arg(item.font.bold() ? QStringLiteral("bold ") : QString())
+                            .arg(item.font.pixelSize())
+                            .arg(item.font.family().toHtmlEscaped())
+                            .arg(item.color.name())
+                            .arg(QLatin1String(align))
+                            .arg(htmlEscaped(item.text))
+                            .toUtf8();
+            } else if (item.kind == DrawItem::Line) {
+                const QRectF b = QRectF(item.line.p1(), item.line.p2()).normalized();
+                html += QStringLiteral("<div style=\"left:%1px;top:%2px;width:%3px;height:%4px;"
+                                       "background:%5\"></div>\n")
+                            .arg(b.left(), 0, 'f', 1)
+                            .arg(b.top(), 0, 'f', 1)
+                            .arg(std::max(b.width(), item.penWidth), 0, 'f', 1)
+                            .arg(std::max(b.height(), item.penWidth), 0, 'f', 1)
+                            .arg(item.color.name())
+                            .toUtf8();
+            } else if (item.kind == DrawItem::Rect && item.fill.isValid()) {
+                html += QStringLiteral("<div style=\"left:%1px;top:%2px;width:%3px;height:%4px;"
+                                       "background:%5\"></div>\n")
+                            .arg(r.left(), 0, 'f', 1)
+                            .arg(r.top(), 0, 'f', 1)
+                            .arg(r.width(), 0, 'f', 1)
+                            .arg(r.height(), 0, 'f', 1)
+                            .arg(item.fill.name())
+                            .toUtf8();
+            } else if (item.kind == DrawItem::Image) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                item.image.save(&buffer, "PNG");
+                html += QStringLiteral("<div style=\"left:%1px;top:%2px;width:%3px;height:%4px\">"
+                                       "<img style=\"width:100%;height:100%;image-rendering:"
+                                       "pixelated\" src=\"data:image/png;base64,")
+                            .arg(r.left(), 0, 'f', 1)
+                            .arg(r.top(), 0, 'f', 1)
+                            .arg(r.width(), 0, 'f', 1)
+                            .arg(r.height(), 0, 'f', 1)
+                            .toUtf8() +
+                        png.toBase64() + "\"></div>\n";
+            }
+        }
+        html += "</div>\n";
+    }
+    html += "</body></html>\n";
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(html) < 0 || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("HTML file %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool exportImages(const PreparedReport &report, const QString &path, const char *format,
+                  QString *error)
+{
+    const QFileInfo info(path);
+    for (qsizetype i = 0; i < report.pages.size(); ++i) {
+        const PreparedPage &page = report.pages[i];
+        const double scale = 150.0 / 96.0;
+        QImage image((page.size * scale).toSize(), QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(150 / 0.0254));
+        image.setDotsPerMeterY(int(150 / 0.0254));
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        renderPage(p, page);
+        p.end();
+        const QString name = i == 0 ? path
+                                    : info.path() + QLatin1Char('/') + info.completeBaseName() +
+                                          QStringLiteral("_%1.").arg(i + 1) + info.suffix();
+        QSaveFile f(name);
+        if (!f.open(QIODevice::WriteOnly) || !image.save(&f, format) || !f.commit()) {
+            if (error)
+                *error = QStringLiteral("Picture file %1: %2").arg(name, f.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReportOutput::fail(const QString &message)
+{
+    m_runtime.ui().messageBox(m_parent, message, m_runtime.Lang.Error,
+                              platform::MessageIcon::Error);
+    return false;
+}
+
+bool ReportOutput::print(const PreparedReport &report, const PrintOptions &options, bool dialog)
+{
+    if (m_runtime.flags.Unattended) {
+        // No printer is asked for without a user: the pages go to a PDF file instead.
+        QString error;
+        const QString temp = newTemporaryFile(&error);
+        if (temp.isEmpty())
+            return fail(error);
+        const QString pdf = withExtension(temp, QStringLiteral(".pdf"));
+        if (!exportPdf(report, pdf, &error))
+            return fail(error);
+        makePrivate(pdf);
+        m_written = pdf;
+        fprintf(stderr, "%s\n", qPrintable(pdf));
+        return true;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (!options.printer.isEmpty() && options.printer != QLatin1String("Default"))
+        printer.setPrinterName(options.printer);
+    printer.setCopyCount(std::max(1, options.copies));
+    printer.setFullPage(true);
+    printer.setDocName(QFileInfo(report.name).completeBaseName());
+    if (dialog) {
+        QPrintDialog box(&printer, m_parent);
+        box.setMinMax(1, int(report.pages.size()));
+        if (box.exec() != QDialog::Accepted)
+            return false;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return fail(
+            QStringLiteral("The printer %1 could not start printing.").arg(printer.printerName()));
+    const int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
+    const int to = printer.toPage() > 0 ? printer.toPage() - 1 : int(report.pages.size()) - 1;
+    const double scale = printer.resolution() / 96.0;
+    for (int i = from; i <= to && i < report.pages.size(); ++i) {
+        if (i > from)
+            printer.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        renderPage(painter, report.pages[i]);
+        painter.restore();
+    }
+    painter.end();
+    return true;
+}
+
+bool ReportOutput::exportTo(const PreparedReport &report, TReportOpenIn kind)
+{
+    QString error;
+    QString path;
+    const char *imageFormat = kind == TReportOpenIn::rpoJPEG ? "JPEG" : "TIFF";
+    if (kind == TReportOpenIn::rpoJPEG || kind == TReportOpenIn::rpoTIFF) {
+        const QString extension =
+            kind == TReportOpenIn::rpoJPEG ? QStringLiteral(".jpg") : QStringLiteral(".tif");
+        if (m_runtime.flags.Unattended) {
+            const QString temp = newTemporaryFile(&error);
+            if (temp.isEmpty())
+                return fail(error);
+            path = withExtension(temp, extension);
+        } else {
+            path = m_runtime.ui().saveFileName(m_parent, QStringLiteral("Export"), QDir::homePath(),
+                                               kind == TReportOpenIn::rpoJPEG
+                                                   ? QStringLiteral("JPEG files (*.jpg)")
+                                                   : QStringLiteral("TIFF files (*.tif)"));
+            if (path.isEmpty())
+                return false;
+        }
+        if (!exportImages(report, path, imageFormat, &error))
+            return fail(error);
+        m_written = path;
+        if (m_runtime.flags.Unattended)
+            fprintf(stderr, "%s\n", qPrintable(path));
+        return true;
+    }
+    QString extension;
+    switch (kind) {
+    case TReportOpenIn::rpoPDF:
+        extension = QStringLiteral(".pdf");
+        break;
+    case TReportOpenIn::rpoHTML:
+        extension = QStringLiteral(".html");
+        break;
+    default:
+        return fail(QStringLiteral("Report file %1: export to %2 is not available; choose "
+                                   "PDF or HTML for this button.")
+                        .arg(report.name, kind == TReportOpenIn::rpoExcel  ? QStringLiteral("XLS")
+                                          : kind == TReportOpenIn::rpoWord ? QStringLiteral("RTF")
+                                          : kind == TReportOpenIn::rpoODT  ? QStringLiteral("ODT")
+                                                                          : QStringLiteral("ODS")));
+    }
+    const QString temp = newTemporaryFile(&error);
+    if (temp.isEmpty())
+        return fail(error);
+    path = withExtension(temp, extension);
+    const bool ok = kind == TReportOpenIn::rpoPDF ? exportPdf(report, path, &error)
+                                                  : exportHtml(report, path, &error);
+    if (!ok)
+        return fail(error);
+    makePrivate(path);
+    m_written = path;
+    if (m_runtime.flags.Unattended)
+        fprintf(stderr, "%s\n", qPrintable(path));
+    else
+        m_runtime.ui().shellOpen(path);
+    return true;
+}
+
+bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
+{
+    m_written.clear();
+    Template t;
+    ReportModel model;
+    QString error;
+    if (!loadTemplateFile(request.templatePath, t, &error) || !buildReportModel(t, model, &error))
+        return fail(error);
+    options.printer = t.root.attribute(QStringLiteral("PrintOptions.Printer"), options.printer);
+    options.copies = t.root.integer(QStringLiteral("PrintOptions.Copies"), options.copies);
+    ReportEngine engine(model, request.data, m_services);
+    engine.setVariables(request.variables);
+    const bool preview = request.openIn == TReportOpenIn::rpoPreview && !m_runtime.flags.Unattended;
+    std::unique_ptr<ReportPreview> window;
+    if (preview) {
+        window = std::make_unique<ReportPreview>(m_parent);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->printRequested = [this, &options](const PreparedReport &r) {
+            print(r, options, true);
+        };
+        window->exportRequested = [this](const PreparedReport &r) {
+            exportTo(r, TReportOpenIn::rpoPDF);
+        };
+        // The first page shows while the rest prepares.
+        engine.pageFinished = [&window](const PreparedReport &r, int page) {
+            if (page == 1) {
+                window->setReport(r, false);
+                window->show();
+            } else if (page % 20 == 0) {
+                window->setReport(r, false);
+            }
+            QApplication::processEvents();
+            return page == 1 || window->isVisible();
+        };
+    }
+    PreparedReport prepared;
+    if (!engine.prepare(prepared, &error))
+        return fail(error);
+    const QStringList warnings = engine.warnings();
+    if (!warnings.isEmpty() && !m_runtime.flags.Unattended)
+        m_runtime.ui().messageBox(m_parent, warnings.join(QLatin1Char('\n')), m_runtime.Lang.Info,
+                                  platform::MessageIcon::Information);
+    else if (!warnings.isEmpty())
+        fprintf(stderr, "%s\n", qPrintable(warnings.join(QLatin1Char('\n'))));
+    switch (request.openIn) {
+    case TReportOpenIn::rpoPreview:
+        if (!window)
+            return print(prepared, options, false);
+        window->setReport(prepared, true);
+        window->hide();
+        window->exec();
+        return true;
+    case TReportOpenIn::rpoPrint:
+        return print(prepared, options, true);
+    case TReportOpenIn::rpoPrintQuick: {
+        if (!request.captured.printer.isEmpty())
+            options.printer = request.captured.printer;
+        if (request.captured.copies != 1)
+            options.copies = request.captured.copies;
+        return print(prepared, options, false);
+    }
+    default:
+        return exportTo(prepared, request.openIn);
+    }
+}
+
+} // namespace reports
