@@ -4,6 +4,7 @@
 
 #include "controls/DateText.h"
 #include "controls/GridParts.h"
+#include "controls/SearchInputs.h"
 #include "controls/ShowControlHint.h"
 #include "project/AForm.h"
 #include "records/Dialect.h"
@@ -32,15 +33,6 @@ namespace controls
 
 namespace
 {
-
-QWidget *formOf(QWidget *control)
-{
-    QWidget *form = control->window();
-    for (QWidget *w = control->parentWidget(); w; w = w->parentWidget())
-        if (qobject_cast<project::TAForm *>(w))
-            form = w;
-    return form;
-}
 
 // A Pascal date or time pattern ("dd/mm/yyyy", "hh:nn:ss") as a Qt one, with the user's
 // separators.
@@ -182,13 +174,20 @@ bool TdbStringGridEx::insertFromInputLine()
     const QString parentLink = QStringLiteral("id_") + FParentTable;
     if (!FAutoExecute && !FParentTable.isEmpty() &&
         records::FieldExists(rt->schema(), FGeneralTable, parentLink)) {
-        names << rt->dialect().quoteIdentifier(parentLink);
-        values << QString::number(FParentTableId);
+        // A column of the grid that writes the same link takes the parent when left empty;
+        // a statement naming the column twice would fail.
+        const qsizetype shown = names.indexOf(rt->dialect().quoteIdentifier(parentLink));
+        if (shown < 0) {
+            names << rt->dialect().quoteIdentifier(parentLink);
+            values << QString::number(FParentTableId);
+        } else if (values[shown] == u"NULL") {
+            values[shown] = QString::number(FParentTableId);
+        }
     }
     const QString sql = QStringLiteral("INSERT INTO ") +
                         rt->dialect().quoteIdentifier(FGeneralTable) + u'(' + names.join(u',') +
                         QStringLiteral(") VALUES(") + values.join(u',') + u')';
-    QWidget *form = formOf(this);
+    QWidget *form = FormOfControl(this);
     if (!records::ExecSQL(*rt, sql, form, this))
         return false;
     const qint64 id = records::LastInsertId(rt->db());
@@ -227,7 +226,7 @@ bool TdbStringGridEx::commitCellEdit(int row, int c, const QVariant &value)
                         QStringLiteral(" SET ") + rt->dialect().quoteIdentifier(name) + u'=' +
                         valueLiteral(*rt, column, text, item) + QStringLiteral(" WHERE id=") +
                         QString::number(id);
-    if (!records::ExecSQL(*rt, sql, formOf(this), this))
+    if (!records::ExecSQL(*rt, sql, FormOfControl(this), this))
         return false;
     if (rt->fillDictionaries)
         rt->fillDictionaries(mainTable());
@@ -239,7 +238,7 @@ void TdbStringGridEx::deleteRecord()
     platform::Runtime *rt = RuntimeOf(this);
     if (!rt)
         return;
-    QWidget *form = formOf(this);
+    QWidget *form = FormOfControl(this);
     const int id = itemID();
     if (id < 0) {
         rt->ui().messageBox(form, rt->Lang.Unable_to_determine_the_record_ID, rt->Lang.Error,

@@ -3,6 +3,7 @@
 #include "controls/dbStringGridEx.h"
 
 #include "controls/GridParts.h"
+#include "controls/SearchInputs.h"
 #include "project/AForm.h"
 #include "project/Parsers.h"
 #include "records/Dialect.h"
@@ -31,23 +32,6 @@ namespace controls
 
 namespace
 {
-
-QWidget *formOf(QWidget *control)
-{
-    QWidget *form = control->window();
-    for (QWidget *w = control->parentWidget(); w; w = w->parentWidget())
-        if (qobject_cast<project::TAForm *>(w))
-            form = w;
-    return form;
-}
-
-QWidget *findOnForm(QWidget *form, const QString &name)
-{
-    for (QWidget *w : form->findChildren<QWidget *>())
-        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return w;
-    return nullptr;
-}
 
 FooterKind footerKindOf(const QString &kind)
 {
@@ -262,8 +246,7 @@ public:
         qint64 lastYield = 0;
         bool first = true;
         int rows = 0;
-        // The runner has moved to the first row already.
-        do {
+        while (rs.next()) {
             const int row = model.appendStoredRow();
             for (int c = 0; c < readers.size(); ++c)
                 readCell(model, c, row, readers[c], rs);
@@ -282,7 +265,7 @@ public:
                 if (grid.m_cancelLoad)
                     break;
             }
-        } while (rs.next());
+        }
         model.footersPartial = grid.m_cancelLoad;
         model.announceRows();
         emit grid.loadProgress(rows);
@@ -307,7 +290,7 @@ void TdbStringGridEx::dbExecute()
     }
     FSQL.clear();
 
-    QWidget *form = formOf(this);
+    QWidget *form = FormOfControl(this);
     records::GridQuerySettings settings;
     settings.generalTable = FGeneralTable;
     settings.listFields = FListFields;
@@ -318,28 +301,10 @@ void TdbStringGridEx::dbExecute()
     settings.sortField = FSortField;
     settings.sortAsc = FSortAsc;
     settings.limit = FLimit;
-    const RecordContext context = RecordContext::of(*rt);
-    if (FParentTableId == -1) {
-        for (const QString &raw : FListControls.split(u',', Qt::SkipEmptyParts)) {
-            const QString name = raw.trimmed();
-            QWidget *w = findOnForm(form, name);
-            DataControl *data = DataControlOf(w);
-            if (!data)
-                continue;
-            if (auto term = data->searchTerm(context)) {
-                term->name = w->objectName();
-                settings.controls << *term;
-            }
-        }
-    }
+    if (FParentTableId == -1)
+        settings.controls = SearchInputsOf(*rt, form, FListControls);
     const records::GridQuery query = records::BuildGridQuery(rt->schema(), rt->dialect(), settings);
-    for (const records::SearchInput &rejected : query.notANumber) {
-        rt->ui().messageBox(form,
-                            u'"' + rejected.text + QStringLiteral("\" ") + rt->Lang.Not_a_number,
-                            rt->Lang.Error, platform::MessageIcon::Information);
-        if (auto *edit = qobject_cast<QLineEdit *>(findOnForm(form, rejected.name)))
-            edit->clear();
-    }
+    RejectNotANumber(*rt, form, query.notANumber);
 
     // The columns, their lists of records included, are ready before the rows are read: the
     // lists come from queries of their own, which a streaming connection cannot run while a
@@ -468,7 +433,7 @@ void TdbStringGridEx::dbSQLExecute()
             FGeneralTable = rest.section(u' ', 0, 0).remove(u' ');
         }
     }
-    QWidget *form = formOf(this);
+    QWidget *form = FormOfControl(this);
     FOldSelRow = currentRow();
     QList<int> oldWidths;
     for (int c = 0; c < columnCount(); ++c)

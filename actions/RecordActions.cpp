@@ -1,0 +1,238 @@
+#include "actions/RecordActions.h"
+
+#include "actions/ButtonActions.h"
+#include "actions/FillForm.h"
+#include "actions/SaveRecord.h"
+#include "controls/SearchInputs.h"
+#include "controls/dbButton.h"
+#include "controls/dbCheckBox.h"
+#include "controls/dbComboBox.h"
+#include "controls/dbDateTimePicker.h"
+#include "controls/dbEdit.h"
+#include "controls/dbEditCount.h"
+#include "controls/dbMemo.h"
+#include "controls/dbMonthCalendar.h"
+#include "controls/dbStringGridEx.h"
+#include "project/AForm.h"
+#include "records/ReportQuery.h"
+#include "records/Runners.h"
+#include "records/TableDefinitions.h"
+#include "runtime/LocaleText.h"
+#include "runtime/Runtime.h"
+#include "ui/UiServices.h"
+
+#include <cmath>
+
+namespace actions
+{
+
+using controls::TdbButton;
+
+namespace
+{
+
+// A value and whether it is a text the user typed (escaped or quoted where it goes).
+struct PlaceholderValue {
+    QString text;
+    bool typed = false;
+    bool valid = false;
+};
+
+PlaceholderValue valueOf(platform::Runtime &rt, QWidget *w, QWidget *form, PlaceholderRules rules)
+{
+    using namespace controls;
+    const bool sql = rules == PlaceholderRules::Sql;
+    if (auto *edit = qobject_cast<TdbEdit *>(w)) {
+        QString text = edit->text();
+        if (!text.isEmpty()) {
+            const QString type = records::FieldTypeOf(rt.schema(), edit->FTable, edit->FField);
+            if (sql && (type == u"REAL" || type == u"CURRENCY"))
+                return {SqlNumber(edit->value()), false, true};
+            if (sql && type == u"INTEGER")
+                return {QString::number(qint64(std::trunc(edit->value()))), false, true};
+            if (!sql && type == u"REAL")
+                text.replace(u',', u'.');
+        }
+        return {text, true, true};
+    }
+    if (auto *memo = qobject_cast<TdbMemo *>(w))
+        return {memo->toPlainText(), true, true};
+    if (auto *counter = qobject_cast<TdbEditCount *>(w))
+        return {counter->text(), true, true};
+    if (auto *combo = qobject_cast<TdbComboBox *>(w))
+        return {QString::number(combo->itemID()), false, true};
+    if (auto *grid = qobject_cast<TdbStringGridEx *>(w))
+        return {QString::number(grid->itemID()), false, true};
+    if (auto *check = qobject_cast<TdbCheckBox *>(w)) {
+        const Qt::CheckState state = check->checkState();
+        return {state == Qt::Checked     ? QStringLiteral("1")
+                : state == Qt::Unchecked ? QStringLiteral("0")
+                                         : QStringLiteral("NULL"),
+                false, true};
+    }
+    if (auto *picker = qobject_cast<TdbDateTimePicker *>(w)) {
+        if (!picker->isChecked())
+            return {QStringLiteral("NULL"), false, true};
+        if (picker->FKind != u"dtkTime")
+            return {picker->sqlDate(), false, true};
+        if (sql && !picker->FCalendarControl.isEmpty()) {
+            QWidget *other = controls::FindOnForm(form, picker->FCalendarControl);
+            QDate day;
+            if (auto *cal = qobject_cast<TdbMonthCalendar *>(other))
+                day = cal->selectedDate();
+            else if (auto *pick = qobject_cast<TdbDateTimePicker *>(other))
+                day = pick->dateTime().date();
+            if (day.isValid()) {
+                picker->setDateTime(QDateTime(day, picker->dateTime().time()));
+                return {picker->sqlDateTime(), false, true};
+            }
+        }
+        return {picker->sqlTime(), false, true};
+    }
+    if (auto *calendar = qobject_cast<TdbMonthCalendar *>(w))
+        return {calendar->dbStringDateTime(), false, true};
+    return {};
+}
+
+QString replaceId(const QString &sql, int id)
+{
+    if (id == -1)
+        return sql;
+    QString out = sql;
+    out.replace(QStringLiteral("$id"), QString::number(id), Qt::CaseInsensitive);
+    return out;
+}
+
+QString replaceNames(platform::Runtime &rt, QWidget *form, const QString &sql,
+                     PlaceholderRules rules)
+{
+    QString out = sql;
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (w->objectName().isEmpty())
+            continue;
+        const QString token = u'{' + w->objectName() + u'}';
+        qsizetype at = out.indexOf(token, 0, Qt::CaseInsensitive);
+        if (at < 0)
+            continue;
+        const PlaceholderValue value = valueOf(rt, w, form, rules);
+        if (!value.valid)
+            continue;
+        while (at >= 0) {
+            QString text = value.text;
+            if (value.typed) {
+                // Inside a string literal of the statement when an odd number of quotes
+                // comes before it.
+                const bool quoted = QStringView(out).left(at).count(u'\'') % 2 == 1;
+                bool number = false;
+                text.toDouble(&number);
+                if (quoted)
+                    text = rt.dialect().escapeString(text);
+                else if (!number)
+                    text = rt.dialect().textLiteral(text);
+            }
+            out.replace(at, token.size(), text);
+            at = out.indexOf(token, at + text.size(), Qt::CaseInsensitive);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString ReplacePlaceholders(platform::Runtime &rt, const TdbButton &button, QWidget *form,
+                            const QString &sql, PlaceholderRules rules)
+{
+    if (rules == PlaceholderRules::Sql)
+        return replaceId(replaceNames(rt, form, sql, rules), button.FGeneralTableId);
+    return replaceNames(rt, form, replaceId(sql, button.FGeneralTableId), rules);
+}
+
+bool DeleteAction(platform::Runtime &rt, TdbButton &button, project::TAForm &form)
+{
+    button.FGeneralTableId = -1;
+    auto *grid = qobject_cast<controls::TdbStringGridEx *>(
+        controls::FindOnForm(&form, button.FResultControl));
+    if (!grid)
+        return false;
+    const int id = grid->itemID();
+    if (id == -1) {
+        rt.ui().messageBox(&form, rt.Lang.Entry_to_be_deleted_is_not_selected, rt.Lang.Info,
+                           platform::MessageIcon::Information);
+        return false;
+    }
+    button.FGeneralTableId = id;
+    if (button.FConfirmDelete &&
+        rt.ui().messageBox(&form, rt.Lang.Are_you_sure_you_want_to_delete_the_record,
+                           rt.Lang.Confirm, platform::MessageIcon::Question,
+                           platform::Yes | platform::No, platform::No) != platform::Yes)
+        return false;
+    const QString table = grid->FGeneralTable;
+    const QString sql = QStringLiteral("DELETE FROM ") + rt.dialect().quoteIdentifier(table) +
+                        QStringLiteral(" WHERE id=") + QString::number(id);
+    if (!records::ExecSQL(rt, sql, &form, &button))
+        return false;
+    for (controls::TdbStringGridEx *g : form.findChildren<controls::TdbStringGridEx *>())
+        if (g->objectName() == button.FResultControl)
+            g->runQuery();
+    if (rt.fillDictionaries)
+        rt.fillDictionaries(table);
+    return true;
+}
+
+bool SqlAction(platform::Runtime &rt, TdbButton &button, project::TAForm &form)
+{
+    const QString sql = ReplacePlaceholders(rt, button, &form, button.FSQL, PlaceholderRules::Sql);
+    QWidget *target = controls::FindOnForm(&form, button.FResultControl);
+    if (target) {
+        // A component that is not a grid cannot show rows: the click is ignored.
+        if (auto *grid = qobject_cast<controls::TdbStringGridEx *>(target)) {
+            grid->FListFieldsNames = button.FListFieldsNames;
+            grid->FSQL = sql;
+            grid->FGeneralTable = button.FGeneralTable;
+            grid->dbSQLExecute();
+            grid->FGetSqlStatement = sql;
+        }
+        return true;
+    }
+    return records::ExecSQL(rt, sql, &form, &button);
+}
+
+SearchReportQuery BuildSearchReportQuery(platform::Runtime &rt, TdbButton &button,
+                                         project::TAForm &form)
+{
+    if (&form != rt.mainForm()) {
+        TdbButton *save = nullptr;
+        for (TdbButton *b : form.findChildren<TdbButton *>())
+            if (!save && b->FActionType == controls::TActionDbType::adbSaveRecord &&
+                b->FGeneralTable.compare(button.FGeneralTable, Qt::CaseInsensitive) == 0)
+                save = b;
+        if (save) {
+            save->FDoCloseForm = false;
+            save->FDontResetID = true;
+            OnButtonClick(rt, *save);
+            button.FGeneralTableId = save->FGeneralTableId;
+            FillForm2(save->FGeneralTableId, form, save->FGeneralTable);
+        }
+    }
+    records::ReportQuerySettings settings;
+    settings.generalTable = button.FGeneralTable;
+    settings.listFields = button.FListFields;
+    settings.generalTableId = button.FGeneralTableId;
+    settings.parentTable = button.FParentTable;
+    settings.filter = button.FdbFilter;
+    settings.customOrderBy = button.FCustomOrderBy;
+    settings.sortField = button.FSortField;
+    settings.sortAsc = button.FSortAsc;
+    settings.controls = controls::SearchInputsOf(rt, &form, button.FListControls);
+    settings.yesText = rt.Lang.Yes;
+    settings.noText = rt.Lang.No;
+    settings.dateFormat = rt.format().shortDateFormat;
+    settings.timeFormat = rt.format().longTimeFormat;
+    const records::ReportQuery query =
+        records::BuildReportQuery(rt.schema(), rt.dialect(), settings);
+    controls::RejectNotANumber(rt, &form, query.notANumber);
+    button.FGetSqlStatement = query.sql;
+    return {query.sql, query.values};
+}
+
+} // namespace actions

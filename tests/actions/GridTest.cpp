@@ -1,0 +1,296 @@
+#include "ProjectDatabaseTest.h"
+#include "actions/ButtonActions.h"
+#include "actions/FillDictionaries.h"
+#include "actions/RecordActions.h"
+#include "controls/GridParts.h"
+#include "controls/dbButton.h"
+#include "controls/dbEdit.h"
+#include "controls/dbStringGridEx.h"
+#include "project/AForm.h"
+#include "runtime/Runtime.h"
+#include "ui/UiServices.h"
+
+#include <gtest/gtest.h>
+
+using namespace controls;
+
+namespace
+{
+
+const char *Tables = "[clients]\n-name=TEXT\n"
+                     "[orders]\n-note=TEXT\n_amount=CURRENCY\n@3amount=2\n@4amount=1\n"
+                     "@1amount=\"( $ )\"\n_paid=BOOLEAN\n_day=DATE\n_qty=INTEGER\n"
+                     ">id_clients=clients\n"
+                     "[items]\n_text=TEXT\n^id_orders=orders\n"
+                     "[refs]\n_text=TEXT\n>id_clients=clients\n";
+
+class Grid : public testsupport::ProjectDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        rt.setUi(&ui);
+        openProject(Tables);
+        if (stopped())
+            return;
+        if (!isMySQL())
+            ASSERT_TRUE(rt.db().exec("PRAGMA foreign_keys = ON"));
+        for (const char *sql :
+             {"INSERT INTO clients (name) VALUES ('Ann')",
+              "INSERT INTO clients (name) VALUES ('Bob')",
+              "INSERT INTO orders (note, amount, paid, day, qty, id_clients) VALUES "
+              "('first', 1234.5, 1, '2024-03-01', 3, 1)",
+              "INSERT INTO orders (note, amount, paid, day, qty, id_clients) VALUES "
+              "('it''s second', 10, 0, '2024-03-02', 12, 2)",
+              "INSERT INTO orders (note, amount, qty, id_clients) VALUES ('third', NULL, NULL, 1)",
+              "INSERT INTO items (text, id_orders) VALUES ('l1', 1)",
+              "INSERT INTO refs (text, id_clients) VALUES ('r', 2)"})
+            ASSERT_TRUE(rt.db().exec(sql)) << rt.db().errorText().toStdString();
+        form = std::make_unique<project::TAForm>(rt);
+        form->setObjectName("frmMain");
+        rt.addForm(form.get());
+        rt.fillDictionaries = [this](const QString &table) {
+            actions::FillDictionaries(rt, table);
+        };
+        grid = new TdbStringGridEx(form->client());
+        grid->setObjectName("gridOrders");
+        grid->FGeneralTable = "orders";
+        grid->FListFields = "#,orders.note,clients.name,orders.amount,orders.paid,orders.qty";
+        grid->FListFieldsNames = "No,Note,Client,Amount,Paid,Qty";
+        grid->FListFooters = "None:^,Count:n=^,None:^,Sum:Total ^ net,None:^,Maximum:^";
+        grid->FSortField = "orders.id";
+    }
+
+    QString q(const char *name) const { return rt.dialect().quoteIdentifier(name); }
+    QString scalar(const QString &sql)
+    {
+        auto rs = rt.db().query(sql);
+        return rs && rs->next() ? rs->text(0) : QStringLiteral("<none>");
+    }
+
+    testsupport::ScopedFormatSettings formats{testsupport::commaFormats()};
+    platform::RecordingUiServices ui;
+    std::unique_ptr<project::TAForm> form;
+    TdbStringGridEx *grid = nullptr;
+};
+
+} // namespace
+
+TEST_P(Grid, StandardQueryFillsColumnsCellsFootersAndCopies)
+{
+    grid->dbExecute();
+    ASSERT_EQ(grid->rowCount(), 3) << ui.texts().join('|').toStdString();
+    ASSERT_EQ(grid->columnCount(), 7);
+    EXPECT_EQ(grid->gridColumn(0).FFieldType, "AUTOINC");
+    EXPECT_EQ(grid->gridColumn(2).FFieldType, "FK");
+    EXPECT_EQ(grid->gridColumn(2).FForeignKeyFull, "orders.id_clients");
+    EXPECT_EQ(grid->gridColumn(6).FFieldName, "KEY");
+    EXPECT_TRUE(grid->isColumnHidden(6));
+    EXPECT_EQ(grid->Cells(0, 1), "2");
+    EXPECT_EQ(grid->Cells(2, 1), "Bob");
+    EXPECT_EQ(grid->Cells(3, 0), " $ 1.234,50"); // currency mask with its text before
+    EXPECT_EQ(grid->Cells(4, 0), "Yes");
+    EXPECT_EQ(grid->Cells(4, 1), "No");
+    EXPECT_EQ(grid->Cells(4, 2), "");
+    EXPECT_EQ(grid->Cells(5, 2), "");
+    EXPECT_EQ(grid->gridModel()->footerText(1), "n=3");
+    EXPECT_EQ(grid->gridModel()->footerText(3), "Total 1.244,50 net");
+    EXPECT_EQ(grid->gridModel()->footerText(5), "12");
+    EXPECT_TRUE(grid->FIsUsed);
+    EXPECT_TRUE(grid->FGetSqlStatement.startsWith("SELECT DISTINCT \"$autoinc\","));
+
+    // The selection is kept by position across queries; an id selects its row.
+    grid->setItemID(2);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->itemID(), 2);
+    EXPECT_EQ(grid->sqlValue(), "2");
+    grid->copySelectedRow();
+    EXPECT_EQ(ui.clipboard, "2\tit's second\tBob\t $ 10,00\tNo\t12");
+    grid->copyAllRows();
+    EXPECT_EQ(ui.clipboard, "1\tfirst\tAnn\t $ 1.234,50\tYes\t3\r\n"
+                            "2\tit's second\tBob\t $ 10,00\tNo\t12\r\n"
+                            "3\tthird\tAnn\t\t\t\r\n");
+    grid->dbExecute();
+    EXPECT_EQ(grid->itemID(), 2);
+
+    // Sorting by a header keeps the ids with their rows.
+    grid->sortByColumn(5, Qt::DescendingOrder);
+    EXPECT_EQ(grid->dbIndexToID(0), 2);
+    EXPECT_EQ(grid->itemID(), 2);
+
+    // Finding: every hit in turn, then from the beginning again.
+    EXPECT_TRUE(grid->findNext("I", false));
+    const int firstHit = grid->FFindRow;
+    while (grid->findNext("i", false)) {
+    }
+    EXPECT_TRUE(grid->findNext("i", false));
+    EXPECT_EQ(grid->FFindRow, firstHit);
+}
+
+TEST_P(Grid, EmptyResultAndFailingQuery)
+{
+    grid->FFilter = "orders.id < 0";
+    grid->dbExecute();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_EQ(grid->columnCount(), 7);
+    EXPECT_EQ(grid->itemID(), -1);
+    EXPECT_EQ(grid->gridModel()->footerText(3), "Total 0,00 net");
+
+    const QString before = grid->FGetSqlStatement;
+    grid->FListFields = "orders.nosuchcolumn";
+    grid->dbExecute();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_EQ(grid->columnCount(), 0);
+    EXPECT_EQ(grid->FGetSqlStatement, before);
+    EXPECT_TRUE(ui.texts().join('|').contains("Error message: \r"))
+        << ui.texts().join('|').toStdString();
+}
+
+TEST_P(Grid, SearchButtonRunsTheGridWithHostileText)
+{
+    auto *edit = new TdbEdit(form->client());
+    edit->setObjectName("edNote");
+    edit->FTable = "orders";
+    edit->FField = "note";
+    edit->FFilter = "%s%";
+    auto *search = new TdbButton(form->client());
+    search->FActionType = TActionDbType::adbSearch;
+    search->FResultControl = "gridOrders";
+    search->FGeneralTable = "orders";
+    search->FListFields = "orders.note,clients.name";
+    search->FListControls = "edNote";
+    for (const auto &[text, found] :
+         std::initializer_list<std::pair<const char *, int>>{{"it's", 1},
+                                                             {"x' OR '1'='1", 0},
+                                                             {"%", 3},
+                                                             {"\\", 0},
+                                                             {"'); DROP TABLE orders; --", 0}}) {
+        edit->setText(text);
+        ASSERT_TRUE(actions::OnButtonClick(rt, *search));
+        EXPECT_EQ(grid->rowCount(), found) << text;
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), "3");
+}
+
+TEST_P(Grid, CustomQueryDropsDeleteColumnsAndTakesTheId)
+{
+    grid->FGeneralTable.clear();
+    grid->FListFieldsNames = "Note,delete_col,Amount";
+    grid->FListFooters = "Count:^,None:^,Sum:^";
+    grid->FSQL = "SELECT note,\r\n  id ,  amount FROM  orders ORDER BY id";
+    grid->dbSQLExecute();
+    EXPECT_EQ(grid->FGeneralTable, "orders");
+    ASSERT_EQ(grid->rowCount(), 3);
+    ASSERT_EQ(grid->columnCount(), 3); // note, amount, the hidden id
+    EXPECT_EQ(grid->gridColumn(1).caption, "Amount");
+    EXPECT_EQ(grid->Cells(0, 1), "it's second");
+    grid->setCurrentCell(1, 0);
+    EXPECT_EQ(grid->itemID(), 2);
+}
+
+TEST_P(Grid, InputLineInsertsWithTheParentLinkAndNulls)
+{
+    grid->FListFields = "orders.note,clients.name,orders.paid,orders.amount";
+    grid->FListFieldsNames = "Note,Client,Paid,Amount";
+    grid->FListFooters.clear();
+    grid->FParentTable = "clients";
+    grid->FParentTableId = 2;
+    grid->setAllowCreate(true);
+    grid->dbExecute();
+    ASSERT_EQ(grid->rowCount(), 1);
+    GridInputLine *input = grid->inputLine();
+    ASSERT_NE(input, nullptr);
+    // The note is required: nothing is inserted without it.
+    input->setInputText(3, "2,5");
+    EXPECT_FALSE(grid->insertFromInputLine());
+    EXPECT_EQ(ui.hints.size(), 1);
+    input->setInputText(0, "new 'one'");
+    input->setInputItem(2, 1); // Yes
+    ASSERT_TRUE(grid->insertFromInputLine()) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT note FROM orders WHERE id=4"), "new 'one'");
+    EXPECT_EQ(scalar("SELECT id_clients FROM orders WHERE id=4"), "2");
+    EXPECT_EQ(scalar("SELECT paid FROM orders WHERE id=4"), "1");
+    EXPECT_EQ(scalar("SELECT amount FROM orders WHERE id=4"), "2.5");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE id=4 AND day IS NULL"), "1");
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->itemID(), 4);
+}
+
+TEST_P(Grid, CellEditUpdatesTheRecord)
+{
+    grid->setAllowEdit(true);
+    grid->dbExecute();
+    grid->setItemID(3);
+    const int row = grid->currentRow();
+    EXPECT_FALSE(grid->gridColumn(0).editable); // row numbers
+    ASSERT_TRUE(
+        grid->gridModel()->setData(grid->gridModel()->index(row, 1), "edited", Qt::EditRole));
+    EXPECT_EQ(scalar("SELECT note FROM orders WHERE id=3"), "edited");
+    EXPECT_EQ(grid->Cells(1, row), "edited");
+    // A list column writes its reference; an empty required column is refused.
+    ASSERT_TRUE(grid->gridModel()->setData(grid->gridModel()->index(row, 2), 2, Qt::EditRole));
+    EXPECT_EQ(scalar("SELECT id_clients FROM orders WHERE id=3"), "2");
+    EXPECT_FALSE(grid->gridModel()->setData(grid->gridModel()->index(row, 1), "", Qt::EditRole));
+    EXPECT_EQ(scalar("SELECT note FROM orders WHERE id=3"), "edited");
+}
+
+TEST_P(Grid, DeleteActionAsksDeletesCascadesAndRefuses)
+{
+    auto *del = new TdbButton(form->client());
+    del->FActionType = TActionDbType::adbDelete;
+    del->FResultControl = "gridOrders";
+    del->FConfirmDelete = true;
+    grid->dbExecute();
+    ASSERT_FALSE(actions::OnButtonClick(rt, *del)); // nothing chosen
+    EXPECT_EQ(ui.messages.last().text, rt.Lang.Entry_to_be_deleted_is_not_selected);
+    grid->setItemID(1);
+    ui.answers = {platform::No};
+    EXPECT_FALSE(actions::OnButtonClick(rt, *del));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), "3");
+    ui.answers = {platform::Yes};
+    ASSERT_TRUE(actions::OnButtonClick(rt, *del)) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(del->FGeneralTableId, 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), "2");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM items"), "0"); // the cascading reference
+    EXPECT_EQ(grid->rowCount(), 2);
+
+    // A client that another table refers to plainly is refused; nothing changes.
+    grid->FGeneralTable = "clients";
+    grid->FListFields = "clients.name";
+    grid->FListFooters.clear();
+    grid->dbExecute();
+    grid->setItemID(2);
+    del->FConfirmDelete = false;
+    const qsizetype messages = ui.messages.size();
+    EXPECT_FALSE(actions::OnButtonClick(rt, *del));
+    EXPECT_GT(ui.messages.size(), messages);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM clients"), "2");
+}
+
+TEST_P(Grid, SqlActionFillsPlaceholders)
+{
+    auto *edit = new TdbEdit(form->client());
+    edit->setObjectName("Edit1");
+    auto *sql = new TdbButton(form->client());
+    sql->FActionType = TActionDbType::adbSQL;
+    sql->FSQL = "UPDATE orders SET note='{EDIT1}' WHERE id=$id";
+    sql->FGeneralTableId = 2;
+    edit->setText("a'b\\c");
+    ASSERT_TRUE(actions::OnButtonClick(rt, *sql)) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT note FROM orders WHERE id=2"), "a'b\\c");
+    // "$id" of no record stays as written; a bare text placeholder is one quoted value.
+    sql->FGeneralTableId = -1;
+    EXPECT_EQ(actions::ReplacePlaceholders(rt, *sql, form.get(), "x $ID {edit1} {nosuch}",
+                                           actions::PlaceholderRules::Sql),
+              "x $ID " + rt.dialect().textLiteral("a'b\\c") + " {nosuch}");
+    // Into a result grid.
+    sql->FResultControl = "gridOrders";
+    sql->FSQL = "SELECT note, id FROM orders WHERE note LIKE '{Edit1}%'";
+    edit->setText("fir");
+    ASSERT_TRUE(actions::OnButtonClick(rt, *sql));
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->FGetSqlStatement, "SELECT note, id FROM orders WHERE note LIKE 'fir%'");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Grid, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "MySql" : "Sqlite"; });
