@@ -2,10 +2,26 @@
 
 #include "controls/Builders.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace controls
 {
 
 TdbImage::TdbImage(QWidget *parent) : PictureView(parent) {}
+
+bool TdbImage::LoadPicture(const QString &fileName)
+{
+    const char *format = PictureFormatOf(fileName);
+    QFile file(fileName);
+    if (!format || !QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QImage image = DecodePicture(file.readAll(), format);
+    if (image.isNull())
+        return false;
+    setPicture(image);
+    return true;
+}
 
 Created BuildTdbImage(const project::Element &e, QWidget *parent, BuildContext &ctx)
 {

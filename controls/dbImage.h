@@ -35,6 +35,10 @@ public:
     QString FOnMouseMove;
     QString FOnMouseUp;
     QString FOnProgress;
+
+    // Shows the picture file by its extension when it exists; dbFileName stays as it is.
+    // False when nothing was shown.
+    bool LoadPicture(const QString &fileName);
 };
 
 } // namespace controls

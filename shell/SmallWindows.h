@@ -1,21 +1,19 @@
 #pragma once
 
+#include "controls/ImageViewer.h"
+
 #include <QDialog>
 
-class QLabel;
+namespace shell
+{
 
-namespace shell {
-
-// Shows one picture at its natural size, scrolled when larger than the screen.
-class TfrmOrvaneImageViewer : public QDialog
+// The program's image viewer, made at start-up; picture controls find it when they enlarge
+// a picture.
+class TfrmOrvaneImageViewer : public controls::ImageViewer
 {
     Q_OBJECT
 public:
-    explicit TfrmOrvaneImageViewer(QWidget *parent = nullptr);
-    void showPicture(const QPixmap &picture);
-
-private:
-    QLabel *m_picture;
+    using controls::ImageViewer::ImageViewer;
 };
 
 class TfrmOrvaneAbout : public QDialog

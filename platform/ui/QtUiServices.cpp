@@ -93,16 +93,44 @@ bool QtUiServices::inputQuery(const QString &caption, const QString &prompt, QSt
     return ok;
 }
 
+namespace {
+
+// "Text|*.a;*.b|..." as the toolkit's dialogs take it: "Text (*.a *.b);;...". A description
+// that already shows its patterns in parentheses loses them, so that they are not doubled.
+QString toolkitFilter(const QString &filter)
+{
+    if (!filter.contains(u'|'))
+        return filter;
+    const QStringList parts = filter.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString text = parts[i].trimmed();
+        const qsizetype open = text.lastIndexOf(u'(');
+        if (open > 0 && text.endsWith(u')'))
+            text = text.left(open).trimmed();
+        const QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        entries << text + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
 QString QtUiServices::openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                    const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return QFileDialog::getOpenFileName(parent, caption, folder, toolkitFilter(filter));
 }
 
 QString QtUiServices::saveFileName(QWidget *parent, const QString &caption, const QString &folder,
                                    const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    return QFileDialog::getSaveFileName(parent, caption, folder, toolkitFilter(filter));
+}
+
+QString QtUiServices::folderName(QWidget *parent, const QString &caption, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
 
 bool QtUiServices::shellOpen(const QString &target)

@@ -32,15 +32,23 @@ bool RecordingUiServices::inputQuery(const QString &caption, const QString &prom
     return true;
 }
 
-QString RecordingUiServices::openFileName(QWidget *, const QString &, const QString &,
-                                          const QString &)
+QString RecordingUiServices::openFileName(QWidget *, const QString &caption,
+                                          const QString &folder, const QString &filter)
 {
+    dialogs << caption + u'|' + folder + u'|' + filter;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
-QString RecordingUiServices::saveFileName(QWidget *, const QString &, const QString &,
-                                          const QString &)
+QString RecordingUiServices::saveFileName(QWidget *, const QString &caption,
+                                          const QString &folder, const QString &filter)
 {
+    dialogs << caption + u'|' + folder + u'|' + filter;
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString RecordingUiServices::folderName(QWidget *, const QString &caption, const QString &folder)
+{
+    dialogs << caption + u'|' + folder + u'|';
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 

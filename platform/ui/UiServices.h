@@ -37,11 +37,21 @@ public:
     virtual void showMessage(const QString &text) = 0;
     // Asks for a line of text; false when cancelled (`value` is then unchanged).
     virtual bool inputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
-    // A file-open or file-save dialog; the empty text when cancelled.
+    // A file-open or file-save dialog; the empty text when cancelled. The filter is written
+    // as project files write it: descriptions and their patterns, all separated by "|"
+    // ("Pictures (*.png;*.gif)|*.png;*.gif|Bitmaps|*.bmp").
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter) = 0;
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter) = 0;
+    // A folder dialog; the empty text when cancelled (or when no one is there to choose).
+    virtual QString folderName(QWidget *parent, const QString &caption, const QString &folder)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(caption);
+        Q_UNUSED(folder);
+        return QString();
+    }
     // Opens a file, folder or address with the desktop's program for it.
     virtual bool shellOpen(const QString &target) = 0;
     virtual QString clipboardText() = 0;
@@ -66,6 +76,7 @@ public:
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
+    QString folderName(QWidget *parent, const QString &caption, const QString &folder) override;
     bool shellOpen(const QString &target) override;
     QString clipboardText() override;
     void setClipboardText(const QString &text) override;
@@ -93,6 +104,7 @@ public:
     QList<Message> messages;
     QStringList inputs;      // "caption|prompt" of each input query
     QStringList openedFiles; // targets of shellOpen
+    QStringList dialogs;     // "caption|folder|filter" of each file or folder dialog
     QStringList hints;       // "title|text" of each balloon hint
     int beeps = 0;
     QString clipboard;
@@ -112,6 +124,8 @@ public:
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
+    // Answered from fileAnswers like the file dialogs.
+    QString folderName(QWidget *parent, const QString &caption, const QString &folder) override;
     bool shellOpen(const QString &target) override;
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString &text) override { clipboard = text; }
