@@ -3,10 +3,44 @@
 #include "db/SqlDialect.h"
 #include "records/LinkedFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace controls
 {
+
+QString SafeStoredFileName(const QString &storedName)
+{
+    QString name = QString(storedName).replace(u'\\', u'/');
+    name = name.mid(name.lastIndexOf(u'/') + 1);
+    // "C:report.pdf" names a file relative to a drive's current folder.
+    if (name.size() >= 2 && name[1] == u':' && name[0].isLetter())
+        name = name.mid(2);
+    name = name.trimmed();
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return QStringLiteral("file");
+    return name;
+}
+
+QString WriteToPrivateTemporaryFolder(const QByteArray &bytes, const QString &storedName)
+{
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/orvane-XXXXXX"));
+    if (!folder.isValid())
+        return QString();
+    // The program that opens the file reads it after this call returns.
+    folder.setAutoRemove(false);
+    QFile file(folder.filePath(SafeStoredFileName(storedName)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        file.write(bytes) != bytes.size()) {
+        file.remove();
+        folder.remove();
+        return QString();
+    }
+    // Readable and writable by the user alone, and never marked as a program.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.fileName();
+}
 
 void AddStoredFileColumns(const RecordContext &context, SaveRequest &request, StoredFile &file,
                           const std::function<QByteArray()> &pictureBytes)
@@ -36,7 +70,7 @@ void AddStoredFileColumns(const RecordContext &context, SaveRequest &request, St
             data = pictureBytes();
         }
         request.columns.append({file.field, u':' + file.field});
-        request.params.append(platform::BlobParam{file.field, data, false});
+        request.params.append(platform::BlobParam{file.field, data, false, {}});
         request.columns.append({nameColumn, context.dialect.textLiteral(file.fileName)});
         return;
     }

@@ -26,6 +26,16 @@ struct StoredFile {
     QString copiedPath;
 };
 
+// The name under which a stored file is written into a folder of ours: the stored name
+// without any folder part, drive letter or climbing ("..", "/etc/x", "C:\\x", "a\\b" all
+// lose everything up to their last name); a name that comes out empty, "." or ".." becomes
+// "file".
+QString SafeStoredFileName(const QString &storedName);
+
+// Writes the bytes as `storedName` into a fresh temporary folder that only this user can
+// read; the path written, or the empty text when writing failed.
+QString WriteToPrivateTemporaryFolder(const QByteArray &bytes, const QString &storedName);
+
 // Adds the blob and name columns of a stored picture or file. `pictureBytes` gives a
 // picture's bytes; files are read from their path. A linked file is copied into the copy-to
 // folder first, and the path the record keeps comes back in `file.fileName` and

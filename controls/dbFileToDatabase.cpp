@@ -1,12 +1,21 @@
 #include "controls/dbFileToDatabase.h"
 
 #include "controls/Builders.h"
-#include "controls/TextInput.h"
 #include "controls/StoredFile.h"
+#include "controls/TextInput.h"
 #include "project/Parsers.h"
 #include "runtime/Runtime.h"
 
+#include "db/SqlDialect.h"
+#include "project/AForm.h"
+#include "records/LinkedFiles.h"
+#include "records/Runners.h"
+#include "ui/UiServices.h"
+
 #include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStyle>
 
@@ -19,13 +28,209 @@ TdbFileToDatabase::TdbFileToDatabase(QWidget *parent) : QLineEdit(parent)
     // The left button chooses a file, the right one offers what can be done with it.
     m_left = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::LeadingPosition);
     m_right = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    m_menu = new QMenu(this);
+    m_run = m_menu->addAction(QString());
+    m_run->setObjectName(QStringLiteral("mniRunFile"));
+    m_save = m_menu->addAction(QString());
+    m_save->setObjectName(QStringLiteral("mniSaveFile"));
+    m_menu->addSeparator();
+    m_delete = m_menu->addAction(QString());
+    m_delete->setObjectName(QStringLiteral("mniDeleteFile"));
+    connect(m_menu, &QMenu::aboutToShow, this, &TdbFileToDatabase::prepareMenu);
+    connect(m_run, &QAction::triggered, this, &TdbFileToDatabase::runFile);
+    connect(m_save, &QAction::triggered, this, [this] {
+        if (FType == TTypeFileDatabase::tflStore)
+            saveFile();
+        else
+            openFolder();
+    });
+    connect(m_delete, &QAction::triggered, this, &TdbFileToDatabase::deleteFile);
+    connect(m_left, &QAction::triggered, this, &TdbFileToDatabase::chooseFile);
+    connect(m_right, &QAction::triggered, this, [this] { m_menu->popup(QCursor::pos()); });
+}
+
+namespace
+{
+
+QWidget *formOf(QWidget *control)
+{
+    for (QWidget *w = control; w; w = w->parentWidget())
+        if (qobject_cast<project::TAForm *>(w))
+            return w;
+    return control ? control->window() : nullptr;
+}
+
+} // namespace
+
+void TdbFileToDatabase::ClearEx()
+{
+    clear();
+    FFileName.clear();
+    FID = -1;
+    FFileIsChanged = false;
+    m_right->setEnabled(false);
+}
+
+void TdbFileToDatabase::prepareMenu()
+{
+    const platform::Runtime *rt = RuntimeOf(this);
+    if (!rt)
+        return;
+    const platform::TLang &lang = rt->Lang;
+    switch (FType) {
+    case TTypeFileDatabase::tflStore:
+        m_run->setText(lang.Open_file);
+        m_save->setText(lang.Save_file);
+        m_save->setVisible(true);
+        m_delete->setText(lang.Delete_file);
+        break;
+    case TTypeFileDatabase::tflLinkFile:
+        m_run->setText(lang.Open_file);
+        m_save->setText(lang.Open_folder_with_file);
+        m_save->setVisible(true);
+        m_delete->setText(lang.Clear);
+        break;
+    case TTypeFileDatabase::tflLinkFolder:
+        m_run->setText(lang.Open);
+        m_save->setVisible(false);
+        m_delete->setText(lang.Clear);
+        break;
+    }
+}
+
+void TdbFileToDatabase::chooseFile()
+{
+    platform::Runtime *rt = RuntimeOf(this);
+    if (!rt)
+        return;
+    if (FType == TTypeFileDatabase::tflLinkFolder) {
+        // Without a starting folder of its own, the dialog starts where any file control
+        // last chose one; the main form keeps that for the whole program.
+        QWidget *main = rt->mainForm();
+        const QString start = !FInitialDir.isEmpty() ? FInitialDir
+                              : main                 ? main->property("lastChosenFolder").toString()
+                                                     : QString();
+        const QString folder =
+            rt->ui().folderName(formOf(this), QStringLiteral("Select Folder"), start);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            return;
+        if (main)
+            main->setProperty("lastChosenFolder", folder);
+        FFileName = folder;
+        setText(folder);
+        FFileIsChanged = true;
+        return;
+    }
+    const QString file = rt->ui().openFileName(formOf(this), QString(), FInitialDir, QString());
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    FFileName = file;
+    setText(QFileInfo(file).fileName());
+    FFileIsChanged = true;
+}
+
+std::optional<QByteArray> TdbFileToDatabase::storedBytes()
+{
+    platform::Runtime *rt = RuntimeOf(this);
+    if (FID == -1 || !rt || FTable.isEmpty() || FField.isEmpty())
+        return std::nullopt;
+    const platform::SqlDialect &d = rt->dialect();
+    const QString sql = QStringLiteral("SELECT ") + d.quoteIdentifier(FField) + u',' +
+                        d.quoteIdentifier(FField + QStringLiteral("_filename")) +
+                        QStringLiteral(" FROM ") + d.quoteIdentifier(FTable) +
+                        QStringLiteral(" WHERE id=") + QString::number(FID);
+    auto rs = records::OpenResultSet(*rt, sql, formOf(this), this);
+    if (!rs || !rs->next() || rs->columnCount() < 2 || rs->isNull(0))
+        return std::nullopt;
+    const QByteArray bytes = rs->blob(0);
+    const QString name = rs->isNull(1) ? QString() : rs->text(1);
+    if (rs->next())
+        return std::nullopt; // the id is not unique: which file is meant is unknown
+    FFileName = name;
+    return bytes;
+}
+
+QString TdbFileToDatabase::linkedPath() const
+{
+    const platform::Runtime *rt = RuntimeOf(this);
+    return records::StoredPathToFile(FFileName, rt ? rt->paths.DatabaseFile : QString());
+}
+
+void TdbFileToDatabase::runFile()
+{
+    platform::Runtime *rt = RuntimeOf(this);
+    if (!rt)
+        return;
+    if (FType != TTypeFileDatabase::tflStore) {
+        if (!FFileName.isEmpty())
+            rt->ui().shellOpen(linkedPath());
+        return;
+    }
+    const std::optional<QByteArray> bytes = storedBytes();
+    if (!bytes) {
+        rt->ui().messageBox(formOf(this), rt->Lang.There_is_no_file_to_save, rt->Lang.Error,
+                            platform::MessageIcon::Error);
+        return;
+    }
+    // Handed to the desktop's opener for its type: the file is shown, never run.
+    const QString written = WriteToPrivateTemporaryFolder(*bytes, FFileName);
+    if (written.isEmpty()) {
+        rt->ui().messageBox(formOf(this), QDir::tempPath(), rt->Lang.Error,
+                            platform::MessageIcon::Error);
+        return;
+    }
+    rt->ui().shellOpen(written);
+}
+
+void TdbFileToDatabase::saveFile()
+{
+    platform::Runtime *rt = RuntimeOf(this);
+    if (!rt)
+        return;
+    const std::optional<QByteArray> bytes = storedBytes();
+    if (!bytes) {
+        rt->ui().messageBox(formOf(this), rt->Lang.There_is_no_file_to_save, rt->Lang.Error,
+                            platform::MessageIcon::Error);
+        return;
+    }
+    const QString proposed = SafeStoredFileName(FFileName);
+    const QString target = rt->ui().saveFileName(
+        formOf(this), QString(),
+        FInitialDir.isEmpty() ? proposed : QDir(FInitialDir).filePath(proposed), QString());
+    if (target.isEmpty())
+        return;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size())
+        rt->ui().messageBox(formOf(this), target + QStringLiteral(": ") + out.errorString(),
+                            rt->Lang.Error, platform::MessageIcon::Error);
+}
+
+void TdbFileToDatabase::openFolder()
+{
+    platform::Runtime *rt = RuntimeOf(this);
+    if (!rt || FFileName.isEmpty())
+        return;
+    // The desktop's file manager shows the folder that holds the file.
+    rt->ui().shellOpen(QFileInfo(linkedPath()).absolutePath());
+}
+
+void TdbFileToDatabase::deleteFile()
+{
+    platform::Runtime *rt = RuntimeOf(this);
+    if (!rt)
+        return;
+    if (rt->ui().messageBox(formOf(this),
+                            rt->Lang.Do_you_really_want_to_delete_the_file_from_the_database,
+                            rt->Lang.Confirm, platform::MessageIcon::Question,
+                            platform::Yes | platform::No) != platform::Yes)
+        return;
+    ClearEx();
+    FFileIsChanged = true;
 }
 
 void TdbFileToDatabase::clearFile()
 {
-    clear();
-    FFileName.clear();
-    FFileIsChanged = false;
+    ClearEx();
     m_copiedPath.clear();
 }
 
@@ -52,6 +257,7 @@ void TdbFileToDatabase::loadRecord(const RecordContext &, LoadRequest &request)
                     ? FFileName
                     : QFileInfo(QString(FFileName).replace(u'\\', u'/')).fileName());
         FID = request.id;
+        m_right->setEnabled(true);
     }
 }
 

@@ -5,8 +5,12 @@
 #include "controls/Enums.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QLineEdit>
+#include <QMenu>
 #include <QString>
+
+#include <optional>
 
 namespace controls
 {
@@ -75,14 +79,41 @@ public:
     void loadRecord(const RecordContext &context, LoadRequest &request) override;
     // Forgets the file: no name, nothing changed.
     void clearFile();
+    // Empties the text and the name, forgets the record (dbID -1) and disables the right
+    // button.
+    void ClearEx();
+
+    // The left button: choose a file, or a folder in the link-folder mode.
+    void chooseFile();
+    // The menu items, as the user picks them.
+    void runFile();
+    void saveFile();
+    void openFolder();
+    void deleteFile();
+    // The bytes stored in the record dbID, whose companion column becomes dbFileName; none
+    // without a record, or when the record does not come back exactly once with bytes.
+    std::optional<QByteArray> storedBytes();
+    // Sets the menu's captions and items for the mode, as before it opens.
+    void prepareMenu();
 
     QAction *leftButton() const { return m_left; }
     QAction *rightButton() const { return m_right; }
+    QMenu *PopupMenu() const { return m_menu; }
+    QAction *mniRunFile() const { return m_run; }
+    QAction *mniSaveFile() const { return m_save; }
+    QAction *mniDeleteFile() const { return m_delete; }
 
 private:
+    // dbFileName as a path of this system (a stored relative path lies beside the database).
+    QString linkedPath() const;
+
     QString m_copiedPath;
     QAction *m_left;
     QAction *m_right;
+    QMenu *m_menu;
+    QAction *m_run;
+    QAction *m_save;
+    QAction *m_delete;
 };
 
 } // namespace controls
