@@ -168,7 +168,7 @@ bool produce(platform::Runtime &rt, controls::TdbButton &button, project::TAForm
     request.templatePath = path;
     request.data = data;
     request.variables = variables;
-    request.openIn = button.FReportOpenIn;
+    request.openIn = reports::OpenIn(int(button.FReportOpenIn));
     request.captured = captured;
     reports::ReportOutput output(rt, &ReportServicesOf(rt), &form);
     output.produce(request, componentPrintOptions());

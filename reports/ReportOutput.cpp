@@ -23,8 +23,6 @@
 namespace reports
 {
 
-using controls::TReportOpenIn;
-
 QString newTemporaryFile(QString *error)
 {
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/orvane-XXXXXX.tmp"));
@@ -220,14 +218,14 @@ bool ReportOutput::print(const PreparedReport &report, const PrintOptions &optio
     return true;
 }
 
-bool ReportOutput::exportTo(const PreparedReport &report, TReportOpenIn kind)
+bool ReportOutput::exportTo(const PreparedReport &report, OpenIn kind)
 {
     QString error;
     QString path;
-    const char *imageFormat = kind == TReportOpenIn::rpoJPEG ? "JPEG" : "TIFF";
-    if (kind == TReportOpenIn::rpoJPEG || kind == TReportOpenIn::rpoTIFF) {
+    const char *imageFormat = kind == OpenIn::Jpeg ? "JPEG" : "TIFF";
+    if (kind == OpenIn::Jpeg || kind == OpenIn::Tiff) {
         const QString extension =
-            kind == TReportOpenIn::rpoJPEG ? QStringLiteral(".jpg") : QStringLiteral(".tif");
+            kind == OpenIn::Jpeg ? QStringLiteral(".jpg") : QStringLiteral(".tif");
         if (m_runtime.flags.Unattended) {
             const QString temp = newTemporaryFile(&error);
             if (temp.isEmpty())
@@ -235,7 +233,7 @@ bool ReportOutput::exportTo(const PreparedReport &report, TReportOpenIn kind)
             path = withExtension(temp, extension);
         } else {
             path = m_runtime.ui().saveFileName(m_parent, QStringLiteral("Export"), QDir::homePath(),
-                                               kind == TReportOpenIn::rpoJPEG
+                                               kind == OpenIn::Jpeg
                                                    ? QStringLiteral("JPEG files (*.jpg)")
                                                    : QStringLiteral("TIFF files (*.tif)"));
             if (path.isEmpty())
@@ -250,26 +248,26 @@ bool ReportOutput::exportTo(const PreparedReport &report, TReportOpenIn kind)
     }
     QString extension;
     switch (kind) {
-    case TReportOpenIn::rpoPDF:
+    case OpenIn::Pdf:
         extension = QStringLiteral(".pdf");
         break;
-    case TReportOpenIn::rpoHTML:
+    case OpenIn::Html:
         extension = QStringLiteral(".html");
         break;
     default:
         return fail(QStringLiteral("Report file %1: export to %2 is not available; choose "
                                    "PDF or HTML for this button.")
-                        .arg(report.name, kind == TReportOpenIn::rpoExcel  ? QStringLiteral("XLS")
-                                          : kind == TReportOpenIn::rpoWord ? QStringLiteral("RTF")
-                                          : kind == TReportOpenIn::rpoODT  ? QStringLiteral("ODT")
-                                                                          : QStringLiteral("ODS")));
+                        .arg(report.name, kind == OpenIn::Excel  ? QStringLiteral("XLS")
+                                          : kind == OpenIn::Word ? QStringLiteral("RTF")
+                                          : kind == OpenIn::Odt  ? QStringLiteral("ODT")
+                                                                 : QStringLiteral("ODS")));
     }
     const QString temp = newTemporaryFile(&error);
     if (temp.isEmpty())
         return fail(error);
     path = withExtension(temp, extension);
-    const bool ok = kind == TReportOpenIn::rpoPDF ? exportPdf(report, path, &error)
-                                                  : exportHtml(report, path, &error);
+    const bool ok =
+        kind == OpenIn::Pdf ? exportPdf(report, path, &error) : exportHtml(report, path, &error);
     if (!ok)
         return fail(error);
     makePrivate(path);
@@ -293,7 +291,7 @@ bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
     options.copies = t.root.integer(QStringLiteral("PrintOptions.Copies"), options.copies);
     ReportEngine engine(model, request.data, m_services);
     engine.setVariables(request.variables);
-    const bool preview = request.openIn == TReportOpenIn::rpoPreview && !m_runtime.flags.Unattended;
+    const bool preview = request.openIn == OpenIn::Preview && !m_runtime.flags.Unattended;
     std::unique_ptr<ReportPreview> window;
     if (preview) {
         window = std::make_unique<ReportPreview>(m_parent);
@@ -301,9 +299,7 @@ bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
         window->printRequested = [this, &options](const PreparedReport &r) {
             print(r, options, true);
         };
-        window->exportRequested = [this](const PreparedReport &r) {
-            exportTo(r, TReportOpenIn::rpoPDF);
-        };
+        window->exportRequested = [this](const PreparedReport &r) { exportTo(r, OpenIn::Pdf); };
         // The first page shows while the rest prepares.
         engine.pageFinished = [&window](const PreparedReport &r, int page) {
             if (page == 1) {
@@ -326,16 +322,16 @@ bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
     else if (!warnings.isEmpty())
         fprintf(stderr, "%s\n", qPrintable(warnings.join(QLatin1Char('\n'))));
     switch (request.openIn) {
-    case TReportOpenIn::rpoPreview:
+    case OpenIn::Preview:
         if (!window)
             return print(prepared, options, false);
         window->setReport(prepared, true);
         window->hide();
         window->exec();
         return true;
-    case TReportOpenIn::rpoPrint:
+    case OpenIn::Print:
         return print(prepared, options, true);
-    case TReportOpenIn::rpoPrintQuick: {
+    case OpenIn::PrintQuick: {
         if (!request.captured.printer.isEmpty())
             options.printer = request.captured.printer;
         if (request.captured.copies != 1)

@@ -11,8 +11,6 @@
 #include "reports/ReportModel.h"
 #include "reports/ReportScript.h"
 
-#include "controls/Enums.h"
-
 #include <QString>
 
 class QWidget;
@@ -25,6 +23,9 @@ class Runtime;
 namespace reports
 {
 
+// Where a report goes, in the order of the buttons' dbReportOpenIn values.
+enum class OpenIn { Preview, Print, PrintQuick, Excel, Word, Pdf, Html, Odt, Ods, Jpeg, Tiff };
+
 // The print options of the program's report component; a template brings its own.
 struct PrintOptions {
     QString printer; // empty or "Default": the system's default printer
@@ -35,7 +36,7 @@ struct ReportRequest {
     QString templatePath;
     ReportData *data = nullptr;
     QList<ReportVariable> variables;
-    controls::TReportOpenIn openIn = controls::TReportOpenIn::rpoPreview;
+    OpenIn openIn = OpenIn::Preview;
     PrintOptions captured; // put back for the quick print when set
 };
 
@@ -54,7 +55,7 @@ public:
 private:
     bool fail(const QString &message);
     bool print(const PreparedReport &report, const PrintOptions &options, bool dialog);
-    bool exportTo(const PreparedReport &report, controls::TReportOpenIn kind);
+    bool exportTo(const PreparedReport &report, OpenIn kind);
 
     platform::Runtime &m_runtime;
     ReportServices *m_services;

@@ -160,6 +160,9 @@ bool readTemplate(const QByteArray &bytes, const QString &fileName, Template &ou
     if (bytes.trimmed().isEmpty())
         return fail(QStringLiteral("the file is empty"));
     QXmlStreamReader xml(decodeLenient(bytes));
+    // Names are kept as written, prefixes included, so that writing them back gives the same
+    // document whatever namespaces it declares.
+    xml.setNamespaceProcessing(false);
     QList<TemplateNode *> stack;
     TemplateNode root;
     bool haveRoot = false;
@@ -178,7 +181,7 @@ bool readTemplate(const QByteArray &bytes, const QString &fileName, Template &ou
                 stack.last()->children.append(TemplateNode());
                 node = &stack.last()->children.last();
             }
-            node->className = xml.name().toString();
+            node->className = xml.qualifiedName().toString();
             const auto attrs = xml.attributes();
             node->attributes.reserve(attrs.size());
             for (const auto &a : attrs)

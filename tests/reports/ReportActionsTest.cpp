@@ -4,6 +4,8 @@
 #include "actions/ButtonActions.h"
 #include "actions/ReportActions.h"
 #include "controls/dbButton.h"
+#include "controls/dbCheckBox.h"
+#include "controls/dbComboBox.h"
 #include "controls/dbEdit.h"
 #include "controls/dbStringGridEx.h"
 #include "project/AForm.h"
@@ -11,11 +13,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace controls;
 
 namespace
 {
+
+// The export and the empty temporary file it was named after.
+void removeOutput(const QString &file)
+{
+    QFile::remove(file);
+    QFile::remove(QFileInfo(file).path() + "/" + QFileInfo(file).completeBaseName() + ".tmp");
+}
 
 const char *TablesIni = "[people]\n-name=TEXT\n_company=TEXT\n_amount=REAL\n";
 
@@ -67,7 +77,7 @@ protected:
         if (file.isEmpty())
             return "no file written; messages: " + ui.texts().join(" | ");
         const QString text = reporttest::pdfText(file).simplified();
-        QFile::remove(file);
+        removeOutput(file);
         return text;
     }
 
@@ -159,6 +169,107 @@ TEST_P(ReportButton, GridWithoutRowsOrChoiceStopsTheClick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReportButton, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
+
+} // namespace
+
+namespace
+{
+
+// The sample project's two report templates over its own schema.
+class SampleReports : public testsupport::ProjectDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        rt.setUi(&ui);
+        rt.flags.Unattended = true;
+        const QString sample = testsupport::sourceFolder() + "/examples/contacts";
+        const QByteArray tables = testsupport::readFile(sample + "/tables.ini");
+        openProject(tables.constData());
+        if (stopped())
+            return;
+        QDir().mkpath(m_dir.path() + "/Report");
+        for (const char *name : {"people.fr3", "person.fr3"})
+            ASSERT_TRUE(QFile::copy(sample + "/Report/" + name, m_dir.path() + "/Report/" + name));
+        ASSERT_TRUE(rt.db().exec("INSERT INTO companies (name, revenue) VALUES ('Acme', 1234.5), "
+                                 "('Globex', NULL)"));
+        ASSERT_TRUE(rt.db().exec(
+            "INSERT INTO people (lastname, firstname, email, phone, id_companies, active) VALUES "
+            "('Adams', 'Ann', 'ann@acme.example', '555-1', 1, 1), "
+            "('Baker', 'Bob', 'bob@acme.example', '555-2', 1, 1), "
+            "('Петров', 'Иван', 'ivan@globex.example', '555-3', 2, 1)"));
+        form = std::make_unique<project::TAForm>(rt);
+        form->setObjectName("frmContacts");
+        search = new TdbEdit(form->client());
+        search->setObjectName("edSearchName");
+        search->FTable = "people";
+        search->FField = "lastname";
+        search->FFilter = "s%";
+        auto *company = new TdbComboBox(form->client());
+        company->setObjectName("cbSearchCompany");
+        company->FForeignKey = "people.id_companies";
+        company->FField = "name";
+        auto *active = new TdbCheckBox(form->client());
+        active->setObjectName("chbSearchActive");
+        active->FTable = "people";
+        active->FField = "active";
+        active->setTristate(true);
+        active->setCheckState(Qt::PartiallyChecked);
+        button = new TdbButton(form->client());
+        button->setObjectName("btnPrintList");
+        button->FReportOpenIn = TReportOpenIn::rpoPDF;
+        rt.addForm(form.get());
+    }
+
+    platform::RecordingUiServices ui;
+    std::unique_ptr<project::TAForm> form;
+    TdbEdit *search = nullptr;
+    TdbButton *button = nullptr;
+};
+
+TEST_P(SampleReports, ListGroupsByCompanyAndCardShowsOnePerson)
+{
+    if (stopped())
+        return;
+    testsupport::ScopedFormatSettings formats(pascal::FormatSettings::invariant());
+    button->FActionType = TActionDbType::adbReportNoSQL;
+    button->FReportFile = "people.fr3";
+    button->FGeneralTable = "people";
+    button->FListControls = "edSearchName,cbSearchCompany,chbSearchActive";
+    button->FListFields =
+        "people.lastname,people.firstname,people.email,people.phone,companies.name";
+    button->FCustomOrderBy = "companies.name, people.lastname";
+    ASSERT_TRUE(actions::OnButtonClick(rt, *button)) << ui.texts().join(" | ").toStdString();
+    ASSERT_FALSE(actions::LastReportFile().isEmpty()) << ui.texts().join(" | ").toStdString();
+    QString text = reporttest::pdfText(actions::LastReportFile()).simplified();
+    removeOutput(actions::LastReportFile());
+    for (const char *expected :
+         {"People by company", "Acme", "Adams Ann", "ann@acme.example", "Baker Bob",
+          "People in this company: 2", "Globex", "Петров Иван", "People in this company: 1",
+          "People listed: 3 (Three)", "Page 1 of 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+    EXPECT_LT(text.indexOf("Acme"), text.indexOf("Globex"));
+
+    button->FActionType = TActionDbType::adbReport;
+    button->FReportFile = "person.fr3";
+    button->FSQL = "SELECT p.lastname, p.firstname, p.email, p.phone, c.name AS company, "
+                   "c.revenue FROM people p LEFT JOIN companies c ON c.id = p.id_companies "
+                   "WHERE p.id = $id";
+    button->FGeneralTableId = 1;
+    ASSERT_TRUE(actions::OnButtonClick(rt, *button)) << ui.texts().join(" | ").toStdString();
+    text = reporttest::pdfText(actions::LastReportFile()).simplified();
+    removeOutput(actions::LastReportFile());
+    for (const char *expected :
+         {"Adams Ann", "E-mail: ann@acme.example", "Company: Acme",
+          "Company revenue: One thousand two hundred thirty four dollars and 50 cents"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+    EXPECT_EQ(reporttest::pdfPages(text), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SampleReports, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
 
 } // namespace

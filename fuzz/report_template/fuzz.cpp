@@ -1,0 +1,53 @@
+// Feeds arbitrary bytes to the report template reader: it must build the template and its
+// typed view or report an error, never crash; a template it read must survive being written
+// and read again unchanged.
+#include "reports/ReportModel.h"
+#include "reports/Template.h"
+
+#include <QGuiApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+
+bool same(const reports::TemplateNode &a, const reports::TemplateNode &b)
+{
+    if (a.className != b.className || a.attributes != b.attributes ||
+        a.children.size() != b.children.size())
+        return false;
+    for (qsizetype i = 0; i < a.children.size(); ++i)
+        if (!same(a.children[i], b.children[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QGuiApplication *app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "fuzz_report_template";
+        static char *argv[] = {name, nullptr};
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    reports::Template t;
+    QString error;
+    if (!reports::readTemplate(bytes, QStringLiteral("fuzz.fr3"), t, &error))
+        return 0;
+    reports::ReportModel model;
+    reports::buildReportModel(t, model, &error);
+    reports::Template again;
+    if (!reports::readTemplate(reports::writeTemplate(t), QStringLiteral("again.fr3"), again,
+                               &error))
+        abort();
+    if (!same(t.root, again.root))
+        abort();
+    return 0;
+}
