@@ -293,6 +293,7 @@ bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
     engine.setVariables(request.variables);
     const bool preview = request.openIn == OpenIn::Preview && !m_runtime.flags.Unattended;
     std::unique_ptr<ReportPreview> window;
+    bool closedEarly = false; // the user closed the preview while the report was prepared
     if (preview) {
         window = std::make_unique<ReportPreview>(m_parent);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -301,7 +302,7 @@ bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
         };
         window->exportRequested = [this](const PreparedReport &r) { exportTo(r, OpenIn::Pdf); };
         // The first page shows while the rest prepares.
-        engine.pageFinished = [&window](const PreparedReport &r, int page) {
+        engine.pageFinished = [&window, &closedEarly](const PreparedReport &r, int page) {
             if (page == 1) {
                 window->setReport(r, false);
                 window->show();
@@ -309,7 +310,8 @@ bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
                 window->setReport(r, false);
             }
             QApplication::processEvents();
-            return page == 1 || window->isVisible();
+            closedEarly = !window->isVisible();
+            return !closedEarly;
         };
     }
     PreparedReport prepared;
@@ -325,6 +327,8 @@ bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
     case OpenIn::Preview:
         if (!window)
             return print(prepared, options, false);
+        if (closedEarly)
+            return true;
         window->setReport(prepared, true);
         window->hide();
         window->exec();
