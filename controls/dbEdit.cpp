@@ -8,7 +8,14 @@
 #include "runtime/LocaleText.h"
 #include "runtime/TableSchema.h"
 
+#include "runtime/Runtime.h"
+#include "ui/UiServices.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -247,8 +254,8 @@ void TdbEdit::addSaveColumns(const RecordContext &context, SaveRequest &request)
         return;
     const QString type = records::FieldTypeOf(context.schema, FTable, FField);
     const LiteralKind kind = (type == u"REAL" || type == u"CURRENCY") ? LiteralKind::Number
-                             : type == u"INTEGER"                    ? LiteralKind::Integer
-                                                                     : LiteralKind::Text;
+                             : type == u"INTEGER"                     ? LiteralKind::Integer
+                                                                      : LiteralKind::Text;
     QString error;
     const QString text = literal(kind, context.dialect, &error);
     if (!error.isEmpty()) {
@@ -311,6 +318,106 @@ void TdbEdit::focusOutEvent(QFocusEvent *event)
     if (FCurrencyEnabled)
         Refresh();
     QLineEdit::focusOutEvent(event);
+}
+
+std::optional<QChar> TdbEdit::acceptedNumberKey(QChar typed) const
+{
+    // Copy, paste and undo arrive as the control characters 3, 22 and 26.
+    if ((typed >= u'0' && typed <= u'9') || typed == QChar(8) || typed == QChar(3) ||
+        typed == QChar(22) || typed == QChar(26))
+        return typed;
+    const QChar separator = decimalSeparator();
+    if (typed == u',' || typed == u'.') {
+        if (text().contains(separator))
+            return std::nullopt;
+        return separator;
+    }
+    if (typed == u'-' && cursorPosition() == 0 && !text().contains(u'-'))
+        return typed;
+    return std::nullopt;
+}
+
+void TdbEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (FCurrencyEnabled &&
+        (event->matches(QKeySequence::Paste) ||
+         (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ShiftModifier))) {
+        pasteNumber();
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    if ((FCurrencyEnabled || FNumbersOnly) && typed.size() == 1) {
+        const std::optional<QChar> accepted = acceptedNumberKey(typed[0]);
+        if (!accepted) {
+            event->accept();
+            return;
+        }
+        if (*accepted != typed[0]) {
+            // The point or comma goes in as this edit's separator.
+            insert(QString(*accepted));
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TdbEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!FCurrencyEnabled) {
+        QLineEdit::contextMenuEvent(event);
+        return;
+    }
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction *action : menu->actions())
+        if (action->objectName() == u"edit-paste") {
+            // The menu's paste goes through the same filter as the keyboard's.
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &TdbEdit::pasteNumber);
+        }
+    menu->popup(event->globalPos());
+}
+
+void TdbEdit::pasteNumber()
+{
+    if (!FCurrencyEnabled) {
+        paste();
+        return;
+    }
+    const QChar separator = decimalSeparator();
+    QString base = text();
+    int caret = cursorPosition();
+    if (hasSelectedText()) {
+        caret = selectionStart();
+        base.remove(caret, selectedText().size());
+    }
+    const bool separatorSeen = base.contains(separator);
+    const bool minusBlocked = base.contains(u'-') && caret > 0;
+    platform::Runtime *rt = RuntimeOf(this);
+    QString clip = rt ? rt->ui().clipboardText() : QApplication::clipboard()->text();
+    if (clip.isEmpty())
+        return;
+    if (separator == u',')
+        clip.replace(u'.', u',');
+    else
+        clip.replace(u',', u'.');
+    QString pasted = stripped(clip, separatorSeen, minusBlocked);
+    if (!minusBlocked && caret > 0 && pasted.contains(u'-'))
+        pasted.remove(pasted.indexOf(u'-'), 1);
+    if (caret == 0 && base.contains(u'-')) {
+        // The pasted text brings its own sign.
+        base.remove(base.indexOf(u'-'), 1);
+    }
+    base.insert(qMin(caret, int(base.size())), pasted);
+    caret = qMin(caret, int(base.size())) + int(pasted.size());
+    if (base.startsWith(separator)) {
+        base.prepend(u'0');
+        ++caret;
+    }
+    setText(base);
+    setCursorPosition(caret);
 }
 
 Created BuildTdbEdit(const project::Element &e, QWidget *parent, BuildContext &ctx)

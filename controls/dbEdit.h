@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <optional>
+
 namespace controls
 {
 
@@ -129,9 +131,18 @@ public:
     bool loadsJoinedColumns() const override { return true; }
     std::optional<SearchTerm> searchTerm(const RecordContext &context) const override;
 
+    // Pastes the clipboard as a number: in currency mode the pasted text is stripped to a
+    // number that fits the text around it; otherwise the toolkit pastes as usual.
+    void pasteNumber();
+    // Whether a typed character may go into a number edit, and the character it becomes (a
+    // point or comma becomes the edit's decimal separator).
+    std::optional<QChar> acceptedNumberKey(QChar typed) const;
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     QString formatted(double value) const;
