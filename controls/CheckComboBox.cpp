@@ -3,9 +3,31 @@
 #include <QAbstractItemView>
 #include <QListView>
 #include <QMouseEvent>
+#include <QProxyStyle>
 
 namespace controls
 {
+
+namespace
+{
+
+// Opens the list as a plain drop-down below the box. The style's other way, a pop-up over
+// the box as wide as its widest item, measures every item's text each time it opens, which
+// takes the better part of a second for a hundred thousand records.
+class DropDownListStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *answer) const override
+    {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+} // namespace
 
 int ComboItemModel::rowCount(const QModelIndex &parent) const
 {
@@ -135,6 +157,9 @@ CheckComboBox::CheckComboBox(QWidget *parent) : QComboBox(parent)
     setModel(m_model);
     // Measuring every item for the size hint would walk long lists; the form gives the size.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto *listStyle = new DropDownListStyle(style()->name());
+    listStyle->setParent(this);
+    setStyle(listStyle);
     auto *list = new QListView(this);
     list->setUniformItemSizes(true);
     setView(list);
