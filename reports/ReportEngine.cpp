@@ -86,6 +86,8 @@ struct ReportEngine::Impl {
     CPage *page = nullptr;
     double curY = 0, pageTop = 0, limit = 0, printable = 0, marginLeft = 0, marginTop = 0;
     bool fixPageCount = false;
+    int bandColumn = 0; // the next column of a band printed in columns
+    double columnLineHeight = 0;
     bool stopped = false;
     QList<CBand *> reprint;
     std::function<bool(const PreparedReport &, int)> pageFinished;
@@ -673,6 +675,7 @@ struct ReportEngine::Impl {
 
     bool endPage(bool last, QString *error)
     {
+        endColumnLine();
         if (page->columnFooter) {
             curY = limit;
             if (!printBand(*page->columnFooter, error, true))
@@ -706,8 +709,23 @@ struct ReportEngine::Impl {
         return true;
     }
 
+    // Ends a line of a band printed in columns (labels), so that the next band starts below.
+    void endColumnLine()
+    {
+        if (bandColumn > 0)
+            curY += columnLineHeight;
+        bandColumn = 0;
+        columnLineHeight = 0;
+    }
+
     bool printBand(CBand &cb, QString *error, bool fixed = false)
     {
+        const int columns = cb.b->columns;
+        const bool inColumns = columns > 1 && (cb.b->kind == BandKind::MasterData ||
+                                               cb.b->kind == BandKind::DetailData ||
+                                               cb.b->kind == BandKind::SubdetailData);
+        if (!inColumns)
+            endColumnLine();
         QList<DrawItem> items;
         double h;
         bool visible;
@@ -715,12 +733,23 @@ struct ReportEngine::Impl {
             return false;
         if (!visible)
             return true;
-        if (!fixed && curY + h > limit + 0.01 && curY > pageTop + 0.01) {
+        if (!fixed && bandColumn == 0 && curY + h > limit + 0.01 && curY > pageTop + 0.01) {
             if (!newPage(error))
                 return false;
             items.clear();
             if (!renderBand(cb, items, h, visible, error))
                 return false;
+        }
+        if (inColumns) {
+            const double width = cb.b->columnWidth > 0
+                                     ? cb.b->columnWidth
+                                     : (current.size.width() - 2 * marginLeft) / columns;
+            place(items, marginLeft + bandColumn * (width + cb.b->columnGap), marginTop + curY);
+            columnLineHeight = std::max(columnLineHeight, h);
+            if (++bandColumn == columns)
+                endColumnLine();
+            script->resetAggregatesOf(cb.b->name);
+            return true;
         }
         place(items, marginLeft, marginTop + curY);
         curY += h;

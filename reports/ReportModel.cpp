@@ -366,6 +366,7 @@ bool bandOf(const TemplateNode &n, BandKind kind, BandModel &b, QString *error,
     b.childName = n.attribute(QStringLiteral("Child"));
     b.columns = std::clamp(n.integer(QStringLiteral("Columns"), 1), 1, 100);
     b.columnWidth = n.number(QStringLiteral("ColumnWidth"), 0);
+    b.columnGap = n.number(QStringLiteral("ColumnGap"), 0);
     b.onBeforePrint = n.attribute(QStringLiteral("OnBeforePrint"));
     return collectViews(n, b.views, error, fileName);
 }

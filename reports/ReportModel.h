@@ -129,6 +129,7 @@ struct BandModel {
     QString childName;
     int columns = 1;
     double columnWidth = 0;
+    double columnGap = 0;
     QString onBeforePrint;
     QList<ViewModel> views;
     const TemplateNode *node = nullptr;

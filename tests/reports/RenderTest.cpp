@@ -96,3 +96,31 @@ TEST(ReportRender, PagesBreakAndCountThemselves)
     EXPECT_TRUE(squeezed(r.text).contains("Subtotal 120 in 120 rows"));
     EXPECT_TRUE(squeezed(r.text).contains("Person 219"));
 }
+
+TEST(ReportRender, LabelsFillTheColumnsOfALineFirst)
+{
+    const QByteArray xml =
+        "<TfrxReport><TfrxReportPage Name=\"P\" LeftMargin=\"0\" TopMargin=\"0\">"
+        "<TfrxMasterData Name=\"Labels\" Top=\"0\" Height=\"50\" DataSetName=\"Report\" "
+        "Columns=\"3\" ColumnWidth=\"200\" ColumnGap=\"10\">"
+        "<TfrxMemoView Name=\"L\" Left=\"0\" Top=\"0\" Width=\"190\" Height=\"40\" GapX=\"0\" "
+        "GapY=\"0\" Text=\"[Report.&#34;n&#34;]\"/></TfrxMasterData></TfrxReportPage></TfrxReport>";
+    reports::Template t;
+    reports::ReportModel m;
+    QString error;
+    ASSERT_TRUE(reports::readTemplate(xml, "labels.fr3", t, &error) &&
+                reports::buildReportModel(t, m, &error))
+        << error.toStdString();
+    reports::ReportData data;
+    data.fields = {"n"};
+    for (int i = 1; i <= 7; ++i)
+        data.rows.push_back({i});
+    reports::ReportEngine engine(m, &data);
+    reports::PreparedReport out;
+    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    QList<QPointF> at;
+    for (const reports::DrawItem &item : out.pages[0].items)
+        at << item.rect.topLeft();
+    EXPECT_EQ(
+        at, QList<QPointF>({{0, 0}, {210, 0}, {420, 0}, {0, 50}, {210, 50}, {420, 50}, {0, 100}}));
+}

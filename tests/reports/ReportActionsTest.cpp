@@ -135,6 +135,28 @@ TEST_P(ReportButton, SearchReportGetsTheSearchValuesAsVariables)
     EXPECT_TRUE(button->FGetSqlStatement.startsWith("SELECT DISTINCT "));
 }
 
+TEST_P(ReportButton, WithoutAUserPreviewWritesPdfAndHtmlExportsItsText)
+{
+    if (stopped())
+        return;
+    button->FActionType = TActionDbType::adbReport;
+    button->FReportFile = "people.fr3";
+    button->FSQL = "SELECT name, company, amount FROM people ORDER BY company, id";
+    button->FReportOpenIn = TReportOpenIn::rpoPreview;
+    ASSERT_TRUE(actions::OnButtonClick(rt, *button));
+    EXPECT_TRUE(actions::LastReportFile().endsWith(".pdf"));
+    EXPECT_TRUE(producedText().contains("Subtotal 30.5 in 2 rows"));
+    button->FReportOpenIn = TReportOpenIn::rpoHTML;
+    ASSERT_TRUE(actions::OnButtonClick(rt, *button));
+    const QString html = actions::LastReportFile();
+    ASSERT_TRUE(html.endsWith(".html"));
+    EXPECT_TRUE(QFileInfo(html).permissions().testFlag(QFileDevice::ReadOwner));
+    EXPECT_FALSE(QFileInfo(html).permissions().testFlag(QFileDevice::ReadOther));
+    EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(html)).contains("Subtotal 30.5 in 2 rows"));
+    removeOutput(html);
+    EXPECT_TRUE(ui.openedFiles.isEmpty()); // nothing opens without a user
+}
+
 TEST_P(ReportButton, MissingTemplateIsNamedWithItsPathAndTheClickGoesOn)
 {
     if (stopped())
