@@ -234,6 +234,11 @@ bool viewOf(const TemplateNode &n, ViewModel &v, QString *error, const QString &
     v.rect = rectOf(n);
     v.visible = n.boolean(QStringLiteral("Visible"), true);
     v.text = n.attribute(QStringLiteral("Text"), n.attribute(QStringLiteral("Memo.Text")));
+    // Older files keep the text as UTF-8 bytes written one character per byte.
+    if (v.text.isEmpty() && n.has(QStringLiteral("Memo.UTF8")))
+        v.text = QString::fromUtf8(n.attribute(QStringLiteral("Memo.UTF8")).toLatin1());
+    if (v.text.isEmpty() && n.has(QStringLiteral("Memo.UTF8W")))
+        v.text = n.attribute(QStringLiteral("Memo.UTF8W"));
     v.font = fontOf(n, &v.fontColor);
     const QString h = n.attribute(QStringLiteral("HAlign"));
     const QString va = n.attribute(QStringLiteral("VAlign"));
