@@ -561,16 +561,25 @@ void TdbComboBox::showPopup()
 void TdbComboBox::hidePopup()
 {
     CheckComboBox::hidePopup();
-    if (FSearchable) {
-        // The whole list comes back and keeps the choice made in the filtered one.
-        const int remembered = itemID();
+    emit closedUp();
+    if (!FSearchable)
+        return;
+    // The list closes before the toolkit reports the item picked in it, so the whole list
+    // comes back once that choice has been made.
+    QMetaObject::invokeMethod(this, &TdbComboBox::restoreStoredItems, Qt::QueuedConnection);
+}
+
+void TdbComboBox::restoreStoredItems()
+{
+    if (view()->isVisible())
+        return; // opened again meanwhile
+    const int remembered = itemID();
+    {
         const QSignalBlocker quiet(this);
         setVisibleItems(m_stored);
         setItemID(remembered);
     }
-    emit closedUp();
-    if (FSearchable)
-        emit changed();
+    emit changed();
 }
 
 bool TdbComboBox::eventFilter(QObject *watched, QEvent *event)

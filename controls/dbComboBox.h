@@ -159,6 +159,8 @@ private:
     // "SELECT id, ... FROM lookup" with calculated columns expanded, and the order list.
     QString lookupSelect(QString *orderList, bool calculatedInOrder) const;
     void filterTo(const QString &typed);
+    // After the list of a searchable box closed: all stored items again, the choice kept.
+    void restoreStoredItems();
     void typedTextEdited(const QString &text);
 
     ComboItems m_stored;

@@ -9,6 +9,7 @@
 #include "project/FormsLoader.h"
 #include "ui/UiServices.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -359,6 +360,7 @@ TEST_P(Combo, TypingFiltersTheStoredItemsAndClosingBringsThemBack)
     EXPECT_EQ(texts(c), (QStringList{QStringLiteral("БЕРЕЗНИКИ")}));
     c->setCurrentIndex(0);
     c->hidePopup();
+    QApplication::processEvents();
     EXPECT_EQ(c->GetCount(), 5);
     EXPECT_EQ(c->itemID(), 7);
     EXPECT_TRUE(form->calls.contains("OnComboChange:cbCity"));
@@ -375,8 +377,11 @@ TEST_P(Combo, SearchableFilterOfTheStoredItems)
     c->setFocus();
     type(c->lineEdit(), "ber");
     EXPECT_EQ(texts(c), (QStringList{"Berlin", "Bern"}));
-    c->setCurrentIndex(1);
-    c->hidePopup();
+    // The user moves down to Bern in the open list and takes it with Enter.
+    key(c->view(), Qt::Key_Down);
+    key(c->view(), Qt::Key_Down);
+    key(c->view(), Qt::Key_Return);
+    QApplication::processEvents();
     EXPECT_EQ(texts(c), (QStringList{"Berlin", "Bern", "Rome"}));
     EXPECT_EQ(c->itemID(), 2);
 }
