@@ -172,6 +172,14 @@ TEST_P(ReportButton, MissingTemplateIsNamedWithItsPathAndTheClickGoesOn)
     EXPECT_EQ(ui.messages[0].icon, platform::MessageIcon::Information);
     EXPECT_EQ(hooks.afterClicks, 1);
     EXPECT_TRUE(actions::LastReportFile().isEmpty());
+    // Without a template the designer would open; until there is one, a message says so.
+    button->FReportFile.clear();
+    ASSERT_TRUE(actions::OnButtonClick(rt, *button));
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.messages[1].text.contains("report designer"))
+        << ui.messages[1].text.toStdString();
+    EXPECT_TRUE(ui.messages[1].text.contains("bReport"));
+    EXPECT_EQ(hooks.afterClicks, 2);
 }
 
 TEST_P(ReportButton, GridWithoutRowsOrChoiceStopsTheClick)
