@@ -101,8 +101,15 @@ struct ReportEngine::Impl {
     {
         cv.v = &v;
         cv.comp = script->addComponent(v.name, v.className);
-        if (!v.dataField.isEmpty() && data)
+        if (!v.dataField.isEmpty() && data) {
             cv.field = data->fieldIndex(v.dataField);
+            if (cv.field < 0) {
+                *error = QStringLiteral("Report template %1, object %2: the data set %3 has no "
+                                        "field \"%4\"")
+                             .arg(model.fileName, v.name, data->name, v.dataField);
+                return false;
+            }
+        }
         switch (v.kind) {
         case ViewKind::Memo:
         case ViewKind::SystemMemo:
@@ -112,12 +119,6 @@ struct ReportEngine::Impl {
                     return false;
             } else if (!v.text.isEmpty()) {
                 cv.parts.append({v.text, -1});
-            }
-            if (v.text.isEmpty() && !v.dataField.isEmpty() && cv.field < 0 && data) {
-                *error = QStringLiteral("Report template %1, object %2: the data set %3 has no "
-                                        "field \"%4\"")
-                             .arg(model.fileName, v.name, data->name, v.dataField);
-                return false;
             }
             if (!v.highlightCondition.trimmed().isEmpty()) {
                 cv.highlight = script->compileExpression(v.highlightCondition, v.name, error);

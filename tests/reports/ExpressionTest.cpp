@@ -167,6 +167,10 @@ TEST(ReportExpressions, BadExpressionsAreNamedWithTemplateObjectAndText)
             << p.error.toStdString();
         EXPECT_TRUE(p.error.contains(c.expected)) << p.error.toStdString();
     }
+    const Prepared bound = prepare(titleTemplate({"x"}, QString(), "DataField=\"absent\""), &data);
+    EXPECT_FALSE(bound.ok);
+    EXPECT_TRUE(bound.error.contains("object M0: the data set Report has no field \"absent\""))
+        << bound.error.toStdString();
     // A script that does not compile is left out with a warning; its events simply do not run.
     const Prepared p =
         prepare(titleTemplate({"ok"}, "procedure X; begin Engine.Broken end; begin end."));
