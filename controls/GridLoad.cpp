@@ -201,7 +201,7 @@ void readCell(GridModel &model, int c, int row, const CellReader &reader,
     case GridColumnKind::Time:
     case GridColumnKind::DateTime:
         if (!rs.isNull(rc))
-            model.storeDate(c, row, records::ParseStoredDateTime(rs.text(rc)));
+            model.storeStoredDate(c, row, rs.text(rc));
         return;
     case GridColumnKind::Picture: {
         if (rs.isNull(rc))

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace controls
 {
@@ -23,17 +24,74 @@ bool usesNumbers(GridColumnKind kind)
            kind == GridColumnKind::Time || kind == GridColumnKind::DateTime;
 }
 
+const qint64 DayZeroJulian = QDate(1899, 12, 30).toJulianDay();
+
+// Dates are kept as milliseconds from day zero, without time zones: what is stored is what
+// is shown.
 double msecsOf(const QDateTime &value)
 {
-    if (!value.isValid() || records::IsZeroDateTime(value))
+    if (!value.isValid())
         return Empty;
-    return double(QDateTime(value.date(), value.time(), Qt::UTC).toMSecsSinceEpoch());
+    const qint64 days = value.date().toJulianDay() - DayZeroJulian;
+    const qint64 ms = value.time().msecsSinceStartOfDay();
+    if (days == 0 && ms == 0)
+        return Empty;
+    return double(days * 86400000 + ms);
 }
 
 QDateTime dateOf(double msecs)
 {
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(qint64(msecs), Qt::UTC);
-    return QDateTime(utc.date(), utc.time());
+    const qint64 ms = qint64(msecs);
+    qint64 days = ms / 86400000;
+    qint64 rest = ms % 86400000;
+    if (rest < 0) {
+        rest += 86400000;
+        --days;
+    }
+    return QDateTime(QDate::fromJulianDay(DayZeroJulian + days),
+                     QTime::fromMSecsSinceStartOfDay(int(rest)));
+}
+
+int digits(QStringView text, qsizetype from, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[from + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The stored forms "yyyy-mm-dd" and "yyyy-mm-dd hh:nn:ss[.zzz]" read directly; anything else
+// goes the long way.
+std::optional<double> quickStoredMsecs(QStringView t)
+{
+    if (t.size() != 10 && t.size() != 19 && t.size() != 23)
+        return std::nullopt;
+    if (t[4] != u'-' || t[7] != u'-')
+        return std::nullopt;
+    const int y = digits(t, 0, 4), m = digits(t, 5, 2), d = digits(t, 8, 2);
+    if (y < 0 || m < 1 || d < 1)
+        return std::nullopt;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return std::nullopt;
+    int ms = 0;
+    if (t.size() > 10) {
+        if (t[10] != u' ' || t[13] != u':' || t[16] != u':')
+            return std::nullopt;
+        const int h = digits(t, 11, 2), n = digits(t, 14, 2), sec = digits(t, 17, 2);
+        const int z = t.size() == 23 ? digits(t, 20, 3) : 0;
+        if (h < 0 || h > 23 || n < 0 || n > 59 || sec < 0 || sec > 59 || z < 0)
+            return std::nullopt;
+        ms = ((h * 60 + n) * 60 + sec) * 1000 + z;
+    }
+    const qint64 days = date.toJulianDay() - DayZeroJulian;
+    if (days == 0 && ms == 0)
+        return Empty;
+    return double(days * 86400000 + ms);
 }
 
 } // namespace
@@ -130,6 +188,14 @@ void GridModel::storeItem(int c, int row, int item)
 void GridModel::storeDate(int c, int row, const QDateTime &value)
 {
     storeNumber(c, row, msecsOf(value));
+}
+
+void GridModel::storeStoredDate(int c, int row, QStringView text)
+{
+    if (const auto quick = quickStoredMsecs(text))
+        storeNumber(c, row, *quick);
+    else
+        storeNumber(c, row, msecsOf(records::ParseStoredDateTime(text.toString())));
 }
 
 void GridModel::storePicture(int c, int row, const QImage &picture)
@@ -304,11 +370,11 @@ void GridModel::accumulateFooters(int from, int to)
             ++f.count;
             if (kind == FooterKind::Distinct) {
                 if (numeric)
-                    f.distinct.insert(QString::number(m_cells[size_t(c)].numbers[size_t(s)]));
+                    f.distinctNumbers.insert(m_cells[size_t(c)].numbers[size_t(s)]);
                 else if (m_columns[c].kind == GridColumnKind::Text)
-                    f.distinct.insert(storedText(c, s).toString());
+                    f.distinctTexts.insert(storedText(c, s).toString());
                 else if (m_columns[c].kind == GridColumnKind::List)
-                    f.distinct.insert(QString::number(m_cells[size_t(c)].items[size_t(s)]));
+                    f.distinctNumbers.insert(m_cells[size_t(c)].items[size_t(s)]);
                 continue;
             }
             if (!numeric)
@@ -361,7 +427,8 @@ QString GridModel::footerText(int c) const
         value = f.any ? asNumber(f.min) : QString();
         break;
     case FooterKind::Distinct:
-        value = QString::number(f.distinct.size());
+        value = QString::number(qsizetype(f.distinctTexts.size()) +
+                                qsizetype(f.distinctNumbers.size()));
         break;
     case FooterKind::None:
         break;

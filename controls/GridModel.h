@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 namespace controls
@@ -67,6 +68,8 @@ public:
     void storeNumber(int c, int storedRow, double value);         // NaN: empty
     void storeItem(int c, int storedRow, int item);               // -1: empty
     void storeDate(int c, int storedRow, const QDateTime &value); // invalid: empty
+    // A date as the database keeps it as text ("yyyy-mm-dd hh:nn:ss.zzz" and the like).
+    void storeStoredDate(int c, int storedRow, QStringView text);
     void storePicture(int c, int storedRow, const QImage &picture);
     void announceRows();
     int storedRowCount() const { return m_stored; }
@@ -134,7 +137,8 @@ private:
         double min = 0;
         double max = 0;
         bool any = false;
-        QSet<QString> distinct;
+        QSet<QString> distinctTexts;
+        std::unordered_set<double> distinctNumbers;
     };
     bool isNumeric(int c) const;
     QStringView storedText(int c, int storedRow) const;
