@@ -901,8 +901,10 @@ ReportEngine::ReportEngine(const ReportModel &model, ReportData *data, ReportSer
 
 ReportEngine::~ReportEngine() = default;
 
-void ReportEngine::setVariables(const QList<ReportVariable> &variables)
+void ReportEngine::setVariables(const QList<ReportVariable> &variables, bool replaceAll)
 {
+    if (replaceAll)
+        d->ownModel.variables.clear();
     for (const ReportVariable &v : variables) {
         bool replaced = false;
         for (ReportVariable &own : d->ownModel.variables)

@@ -22,8 +22,9 @@ public:
     ReportEngine(const ReportModel &model, ReportData *data, ReportServices *services = nullptr);
     ~ReportEngine();
 
-    // Variables set by the program (search values): name -> expression text.
-    void setVariables(const QList<ReportVariable> &variables);
+    // Variables set by the program (search values): name -> expression text. With
+    // replaceAll the template's own variables are dropped first.
+    void setVariables(const QList<ReportVariable> &variables, bool replaceAll = false);
 
     // Called after each finished page (its number from 1); returning false stops preparing.
     // Texts with the page count show it only once the whole report is prepared.

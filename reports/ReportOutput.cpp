@@ -290,7 +290,9 @@ bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
     options.printer = t.root.attribute(QStringLiteral("PrintOptions.Printer"), options.printer);
     options.copies = t.root.integer(QStringLiteral("PrintOptions.Copies"), options.copies);
     ReportEngine engine(model, request.data, m_services);
-    engine.setVariables(request.variables);
+    // The program's variables take the place of the template's.
+    if (!request.variables.isEmpty())
+        engine.setVariables(request.variables, true);
     const bool preview = request.openIn == OpenIn::Preview && !m_runtime.flags.Unattended;
     std::unique_ptr<ReportPreview> window;
     bool closedEarly = false; // the user closed the preview while the report was prepared

@@ -35,7 +35,7 @@ struct PrintOptions {
 struct ReportRequest {
     QString templatePath;
     ReportData *data = nullptr;
-    QList<ReportVariable> variables;
+    QList<ReportVariable> variables; // when given, replaces the template's variables
     OpenIn openIn = OpenIn::Preview;
     PrintOptions captured; // put back for the quick print when set
 };
