@@ -1,6 +1,7 @@
 #include "shell/Settings.h"
 
 #include "shell/MainForm.h"
+#include "controls/dbStringGridEx.h"
 #include "runtime/Runtime.h"
 #include "store/IniFile.h"
 #include "ui/UiServices.h"
@@ -172,9 +173,38 @@ QString SavedPassword(Runtime &runtime, PasswordMode mode, const QString &passwo
     return s;
 }
 
-void LoadGridLayout(Runtime &)
+namespace
 {
-    // The record grids take their saved columns from here once they exist on the forms.
+
+const QString GridsSection = QStringLiteral("Grids");
+
+// Every record grid of every form, with the key prefix its layout is kept under.
+template <typename F> void forEachGrid(Runtime &runtime, F f)
+{
+    for (const QPointer<QWidget> &form : runtime.forms) {
+        if (!form)
+            continue;
+        for (controls::TdbStringGridEx *grid : form->findChildren<controls::TdbStringGridEx *>())
+            f(*grid, form->objectName() + u'.' + grid->objectName() + u'.');
+    }
+}
+
+} // namespace
+
+void LoadGridLayout(Runtime &runtime)
+{
+    const IniFile ini(runtime.paths.settingsFile());
+    forEachGrid(runtime, [&](controls::TdbStringGridEx &grid, const QString &prefix) {
+        const QString count = prefix + QStringLiteral("ColCount");
+        // The grid gets the saved number of columns; its designed captions stay.
+        if (ini.contains(GridsSection, count))
+            grid.addLayoutColumns(ini.intValue(GridsSection, count, 0) - grid.columnCount());
+        for (int i = 0; i < grid.columnCount(); ++i) {
+            const QString key = prefix + QString::number(i);
+            if (ini.contains(GridsSection, key) && !grid.isColumnHidden(i))
+                grid.setColumnWidth(i, ini.intValue(GridsSection, key, 100));
+        }
+    });
 }
 
 bool SettingsFileWritable(const QString &path, QString *error)
@@ -199,6 +229,23 @@ bool SaveGridLayout(Runtime &runtime)
 {
     QString error;
     if (!SettingsFileWritable(runtime.paths.settingsFile(), &error)) {
+        runtime.ui().messageBox(runtime.mainForm(), QStringLiteral("EWriteError\n") + error,
+                                QStringLiteral("Error"), MessageIcon::Error);
+        return false;
+    }
+    IniFile ini(runtime.paths.settingsFile());
+    bool changed = false;
+    forEachGrid(runtime, [&](controls::TdbStringGridEx &grid, const QString &prefix) {
+        if (!grid.FIsUsed)
+            return;
+        ini.setValue(GridsSection, prefix + QStringLiteral("ColCount"),
+                     QString::number(grid.columnCount()));
+        for (int i = 0; i < grid.columnCount(); ++i)
+            ini.setValue(GridsSection, prefix + QString::number(i),
+                         QString::number(grid.isColumnHidden(i) ? 0 : grid.columnWidth(i)));
+        changed = true;
+    });
+    if (changed && !ini.save(&error)) {
         runtime.ui().messageBox(runtime.mainForm(), QStringLiteral("EWriteError\n") + error,
                                 QStringLiteral("Error"), MessageIcon::Error);
         return false;

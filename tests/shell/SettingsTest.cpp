@@ -2,6 +2,8 @@
 #include "StartupHarness.h"
 #include "TestSupport.h"
 
+#include "controls/dbStringGridEx.h"
+#include "project/AForm.h"
 #include "store/IniFile.h"
 
 #include <QLineEdit>
@@ -153,4 +155,38 @@ TEST(Settings, OptionsSaveTheLocationIntoTheFolderOfTheNextStart)
     EXPECT_EQ(h.rt.paths.SettingsFolder, PerUserSettingsFolder(h.rt));
     EXPECT_EQ(ChooseSettingsFolder(h.rt, h.folder(), nullptr), PerUserSettingsFolder(h.rt));
     EXPECT_EQ(ReadDatabaseLocation(h.rt, nullptr), "/data/crm.db");
+}
+
+// Column counts and widths of the grids, by form and grid name.
+TEST(Settings, GridLayoutRoundTrip)
+{
+    StartupHarness h;
+    h.write("settings.ini", "[Grids]\nfrmMain.gA.ColCount=3\nfrmMain.gA.0=55\nfrmMain.gA.1=abc\n"
+                            "frmMain.gA.7=10\nfrmMain.gB.0=66\nfrmMain.gUnused.ColCount=9\n");
+    h.rt.paths.SettingsFolder = h.folder();
+    auto *form = new project::TAForm(h.rt);
+    form->setObjectName("frmMain");
+    h.rt.addForm(form);
+    auto *a = new controls::TdbStringGridEx(form->client());
+    a->setObjectName("gA");
+    auto *b = new controls::TdbStringGridEx(form->client());
+    b->setObjectName("gB");
+    auto *unused = new controls::TdbStringGridEx(form->client());
+    unused->setObjectName("gUnused");
+    unused->setTextColumns({"One"});
+    LoadGridLayout(h.rt);
+    EXPECT_EQ(a->columnCount(), 3);
+    EXPECT_EQ(a->columnWidth(0), 55);
+    EXPECT_EQ(a->columnWidth(1), 100); // not a number
+    EXPECT_EQ(b->columnCount(), 0);    // no count of its own
+    a->setColumnWidth(2, 77);
+    a->FIsUsed = true;
+    unused->setColumnWidth(0, 33);
+    ASSERT_TRUE(SaveGridLayout(h.rt));
+    const platform::IniFile ini(h.folder() + "settings.ini");
+    EXPECT_EQ(ini.value("Grids", "frmMain.gA.ColCount"), "3");
+    EXPECT_EQ(ini.value("Grids", "frmMain.gA.2"), "77");
+    EXPECT_EQ(ini.value("Grids", "frmMain.gUnused.ColCount"), "9"); // not filled: kept
+    EXPECT_FALSE(ini.contains("Grids", "frmMain.gUnused.0"));
+    delete form;
 }
