@@ -88,6 +88,14 @@ void whileOpen(const std::function<void()> &open, const std::function<void()> &i
     open();
 }
 
+// With QUORLIN_SCREENSHOT_DIR set, the windows are saved there as the test goes.
+void picture(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORLIN_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
 QByteArray png(const QSize &size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -188,13 +196,13 @@ TEST_P(Contacts, APersonWithCompanyPhotoAndCvIsSavedAndShownAgain)
                   EXPECT_EQ(company->currentText(), "Globex");
 
                   // The photo through the tool bar's Open button.
-                  auto *picture = on<TdbImageDataBase>(person, "imgPhoto");
-                  QEnterEvent enter(QPointF(5, 5), picture->mapToGlobal(QPointF(5, 5)),
-                                    picture->mapToGlobal(QPointF(5, 5)));
-                  QApplication::sendEvent(picture, &enter);
+                  auto *photo = on<TdbImageDataBase>(person, "imgPhoto");
+                  QEnterEvent enter(QPointF(5, 5), photo->mapToGlobal(QPointF(5, 5)),
+                                    photo->mapToGlobal(QPointF(5, 5)));
+                  QApplication::sendEvent(photo, &enter);
                   ui.fileAnswers = {m_dir.filePath("in/ann.png")};
-                  click(picture->toolBar()->widgetForAction(picture->toolButtonOpen()));
-                  EXPECT_EQ(picture->picture().size(), QSize(60, 80));
+                  click(photo->toolBar()->widgetForAction(photo->toolButtonOpen()));
+                  EXPECT_EQ(photo->picture().size(), QSize(60, 80));
 
                   // The CV through the file control's left button.
                   auto *cv = on<TdbFileToDatabase>(person, "fileCv");
@@ -202,6 +210,7 @@ TEST_P(Contacts, APersonWithCompanyPhotoAndCvIsSavedAndShownAgain)
                   cv->leftButton()->trigger();
                   EXPECT_EQ(cv->text(), "cv.odt");
 
+                  picture(person, "person-filled");
                   filled = true;
                   click(on<TdbButton>(person, "btnSave"));
               });
@@ -225,17 +234,19 @@ TEST_P(Contacts, APersonWithCompanyPhotoAndCvIsSavedAndShownAgain)
               [&] {
                   EXPECT_EQ(on<TdbEdit>(person, "edLast")->text(), "Lovelace");
                   EXPECT_EQ(on<TdbComboBox>(person, "cbCompany")->currentText(), "Globex");
-                  auto *picture = on<TdbImageDataBase>(person, "imgPhoto");
-                  EXPECT_EQ(picture->picture().size(), QSize(60, 80));
+                  auto *photo = on<TdbImageDataBase>(person, "imgPhoto");
+                  EXPECT_EQ(photo->picture().size(), QSize(60, 80));
 
                   // A click enlarges the photo in the viewer.
-                  click(picture);
+                  click(photo);
                   ImageViewer *viewer = nullptr;
                   for (QWidget *w : QApplication::topLevelWidgets())
                       if (auto *v = qobject_cast<ImageViewer *>(w); v && v->isVisible())
                           viewer = v;
                   ASSERT_NE(viewer, nullptr);
                   EXPECT_EQ(viewer->pictureControl()->picture().size(), QSize(60, 80));
+                  picture(person, "person-reopened");
+                  picture(viewer, "viewer");
                   viewer->close();
 
                   // The CV opens from the stored bytes.
