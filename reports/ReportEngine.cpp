@@ -4,6 +4,7 @@
 #include "reports/QrCode.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <cmath>
 
@@ -90,6 +91,8 @@ struct ReportEngine::Impl {
     double columnLineHeight = 0;
     bool stopped = false;
     QList<CBand *> reprint;
+    QHash<QString, CPage *> subPages; // pages printed through sub-report objects, by name
+    int subReportDepth = 0;
     std::function<bool(const PreparedReport &, int)> pageFinished;
 
     Impl(const ReportModel &m, ReportData *d, ReportServices *s)
@@ -140,11 +143,6 @@ struct ReportEngine::Impl {
                                            "decode")
                                 .arg(model.fileName, v.name);
             break;
-        case ViewKind::SubReport:
-            warnings << QStringLiteral("Report template %1, object %2: sub-reports are not "
-                                       "printed")
-                            .arg(model.fileName, v.name);
-            break;
         default:
             break;
         }
@@ -184,8 +182,6 @@ struct ReportEngine::Impl {
                 bandNames << b.name;
         script->setBandNames(bandNames);
         for (const PageModel &p : ownModel.pages) {
-            if (p.isSubReport)
-                continue;
             auto cp = std::make_unique<CPage>();
             cp->p = &p;
             cp->looseModel.views = p.views;
@@ -206,6 +202,8 @@ struct ReportEngine::Impl {
                             other.get() != cb.get())
                             cb->child = other.get();
             structure(*cp);
+            if (p.isSubReport)
+                subPages.insert(p.name.toLower(), cp.get());
             pages.push_back(std::move(cp));
         }
         return script->prepare(error);
@@ -755,8 +753,40 @@ struct ReportEngine::Impl {
         place(items, marginLeft, marginTop + curY);
         curY += h;
         script->resetAggregatesOf(cb.b->name);
+        if (!printSubReports(cb, h, error))
+            return false;
         if (cb.child && cb.child != &cb)
             return printBand(*cb.child, error, fixed);
+        return true;
+    }
+
+    // The contents of a band's sub-report objects follow the band, at the objects' left
+    // edges: their pages' title, data and summary bands.
+    bool printSubReports(CBand &cb, double bandHeight, QString *error)
+    {
+        for (const CView &cv : cb.views) {
+            if (cv.v->kind != ViewKind::SubReport || subReportDepth >= 8)
+                continue;
+            CPage *sub = subPages.value(cv.v->subReportPage.toLower());
+            if (!sub || sub == page)
+                continue;
+            const double keepLeft = marginLeft;
+            curY = std::max(curY - bandHeight + cv.v->rect.top(), curY - bandHeight);
+            marginLeft += cv.v->rect.left();
+            ++subReportDepth;
+            bool ok = !sub->title || printBand(*sub->title, error);
+            for (qsizetype i = 0; ok && i < sub->blocks.size(); ++i) {
+                const int keep = data ? data->current : -1;
+                ok = printBlock(sub->blocks[i], error);
+                if (data)
+                    data->current = keep;
+            }
+            ok = ok && (!sub->summary || printBand(*sub->summary, error));
+            --subReportDepth;
+            marginLeft = keepLeft;
+            if (!ok)
+                return false;
+        }
         return true;
     }
 
@@ -874,7 +904,13 @@ struct ReportEngine::Impl {
         out = &result;
         result.pages.clear();
         result.name = model.fileName;
+        CPage *lastMain = nullptr;
+        for (auto &cp : pages)
+            if (!cp->p->isSubReport)
+                lastMain = cp.get();
         for (auto &cp : pages) {
+            if (cp->p->isSubReport)
+                continue;
             page = cp.get();
             reprint.clear();
             if (!startPage(true, error))
@@ -887,7 +923,7 @@ struct ReportEngine::Impl {
             }
             if (cp->summary && !printBand(*cp->summary, error))
                 return false;
-            if (!endPage(&cp == &pages.back(), error))
+            if (!endPage(cp.get() == lastMain, error))
                 return false;
         }
         return true;
@@ -936,7 +972,8 @@ bool ReportEngine::prepare(PreparedReport &out, QString *error)
     d->pageFinished = pageFinished;
     if (!d->compile(error))
         return false;
-    if (d->ownModel.pages.isEmpty() || d->pages.empty()) {
+    if (std::none_of(d->pages.begin(), d->pages.end(),
+                     [](const auto &p) { return !p->p->isSubReport; })) {
         *error = QStringLiteral("Report template %1: it has no report page").arg(d->model.fileName);
         return false;
     }

@@ -124,3 +124,40 @@ TEST(ReportRender, LabelsFillTheColumnsOfALineFirst)
     EXPECT_EQ(
         at, QList<QPointF>({{0, 0}, {210, 0}, {420, 0}, {0, 50}, {210, 50}, {420, 50}, {0, 100}}));
 }
+
+TEST(ReportRender, SubReportPrintsItsPageAfterItsBand)
+{
+    const QByteArray xml =
+        "<TfrxReport><TfrxReportPage Name=\"Main\" LeftMargin=\"0\" TopMargin=\"0\">"
+        "<TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"40\">"
+        "<TfrxMemoView Name=\"Head\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"20\" "
+        "Text=\"Head\"/>"
+        "<TfrxSubreport Name=\"Sub\" Left=\"50\" Top=\"20\" Width=\"300\" Height=\"20\" "
+        "Page=\"Inner\"/>"
+        "</TfrxReportTitle>"
+        "<TfrxReportSummary Name=\"S\" Top=\"100\" Height=\"20\">"
+        "<TfrxMemoView Name=\"End\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"20\" Text=\"End\"/>"
+        "</TfrxReportSummary></TfrxReportPage>"
+        "<TfrxReportPage Name=\"Inner\"><TfrxMasterData Name=\"Rows\" Top=\"0\" Height=\"20\" "
+        "DataSetName=\"Report\"><TfrxMemoView Name=\"N\" Left=\"0\" Top=\"0\" Width=\"200\" "
+        "Height=\"20\" GapX=\"0\" Text=\"Row [Report.&#34;n&#34;]\"/></TfrxMasterData>"
+        "</TfrxReportPage></TfrxReport>";
+    reports::Template t;
+    reports::ReportModel m;
+    QString error;
+    ASSERT_TRUE(reports::readTemplate(xml, "sub.fr3", t, &error) &&
+                reports::buildReportModel(t, m, &error))
+        << error.toStdString();
+    reports::ReportData data;
+    data.fields = {"n"};
+    data.rows.push_back({1});
+    data.rows.push_back({2});
+    reports::ReportEngine engine(m, &data);
+    reports::PreparedReport out;
+    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    ASSERT_EQ(out.pages.size(), 1); // the sub-report's page is no page of its own
+    EXPECT_EQ(reports::pageTexts(out.pages[0]), QStringList({"Head", "Row 1", "Row 2", "End"}));
+    for (const reports::DrawItem &item : out.pages[0].items)
+        if (item.text == "Row 1")
+            EXPECT_EQ(item.rect.topLeft(), QPointF(50, 21));
+}
