@@ -64,12 +64,15 @@ protected:
             route(WidgetEvent::Exit, event);
             break;
         case QEvent::KeyPress:
-            route(WidgetEvent::KeyDown, event);
-            if (!static_cast<QKeyEvent *>(event)->text().isEmpty())
-                route(WidgetEvent::KeyPress, event);
+            if (route(WidgetEvent::KeyDown, event))
+                return true;
+            if (!static_cast<QKeyEvent *>(event)->text().isEmpty() &&
+                route(WidgetEvent::KeyPress, event))
+                return true;
             break;
         case QEvent::KeyRelease:
-            route(WidgetEvent::KeyUp, event);
+            if (route(WidgetEvent::KeyUp, event))
+                return true;
             break;
         case QEvent::Resize:
             route(WidgetEvent::Resize, event);
@@ -87,11 +90,14 @@ protected:
     }
 
 private:
-    void route(WidgetEvent kind, QEvent *event)
+    // True when the router consumed the event.
+    bool route(WidgetEvent kind, QEvent *event)
     {
         const char *router = m_routers[size_t(kind)];
-        if (router && m_sender && m_routerAlive)
-            m_router->routeEvent(router, m_sender, event);
+        if (!router || !m_sender || !m_routerAlive)
+            return false;
+        m_router->routeEvent(router, m_sender, event);
+        return m_routerAlive && m_router->takeConsumed();
     }
 
     QPointer<QObject> m_sender;

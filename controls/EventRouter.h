@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <initializer_list>
+#include <utility>
 
 class QEvent;
 class QWidget;
@@ -24,8 +25,14 @@ public:
     // object, and checks of a QPointer to it, keep such late events away from the router.
     QObject *lifetime() { return &m_lifetime; }
 
+    // Called by routeEvent to keep the event from the control (a key the script dropped).
+    void consumeEvent() { m_consumed = true; }
+    // Whether the event just routed was consumed; clears the mark.
+    bool takeConsumed() { return std::exchange(m_consumed, false); }
+
 private:
     QObject m_lifetime;
+    bool m_consumed = false;
 };
 
 // Events that every widget has, as the window system delivers them.

@@ -52,10 +52,13 @@ void removeNewDatabase(Runtime &runtime)
                 runtime.paths.DatabaseFile);
 }
 
-void runUserScript(Runtime &runtime)
+// False when the script's main block raised an error it did not catch: the program ends.
+bool runUserScript(Runtime &runtime, QString &error)
 {
-    runtime.log(QStringLiteral("running the user script"));
-    runtime.script().runUserScript();
+    if (runtime.script().runUserScript() != platform::ScriptHooks::ScriptRun::RuntimeError)
+        return true;
+    error = QStringLiteral("the user script stopped with an error");
+    return false;
 }
 
 BootstrapResult sqliteBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool &statementFailed,
@@ -90,8 +93,8 @@ BootstrapResult sqliteBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool
     runtime.log(QStringLiteral("database file: ") + runtime.paths.DatabaseFile +
                 (existed ? QStringLiteral(" (existing)") : QStringLiteral(" (created)")));
 
-    if (runtime.flags.ScriptEnabled)
-        runUserScript(runtime);
+    if (runtime.flags.ScriptEnabled && !runUserScript(runtime, error))
+        return BootstrapResult::Fatal;
 
     if (!existed) {
         statementFailed = !runSchemaStatements(runtime, db, schemaStatements(runtime));
@@ -117,13 +120,14 @@ BootstrapResult sqliteBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool
     return BootstrapResult::Completed;
 }
 
-BootstrapResult mysqlBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool &statementFailed)
+BootstrapResult mysqlBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool &statementFailed,
+                               QString &error)
 {
     if (TfrmOptionsOrvane *options = mainForm.optionsDialog())
         options->hideDatabaseLocationPage();
     if (runtime.flags.ConnectDialogDisabled) {
-        if (runtime.flags.ScriptEnabled)
-            runUserScript(runtime);
+        if (runtime.flags.ScriptEnabled && !runUserScript(runtime, error))
+            return BootstrapResult::Fatal;
         return BootstrapResult::Completed;
     }
     TfrmMySQLLogin *login = mainForm.loginDialog();
@@ -132,8 +136,8 @@ BootstrapResult mysqlBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm, bool 
         runtime.ui().showMessage(QStringLiteral("Can't connect to MySQL server"));
         return BootstrapResult::EndStartup;
     }
-    if (runtime.flags.ScriptEnabled)
-        runUserScript(runtime);
+    if (runtime.flags.ScriptEnabled && !runUserScript(runtime, error))
+        return BootstrapResult::Fatal;
     // The dialog's answer decides: a connection left open by a failed attempt has no database.
     platform::MysqlDatabase &db = runtime.mysql();
     if (result != TfrmMySQLLogin::Result::Connected || !db.isConnected())
@@ -155,7 +159,7 @@ BootstrapResult DatabaseBootstrap(Runtime &runtime, TfrmMainOrvane &mainForm,
 {
     statementFailed = false;
     if (runtime.dialect().kind() == platform::Dialect::MySql)
-        return mysqlBootstrap(runtime, mainForm, statementFailed);
+        return mysqlBootstrap(runtime, mainForm, statementFailed, error);
     return sqliteBootstrap(runtime, mainForm, statementFailed, error);
 }
 

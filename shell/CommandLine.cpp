@@ -28,6 +28,16 @@ CommandLine ParseCommandLine(const QStringList &argv)
         const QString &a = argv[i];
         if (a == u"--check") {
             cl.check = true;
+        } else if (a == u"--headless") {
+            cl.headless = true;
+        } else if (a == u"--answer") {
+            const QString value = argv.value(i + 1).toLower();
+            if (value != u"yes" && value != u"no") {
+                cl.error = QStringLiteral("--answer needs yes or no");
+                break;
+            }
+            cl.answer = value;
+            ++i;
         } else if (a == u"--project" || a == u"--screenshot") {
             if (i + 1 >= argv.size()) {
                 cl.error = a + QStringLiteral(" needs a folder");

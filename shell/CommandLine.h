@@ -15,6 +15,10 @@ struct CommandLine {
     QString programName;
     bool check = false;       // --check: start up without a user and report each step
     QString screenshotFolder; // --screenshot DIR: save pictures of the shown forms and exit
+    // --headless: the whole application without a display and without a user.
+    bool headless = false;
+    // --answer yes|no: how questions are answered without a user (empty: default button).
+    QString answer;
     QStringList arguments;    // everything else, in order (argument 0 excluded)
     QString error;            // an option without its value
 };

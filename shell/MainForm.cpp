@@ -1,6 +1,9 @@
 #include "shell/MainForm.h"
 
 #include "script/Archive.h"
+#include "script/DesignerLink.h"
+#include "script/EventRouting.h"
+#include "script/ScriptHost.h"
 #include "shell/Bootstrap.h"
 #include "actions/ButtonActions.h"
 #include "actions/FillDictionaries.h"
@@ -44,9 +47,23 @@ TfrmMainOrvane::TfrmMainOrvane(Runtime &runtime) : project::TAForm(runtime)
     buildMenu();
     // Only an exact "/debug" in first place starts the link to the designer.
     m_designerLink = !runtime.paths.Arguments.isEmpty() && runtime.paths.Arguments.first() == u"/debug";
+    if (m_designerLink) {
+        m_link = std::make_unique<script::DesignerLink>(QStringLiteral("CP1252"));
+        m_link->open();
+    }
+    // A test may have put its own stand-in for the script in place.
+    if (!runtime.hasScriptHooks()) {
+        m_script = std::make_unique<script::ScriptHost>(runtime, this);
+        m_script->setDesignerLink(m_link.get());
+        runtime.setScriptHooks(m_script.get());
+    }
 }
 
-TfrmMainOrvane::~TfrmMainOrvane() = default;
+TfrmMainOrvane::~TfrmMainOrvane()
+{
+    if (m_script)
+        runtime().setScriptHooks(nullptr);
+}
 
 void TfrmMainOrvane::buildMenu()
 {
@@ -223,9 +240,14 @@ void TfrmMainOrvane::LoadPicture(const QByteArray &data, const QString &entryNam
     target->setPicture(picture);
 }
 
-void TfrmMainOrvane::routeEvent(const char *router, QObject *sender, QEvent *)
+void TfrmMainOrvane::routeEvent(const char *router, QObject *sender, QEvent *event)
 {
-    // The script procedures of the other events are called here by the script host.
+    if (m_script) {
+        if (script::RouteEvent(*m_script, router, sender, event) == script::RouteOutcome::Consume)
+            consumeEvent();
+        return;
+    }
+    // Without a script host (a test's stand-in) the buttons still act.
     if (qstrcmp(router, "OnButtonClick") == 0)
         if (auto *button = qobject_cast<controls::TdbButton *>(sender))
             actions::OnButtonClick(runtime(), *button);

@@ -5,8 +5,15 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 class QAction;
 class QMenu;
+
+namespace script {
+class DesignerLink;
+class ScriptHost;
+}
 
 namespace shell {
 
@@ -49,6 +56,8 @@ public:
 
     // True when the first argument asked for the link to the designer.
     bool designerLinkRequested() const { return m_designerLink; }
+    // The script host this window made (null when a test installed its own hooks).
+    script::ScriptHost *scriptHost() const { return m_script.get(); }
 
     QAction *mniClose() const { return m_close; }
     QAction *mniOptions() const { return m_optionsMenu; }
@@ -77,6 +86,8 @@ private:
     TfrmOrvaneAbout *m_aboutBox = nullptr;
     TfrmMySQLLogin *m_login = nullptr;
     bool m_designerLink = false;
+    std::unique_ptr<script::DesignerLink> m_link;
+    std::unique_ptr<script::ScriptHost> m_script;
 
     QMenu *m_fileMenu = nullptr;
     QMenu *m_optionsMenuWidget = nullptr;

@@ -3,6 +3,7 @@
 #include "shell/MySqlLoginDialog.h"
 #include "shell/OptionsDialog.h"
 #include "shell/SmallWindows.h"
+#include "script/ScriptHost.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
@@ -16,6 +17,26 @@
 #include <vector>
 
 namespace {
+
+// Without a user: every message goes to standard error as "caption: text" and is answered
+// with its default button, or questions with the answer the command line gave.
+class HeadlessUi : public platform::RecordingUiServices
+{
+public:
+    explicit HeadlessUi(int answer) : platform::RecordingUiServices(true), m_answer(answer) {}
+    int messageBox(QWidget *parent, const QString &text, const QString &caption,
+                   platform::MessageIcon icon, int buttons, int defaultButton) override
+    {
+        const int pressed = platform::RecordingUiServices::messageBox(parent, text, caption, icon,
+                                                                      buttons, defaultButton);
+        if (m_answer && (buttons & platform::Yes) && (buttons & platform::No))
+            return m_answer;
+        return pressed;
+    }
+
+private:
+    int m_answer;
+};
 
 // Renders every form, the main form first, at its designed size into FOLDER/<form>.png.
 int takeScreenshots(platform::Runtime &runtime, const QString &folder)
@@ -54,7 +75,7 @@ int main(int argc, char **argv)
         return 2;
     }
     // A check shows no window at all.
-    if (cl.check)
+    if (cl.check || cl.headless)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!cl.check && !cl.screenshotFolder.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -81,7 +102,13 @@ int main(int argc, char **argv)
     runtime.paths.ProjectFolder = cl.projectFolder;
     runtime.paths.Arguments = QApplication::arguments().mid(1);
 
-    platform::RecordingUiServices unattendedUi(/*echo=*/true);
+    HeadlessUi unattendedUi(cl.answer == u"yes"  ? platform::Yes
+                            : cl.answer == u"no" ? platform::No
+                                                 : 0);
+    if (cl.headless) {
+        runtime.flags.Unattended = true;
+        runtime.setUi(&unattendedUi);
+    }
     if (cl.check) {
         runtime.flags.Unattended = true;
         runtime.setUi(&unattendedUi);
@@ -107,6 +134,15 @@ int main(int argc, char **argv)
         status = (result.completed && !result.statementFailed) ? 0 : 1;
     } else if (result.fatal) {
         status = 1;
+    } else if (cl.headless) {
+        // Runs until the main form closes or the script ends the application.
+        QObject::connect(mainForm.get(), &project::TAForm::closed, &app, [] {
+            QCoreApplication::exit(0);
+        });
+        mainForm->show();
+        QApplication::exec();
+        const script::ScriptHost *host = mainForm->scriptHost();
+        status = (host && host->uncaughtErrors() > 0) ? 1 : 0;
     } else if (!cl.screenshotFolder.isEmpty()) {
         status = takeScreenshots(runtime, cl.screenshotFolder);
     } else {

@@ -30,8 +30,15 @@ class ScriptHooks
 {
 public:
     virtual ~ScriptHooks() = default;
+    // How a run of the user script went.
+    enum class ScriptRun {
+        NoScript,     // no script files: nothing ran
+        Ran,          // compiled, main block run to its end
+        CompileError, // reported; the program goes on without the script
+        RuntimeError, // the main block raised an error that it did not catch
+    };
     // Compiles and runs the user script's main block.
-    virtual void runUserScript() {}
+    virtual ScriptRun runUserScript() { return ScriptRun::NoScript; }
     // The button's dbOnClick procedure, called with the button and a Cancel flag; true when
     // the procedure cancelled the click.
     virtual bool onButtonClick(QObject *button)
@@ -117,6 +124,8 @@ public:
 
     ScriptHooks &script() const { return *m_script; }
     void setScriptHooks(ScriptHooks *hooks);
+    // Whether a script host (or a test's stand-in) is installed.
+    bool hasScriptHooks() const { return m_script != &m_noScript; }
 
     RegistryStore &registry() { return m_registry; }
     void setRegistryFile(const QString &file) { m_registry = RegistryStore(file); }

@@ -18,11 +18,12 @@
 struct RecordingScript : platform::ScriptHooks {
     std::function<void()> onRun;
     int runs = 0;
-    void runUserScript() override
+    ScriptRun runUserScript() override
     {
         ++runs;
         if (onRun)
             onRun();
+        return ScriptRun::Ran;
     }
 };
 

@@ -1,0 +1,244 @@
+// The members that the program gives its data-bound controls, beyond their published
+// properties: the button's click, the edits' clipboard and selection, the lookup combo box's
+// list operations and the grid's cells and queries.
+
+#include "HostLibrary.h"
+#include "LibraryHandlers.h"
+#include "ScriptHost.h"
+
+#include "controls/dbButton.h"
+#include "controls/dbComboBox.h"
+#include "controls/dbDateTimePicker.h"
+#include "controls/dbEdit.h"
+#include "controls/dbMemo.h"
+#include "controls/dbPageControl.h"
+#include "controls/dbStringGridEx.h"
+#include "controls/dbTabSheet.h"
+
+#include <pascal/engine.h>
+
+#include <QAbstractItemView>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+namespace script
+{
+
+namespace
+{
+
+using pascal::Call;
+
+template <typename T> T *self(Call &c)
+{
+    auto *object = qobject_cast<T *>(c.self());
+    if (!object)
+        c.raise(QStringLiteral("The object is not a %1")
+                    .arg(QLatin1String(T::staticMetaObject.className())));
+    return object;
+}
+
+// The clipboard and selection members shared by the single-line edits.
+std::vector<MemberHandler> lineEditMembers()
+{
+    return {
+        {"Clear", [](Call &c) { self<QLineEdit>(c)->clear(); }},
+        {"CopyToClipboard", [](Call &c) { self<QLineEdit>(c)->copy(); }},
+        {"CutToClipboard", [](Call &c) { self<QLineEdit>(c)->cut(); }},
+        {"PasteFromClipboard", [](Call &c) { self<QLineEdit>(c)->paste(); }},
+        {"GetTextLen", [](Call &c) { c.setIntResult(self<QLineEdit>(c)->text().size()); }},
+        {"SelectAll", [](Call &c) { self<QLineEdit>(c)->selectAll(); }},
+        {"SelStart", [](Call &c) { c.setIntResult(self<QLineEdit>(c)->cursorPosition()); },
+         [](Call &c) { self<QLineEdit>(c)->setCursorPosition(int(c.intArg(0))); }},
+        {"SelLength", [](Call &c) { c.setIntResult(self<QLineEdit>(c)->selectedText().size()); },
+         [](Call &c) {
+             QLineEdit *e = self<QLineEdit>(c);
+             e->setSelection(e->cursorPosition(), int(c.intArg(0)));
+         }},
+        {"SelText", [](Call &c) { c.setStringResult(self<QLineEdit>(c)->selectedText()); },
+         [](Call &c) { self<QLineEdit>(c)->insert(c.stringArg(0)); }},
+    };
+}
+
+std::vector<MemberHandler> memoMembers()
+{
+    return {
+        {"Clear", [](Call &c) { self<QPlainTextEdit>(c)->clear(); }},
+        {"CopyToClipboard", [](Call &c) { self<QPlainTextEdit>(c)->copy(); }},
+        {"CutToClipboard", [](Call &c) { self<QPlainTextEdit>(c)->cut(); }},
+        {"PasteFromClipboard", [](Call &c) { self<QPlainTextEdit>(c)->paste(); }},
+        {"GetTextLen",
+         [](Call &c) { c.setIntResult(self<QPlainTextEdit>(c)->toPlainText().size()); }},
+        {"SelectAll", [](Call &c) { self<QPlainTextEdit>(c)->selectAll(); }},
+        {"Text", [](Call &c) { c.setStringResult(self<QPlainTextEdit>(c)->toPlainText()); },
+         [](Call &c) { self<QPlainTextEdit>(c)->setPlainText(c.stringArg(0)); }},
+        {"SaveToFileUTF8",
+         [](Call &c) {
+             QFile file(c.stringArg(0));
+             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                 c.raise(QStringLiteral("Cannot create file \"%1\". %2")
+                             .arg(c.stringArg(0), file.errorString()),
+                         QStringLiteral("EFCreateError"));
+             QString text = self<QPlainTextEdit>(c)->toPlainText();
+             text.replace(u'\n', QLatin1String("\r\n"));
+             file.write(text.toUtf8() + "\r\n");
+         }},
+    };
+}
+
+QAbstractItemModel *modelOf(Call &c)
+{
+    auto *view = qobject_cast<QAbstractItemView *>(c.self());
+    if (!view || !view->model())
+        c.raise(QStringLiteral("The grid has no rows"));
+    return view->model();
+}
+
+QModelIndex cellIndex(Call &c, QAbstractItemModel *model)
+{
+    const QModelIndex index = model->index(int(c.intArg(1)), int(c.intArg(0)));
+    if (!index.isValid())
+        c.raise(
+            QStringLiteral("Grid index out of bounds (%1, %2)").arg(c.intArg(0)).arg(c.intArg(1)),
+            QStringLiteral("ERangeError"));
+    return index;
+}
+
+} // namespace
+
+QStringList registerControlMembers(ScriptHost &host)
+{
+    pascal::Engine &e = *host.engine();
+    QStringList errors;
+    errors << registerClassMembers(
+        e, "TdbButton",
+        std::vector<MemberHandler>{
+            // As a user's click: the script's click procedure, the action, the after-click.
+            {"Click", [](Call &c) { self<controls::TdbButton>(c)->click(); }},
+            {"dbGetSqlStatement",
+             [](Call &c) { c.setStringResult(self<controls::TdbButton>(c)->FGetSqlStatement); }},
+        });
+    errors << registerClassMembers(e, "TdbEdit", lineEditMembers());
+    auto editCount = lineEditMembers();
+    errors << registerClassMembers(e, "TdbEditCount", editCount);
+    auto fileMembers = lineEditMembers();
+    fileMembers.resize(6); // no selection properties
+    errors << registerClassMembers(e, "TdbFileToDatabase", fileMembers);
+    errors << registerClassMembers(e, "TdbMemo", memoMembers());
+    errors << registerClassMembers(
+        e, "TdbDateTimePicker",
+        std::vector<MemberHandler>{
+            {"DateTime",
+             [](Call &c) { c.setResult(self<controls::TdbDateTimePicker>(c)->dateTime()); },
+             [](Call &c) {
+                 self<controls::TdbDateTimePicker>(c)->setDateTime(c.arg(0).toDateTime());
+             }},
+        });
+    errors << registerClassMembers(
+        e, "TdbComboBox",
+        std::vector<MemberHandler>{
+            {"GetCount",
+             [](Call &c) { c.setIntResult(self<controls::TdbComboBox>(c)->GetCount()); }},
+            {"DoOnChange", [](Call &c) { self<controls::TdbComboBox>(c)->DoOnChange(); }},
+            {"Clear", [](Call &c) { self<controls::TdbComboBox>(c)->Clear(); }},
+            {"SetAllCheckBoxes",
+             [](Call &c) { self<controls::TdbComboBox>(c)->SetAllCheckBoxes(c.boolArg(0)); }},
+            {"dbAddRecord",
+             [](Call &c) {
+                 self<controls::TdbComboBox>(c)->dbAddRecord(int(c.intArg(0)), c.stringArg(1));
+             }},
+            {"dbEditRecord",
+             [](Call &c) {
+                 self<controls::TdbComboBox>(c)->dbEditRecord(int(c.intArg(0)), c.stringArg(1));
+             }},
+            {"dbDeleteRecord",
+             [](Call &c) { self<controls::TdbComboBox>(c)->dbDeleteRecord(int(c.intArg(0))); }},
+            {"dbSQLExecute",
+             [](Call &c) { self<controls::TdbComboBox>(c)->dbSQLExecute(c.stringArg(0)); }},
+            {"dbIndexToID",
+             [](Call &c) {
+                 c.setIntResult(self<controls::TdbComboBox>(c)->dbIndexToID(int(c.intArg(0))));
+             }},
+            {"dbUpdate", [](Call &c) { self<controls::TdbComboBox>(c)->dbUpdate(); }},
+            {"ItemsChecked",
+             [](Call &c) {
+                 c.setBoolResult(self<controls::TdbComboBox>(c)->ItemsChecked(int(c.intArg(0))));
+             },
+             [](Call &c) {
+                 self<controls::TdbComboBox>(c)->setItemsChecked(int(c.intArg(0)), c.boolArg(1));
+             }},
+        });
+    errors << registerClassMembers(
+        e, "TdbGroupBox",
+        std::vector<MemberHandler>{
+            {"FindComponent",
+             [](Call &c) {
+                 QObject *found = nullptr;
+                 for (QObject *o : c.self()->findChildren<QObject *>())
+                     if (!c.stringArg(0).isEmpty() &&
+                         o->objectName().compare(c.stringArg(0), Qt::CaseInsensitive) == 0) {
+                         found = o;
+                         break;
+                     }
+                 c.setObjectResult(found);
+             }},
+        });
+    errors << registerClassMembers(
+        e, "TdbPageControl",
+        std::vector<MemberHandler>{
+            {"ActivePageIndex",
+             [](Call &c) { c.setIntResult(self<QTabWidget>(c)->currentIndex()); },
+             [](Call &c) { self<QTabWidget>(c)->setCurrentIndex(int(c.intArg(0))); }},
+        });
+    errors << registerClassMembers(e, "TdbTabSheet",
+                                   std::vector<MemberHandler>{
+                                       {"TabIndex",
+                                        [](Call &c) {
+                                            QWidget *sheet = qobject_cast<QWidget *>(c.self());
+                                            for (QWidget *p = sheet ? sheet->parentWidget()
+                                                                    : nullptr;
+                                                 p; p = p->parentWidget())
+                                                if (auto *tabs = qobject_cast<QTabWidget *>(p)) {
+                                                    c.setIntResult(tabs->indexOf(sheet));
+                                                    return;
+                                                }
+                                            c.setIntResult(-1);
+                                        }},
+                                   });
+    errors << registerClassMembers(
+        e, "TdbStringGridEx",
+        std::vector<MemberHandler>{
+            {"dbUpdate",
+             [](Call &c) {
+                 self<controls::TdbStringGridEx>(c)->dbExecute();
+                 c.setStringResult(QString());
+             }},
+            {"dbSQLExecute", [](Call &c) { self<controls::TdbStringGridEx>(c)->dbSQLExecute(); }},
+            {"RowCount", [](Call &c) { c.setIntResult(modelOf(c)->rowCount()); }},
+            {"Cells",
+             [](Call &c) {
+                 QAbstractItemModel *m = modelOf(c);
+                 c.setStringResult(m->data(cellIndex(c, m)).toString());
+             },
+             [](Call &c) {
+                 QAbstractItemModel *m = modelOf(c);
+                 m->setData(cellIndex(c, m), c.stringArg(2));
+             }},
+            {"SelectedRow",
+             [](Call &c) {
+                 auto *view = self<QAbstractItemView>(c);
+                 c.setIntResult(view->currentIndex().isValid() ? view->currentIndex().row() : -1);
+             },
+             [](Call &c) {
+                 auto *view = self<QAbstractItemView>(c);
+                 const int column = std::max(0, view->currentIndex().column());
+                 view->setCurrentIndex(view->model()->index(int(c.intArg(0)), column));
+             }},
+        });
+    return errors;
+}
+
+} // namespace script

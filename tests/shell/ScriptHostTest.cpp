@@ -1,0 +1,375 @@
+// The user script in real projects: loading and compiling, events reaching its procedures
+// with their write-backs, the database functions and the link to the designer.
+
+#include "StartupHarness.h"
+
+#include "controls/dbButton.h"
+#include "controls/dbEdit.h"
+#include "script/DesignerLink.h"
+#include "script/EventRouting.h"
+#include "script/ScriptHost.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QtEndian>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Types text into a widget as key presses and releases, the way the window system does.
+void typeKeys(QWidget *w, const QString &text)
+{
+    for (QChar ch : text) {
+        const int key = ch.isLetter() ? Qt::Key_A + (ch.toUpper().unicode() - 'A') : ch.unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+const QByteArray Tables = "[people]\n-name=TEXT\n_age=INTEGER\n";
+
+// A main form with an edit, a number edit and two buttons, and a second form.
+QByteArray projectForms(const QString &mainExtra = QString())
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?>\n<main>"
+               "<frmMain Caption=\"Test\" ScriptEnabled=\"True\" %1>"
+               "<TdbEdit Name=\"edName\" Left=\"8\" Top=\"8\" Width=\"100\" dbTable=\"people\" "
+               "dbField=\"name\" dbOnChange=\"NameChanged\" dbOnKeyDown=\"NameKeyDown\" "
+               "TabOrder=\"0\" TabStop=\"True\"/>"
+               "<TdbEdit Name=\"edAge\" Left=\"8\" Top=\"40\" Width=\"100\" NumbersOnly=\"True\" "
+               "dbOnKeyPress=\"AgeKeyPress\" TabOrder=\"1\" TabStop=\"True\"/>"
+               "<TdbButton Name=\"btnShow\" Caption=\"Find\" dbActionType=\"adbSearch\" "
+               "dbOnClick=\"ShowClick\" dbOnAfterClick=\"ShowAfter\"/>"
+               "</frmMain>"
+               "<frmOther Caption=\"Other\" dbOnClose=\"OtherClosed\">"
+               "<TdbButton Name=\"btnClose\" Caption=\"Close\" dbActionType=\"adbCloseForm\"/>"
+               "</frmOther></main>\n")
+        .arg(mainExtra)
+        .toUtf8();
+}
+
+// A harness whose main form makes the real script host.
+struct ScriptProject : StartupHarness {
+    explicit ScriptProject(const QByteArray &script, const QByteArray &forms = projectForms())
+    {
+        rt.setScriptHooks(nullptr);
+        write("forms.xml", forms);
+        write("tables.ini", Tables);
+        if (!script.isNull())
+            write("Script/script.pas", script);
+    }
+    script::ScriptHost &host() { return *mainForm->scriptHost(); }
+    QWidget *control(const QString &name) { return mainForm->findChild<QWidget *>(name); }
+    QStringList texts() const { return ui.texts(); }
+};
+
+// Procedures that report through ShowMessage, so that the recording user sees each call.
+const QByteArray EventScript = R"(
+var Cancelled: Boolean;
+procedure SetCancelled;
+begin
+  Cancelled := True;
+end;
+procedure ShowClick(Sender: TObject; var Cancel: Boolean);
+begin
+  ShowMessage('click ' + TComponent(Sender).Name);
+  Cancel := Cancelled;
+end;
+procedure ClickShow;
+begin
+  frmMain.btnShow.Click;
+end;
+procedure ShowAfter(Sender: TObject);
+begin
+  ShowMessage('after');
+end;
+procedure OtherClosed(Sender: TObject; Action: string);
+begin
+  ShowMessage('closed "' + Action + '"');
+end;
+procedure NameKeyDown(Sender: TObject; var Key: Word; Shift, Alt, Ctrl: Boolean);
+begin
+  if Key = 88 then Key := 0;  // X never reaches the edit
+end;
+procedure AgeKeyPress(Sender: TObject; var Key: string);
+begin
+  ShowMessage('key ' + IntToStr(Ord(Key[1])));
+end;
+procedure NameChanged(Sender: TObject);
+begin
+  if frmMain.edName.Text = 'red' then frmMain.edName.Font.Color := clRed;
+end;
+begin
+  Cancelled := False;
+end.
+)";
+
+} // namespace
+
+TEST(ScriptHost, ErrorPositionIsSplitAtTheFirstColon)
+{
+    const struct {
+        const char *position;
+        int line, column;
+    } cases[] = {{"12:5", 12, 5}, {"7", -1, 7}, {"x", -1, -1}, {"3:y", 3, -1}, {":4", -1, 4}};
+    for (const auto &c : cases) {
+        int line = 0, column = 0;
+        script::SplitErrorPosition(QString::fromLatin1(c.position), line, column);
+        EXPECT_EQ(line, c.line) << c.position;
+        EXPECT_EQ(column, c.column) << c.position;
+    }
+}
+
+TEST(ScriptHost, ScriptFilesDecideWhatRuns)
+{
+    { // No Script folder: nothing is read, nothing shown, events call nothing.
+        ScriptProject p(QByteArray{});
+        ASSERT_TRUE(p.start().completed);
+        EXPECT_TRUE(p.texts().isEmpty());
+        EXPECT_FALSE(p.host().compiled());
+        EXPECT_TRUE(p.logged("user script").isEmpty());
+    }
+    { // A compile error: the box names it with its position; the main block does not run.
+        ScriptProject p("begin\n  ShowMessage('ran');\n  x := 1;\nend.\n");
+        ASSERT_TRUE(p.start().completed);
+        ASSERT_EQ(p.ui.messages.size(), 1);
+        EXPECT_EQ(p.ui.messages[0].caption, "Script error");
+        EXPECT_TRUE(p.ui.messages[0].text.endsWith(" at 3:3")) << p.texts()[0].toStdString();
+        EXPECT_FALSE(p.host().compiled());
+    }
+    { // The main block runs before the tables of a new database exist.
+        ScriptProject p(
+            "begin ShowMessage(VarToStr(SQLExecute('SELECT COUNT(*) FROM sqlite_master'))); end.");
+        ASSERT_TRUE(p.start().completed);
+        EXPECT_EQ(p.texts(), QStringList{"0"});
+        EXPECT_EQ(p.logged("user script: ran").size(), 1);
+    }
+}
+
+TEST(ScriptHost, CompiledFormIsWrittenOnlyInDebugModeAndRunsWithoutSource)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString dcu = folder + "Script/script.dcu";
+    {
+        ScriptProject p("begin ShowMessage('main'); end.");
+        Q_UNUSED(p);
+    }
+    for (const char *argument : {"/DEBUG", "/debug"}) {
+        ScriptProject p("begin ShowMessage('main'); end.");
+        p.rt.paths.Arguments = {QString::fromLatin1(argument)};
+        ASSERT_TRUE(p.start().completed);
+        EXPECT_EQ(p.texts(), QStringList{"main"});
+        EXPECT_EQ(QFile::exists(p.folder() + "Script/script.dcu"),
+                  QByteArray(argument) == "/debug");
+        if (QByteArray(argument) != "/debug")
+            continue;
+        // Only the compiled form: it runs without its source.
+        QFile::copy(p.folder() + "Script/script.dcu", dcu + ".saved");
+        ScriptProject q(QByteArray{});
+        QDir().mkpath(q.folder() + "Script");
+        ASSERT_TRUE(
+            QFile::copy(p.folder() + "Script/script.dcu", q.folder() + "Script/script.dcu"));
+        ASSERT_TRUE(q.start().completed);
+        EXPECT_EQ(q.texts(), QStringList{"main"});
+
+        // A damaged one is reported and nothing of it runs.
+        ScriptProject r(QByteArray{});
+        QFile bytes(p.folder() + "Script/script.dcu");
+        ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+        QByteArray data = bytes.readAll();
+        data.truncate(data.size() / 2);
+        r.write("Script/script.dcu", data);
+        ASSERT_TRUE(r.start().completed);
+        ASSERT_EQ(r.texts().size(), 1);
+        EXPECT_TRUE(r.texts()[0].startsWith("The compiled script ")) << r.texts()[0].toStdString();
+        EXPECT_TRUE(r.texts()[0].endsWith(" is damaged"));
+    }
+}
+
+TEST(ScriptHost, RuntimeErrorOfTheMainBlockEndsStartUp)
+{
+    ScriptProject p("begin raise Exception.Create('broken'); end.");
+    const shell::StartupResult r = p.start();
+    EXPECT_TRUE(r.fatal);
+    ASSERT_EQ(p.ui.messages.size(), 1);
+    EXPECT_TRUE(p.texts()[0].startsWith("broken"));
+    EXPECT_EQ(p.host().uncaughtErrors(), 1);
+}
+
+TEST(ScriptHost, ButtonClickRunsProcedureActionAndAfterClickUnlessCancelled)
+{
+    for (bool cancel : {false, true}) {
+        ScriptProject p(EventScript);
+        ASSERT_TRUE(p.start().completed);
+        if (cancel)
+            p.host().engine()->callFunction("SetCancelled");
+        // The script's Click is the user's click.
+        p.host().engine()->callFunction("ClickShow");
+        if (cancel)
+            EXPECT_EQ(p.texts(), QStringList{"click btnShow"});
+        else
+            EXPECT_EQ(p.texts(), (QStringList{"click btnShow", "after"}));
+    }
+}
+
+TEST(ScriptHost, CloseProcedureGetsTheFormsActionWhichIsThenCleared)
+{
+    ScriptProject p(EventScript);
+    ASSERT_TRUE(p.start().completed);
+    project::TAForm *other = nullptr;
+    for (const auto &f : p.rt.forms)
+        if (f && f->objectName() == "frmOther")
+            other = qobject_cast<project::TAForm *>(f.data());
+    ASSERT_TRUE(other);
+    other->dbAction = "ShowForm"; // as the button that opened it left it
+    other->show();
+    other->close();
+    other->show(); // nothing set the action since
+    other->close();
+    other->show();
+    other->findChild<controls::TdbButton *>("btnClose")->click();
+    EXPECT_EQ(p.texts(),
+              (QStringList{"closed \"ShowForm\"", "closed \"\"", "closed \"CloseForm\""}));
+}
+
+TEST(ScriptHost, KeysAreWrittenBackAndNumberEditsDropOtherCharacters)
+{
+    ScriptProject p(EventScript);
+    ASSERT_TRUE(p.start().completed);
+    p.mainForm->show();
+    auto *name = qobject_cast<QLineEdit *>(p.control("edName"));
+    auto *age = qobject_cast<QLineEdit *>(p.control("edAge"));
+    name->setFocus();
+    typeKeys(name, "axb");
+    EXPECT_EQ(name->text(), "ab"); // the key down procedure set X to 0
+    age->setFocus();
+    typeKeys(age, "1a");
+    EXPECT_EQ(age->text(), "1");
+    // The procedure saw "a" as the character with code 0.
+    EXPECT_EQ(p.texts(), (QStringList{"key 49", "key 0"}));
+}
+
+TEST(ScriptHost, EditKeepsTheColourItsChangeProcedureGaveIt)
+{
+    ScriptProject p(EventScript);
+    ASSERT_TRUE(p.start().completed);
+    auto *name = qobject_cast<controls::TdbEdit *>(p.control("edName"));
+    const QColor red(255, 0, 0);
+    name->setText("red");
+    EXPECT_EQ(name->palette().color(QPalette::Text), red);
+    name->setText("plain");
+    EXPECT_EQ(name->palette().color(QPalette::Text), red);
+    name->setText("https://example.org");
+    EXPECT_NE(name->palette().color(QPalette::Text), red);
+    EXPECT_TRUE(name->font().underline());
+    name->setText("plain again");
+    EXPECT_EQ(name->palette().color(QPalette::Text), red);
+    EXPECT_FALSE(name->font().underline());
+}
+
+TEST(ScriptHost, DatabaseFunctions)
+{
+    ScriptProject p(R"(
+var Handled: Boolean;
+function OnSQLException(Sender: TObject; Msg, SQL: string): Boolean;
+begin
+  Result := Handled;
+end;
+var ds: TDataSet; v: Variant; n: Integer;
+begin
+  Handled := False;
+  SQLExecute('CREATE TABLE t (a INTEGER, b TEXT)');
+  SQLExecute('INSERT INTO t VALUES (1, ''one'')');
+  SQLExecute('INSERT INTO t VALUES (NULL, ''two'')');
+  v := SQLExecute('UPDATE t SET b = b');
+  if VarIsEmpty(v) then ShowMessage('update: empty');
+  ShowMessage('count: ' + VarToStr(SQLExecute('SELECT COUNT(*) FROM t')));
+  if VarIsNull(SQLExecute('SELECT a FROM t WHERE b = ''two''')) then ShowMessage('null');
+  n := SQLQuery('SELECT a, b FROM t ORDER BY b', ds);
+  ShowMessage('rows: ' + IntToStr(ds.RecordCount));
+  while not ds.Eof do begin
+    ShowMessage(ds.FieldByName('b').AsString + '=' + ds.Fields[0].AsString);
+    ds.Next;
+  end;
+  ds.Free;
+  ShowMessage('id: ' + IntToStr(Last_Insert_id));
+  Handled := True;
+  v := SQLExecute('SELECT * FROM missing');
+  if VarIsEmpty(v) then ShowMessage('handled');
+  Handled := False;
+  SQLExecute('SELECT * FROM missing');
+  ShowMessage('still running');
+end.
+)");
+    ASSERT_TRUE(p.start().completed) << p.texts().join('|').toStdString();
+    const QStringList texts = p.texts();
+    ASSERT_GE(texts.size(), 10) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.mid(0, 8), (QStringList{"update: empty", "count: 2", "null", "rows: 2", "one=1",
+                                            "two=", "id: 2", "handled"}));
+    EXPECT_TRUE(texts[8].startsWith("Error message: \rno such table: missing"));
+    EXPECT_TRUE(texts[8].contains("Script: \rSQLExecute"));
+    EXPECT_EQ(texts.last(), "still running");
+}
+
+TEST(ScriptHost, CompileErrorReachesTheDesignerInDebugModeOnly)
+{
+    QTemporaryDir runtimeDir;
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toUtf8());
+    const QString socketPath = runtimeDir.path() + "/designer.sock";
+    const int designer = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_GE(designer, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.toUtf8().constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(designer, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QFile registration(script::DesignerLink::registrationFile());
+    ASSERT_TRUE(registration.open(QIODevice::WriteOnly));
+    registration.write(QByteArray::number(::getpid()) + "\n" + socketPath.toUtf8() + "\n");
+    registration.close();
+
+    const QByteArray longName = "begin " + QByteArray(300, 'z') + " end.";
+    for (const char *argument : {"", "/debug"}) {
+        ScriptProject p(longName);
+        if (*argument)
+            p.rt.paths.Arguments = {QString::fromLatin1(argument)};
+        ASSERT_TRUE(p.start().completed);
+        unsigned char note[8];
+        const ssize_t got = ::recv(designer, note, sizeof note, MSG_DONTWAIT);
+        const int block = ::shm_open(script::DesignerLink::SharedMemoryName, O_RDONLY, 0);
+        if (!*argument) {
+            EXPECT_EQ(got, -1);
+            EXPECT_LT(block, 0); // the block is never made without the switch
+            continue;
+        }
+        ASSERT_EQ(got, 4);
+        EXPECT_EQ(note[0] | (note[1] << 8), 1025);
+        ASSERT_GE(block, 0);
+        auto *bytes = static_cast<unsigned char *>(
+            ::mmap(nullptr, script::DesignerLink::BlockSize, PROT_READ, MAP_SHARED, block, 0));
+        ASSERT_NE(bytes, MAP_FAILED);
+        EXPECT_EQ(qFromLittleEndian<qint32>(bytes), qint32(::getpid()));
+        EXPECT_EQ(qFromLittleEndian<qint32>(bytes + 4), qint32(::getpid()));
+        EXPECT_EQ(qFromLittleEndian<qint32>(bytes + 8), 1);
+        EXPECT_GT(bytes[16], 0);
+        EXPECT_LE(bytes[16], 255);
+        ::munmap(bytes, script::DesignerLink::BlockSize);
+        ::close(block);
+    }
+    ::close(designer);
+    QFile::remove(script::DesignerLink::registrationFile());
+}
