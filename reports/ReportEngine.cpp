@@ -88,6 +88,7 @@ struct ReportEngine::Impl {
     double curY = 0, pageTop = 0, limit = 0, printable = 0, marginLeft = 0, marginTop = 0;
     bool fixPageCount = false;
     int bandColumn = 0; // the next column of a band printed in columns
+    int pageColumn = 0; // the column of the page the data flows in
     double columnLineHeight = 0;
     bool stopped = false;
     QList<CBand *> reprint;
@@ -651,6 +652,7 @@ struct ReportEngine::Impl {
         limit =
             printable - bandHeightReserve(page->pageFooter) - bandHeightReserve(page->columnFooter);
         curY = 0;
+        pageColumn = 0;
         script->page = int(out->pages.size()) + 1;
         if (page->overlay && !printAt(*page->overlay, page->overlay->b->top, error))
             return false;
@@ -708,6 +710,31 @@ struct ReportEngine::Impl {
         return true;
     }
 
+    static bool flowsInPageColumns(BandKind kind)
+    {
+        switch (kind) {
+        case BandKind::Header:
+        case BandKind::GroupHeader:
+        case BandKind::MasterData:
+        case BandKind::DetailData:
+        case BandKind::SubdetailData:
+        case BandKind::GroupFooter:
+        case BandKind::Footer:
+        case BandKind::Child:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    double pageColumnWidth() const
+    {
+        const PageModel &p = *page->p;
+        return p.columnWidthMm > 0
+                   ? p.columnWidthMm * pixelsPerMm
+                   : (current.size.width() - (p.leftMm + p.rightMm) * pixelsPerMm) / p.columns;
+    }
+
     // Ends a line of a band printed in columns (labels), so that the next band starts below.
     void endColumnLine()
     {
@@ -732,25 +759,33 @@ struct ReportEngine::Impl {
             return false;
         if (!visible)
             return true;
+        const bool flowing = page->p->columns > 1 && flowsInPageColumns(cb.b->kind);
         if (!fixed && bandColumn == 0 && curY + h > limit + 0.01 && curY > pageTop + 0.01) {
-            if (!newPage(error))
-                return false;
-            items.clear();
-            if (!renderBand(cb, items, h, visible, error))
-                return false;
+            if (flowing && pageColumn + 1 < page->p->columns) {
+                ++pageColumn;
+                curY = pageTop;
+            } else {
+                if (!newPage(error))
+                    return false;
+                items.clear();
+                if (!renderBand(cb, items, h, visible, error))
+                    return false;
+            }
         }
+        const double columnLeft = flowing ? pageColumn * pageColumnWidth() : 0;
         if (inColumns) {
             const double width = cb.b->columnWidth > 0
                                      ? cb.b->columnWidth
                                      : (current.size.width() - 2 * marginLeft) / columns;
-            place(items, marginLeft + bandColumn * (width + cb.b->columnGap), marginTop + curY);
+            place(items, marginLeft + columnLeft + bandColumn * (width + cb.b->columnGap),
+                  marginTop + curY);
             columnLineHeight = std::max(columnLineHeight, h);
             if (++bandColumn == columns)
                 endColumnLine();
             script->resetAggregatesOf(cb.b->name);
             return true;
         }
-        place(items, marginLeft, marginTop + curY);
+        place(items, marginLeft + columnLeft, marginTop + curY);
         curY += h;
         script->resetAggregatesOf(cb.b->name);
         if (!printSubReports(cb, h, error))

@@ -161,3 +161,36 @@ TEST(ReportRender, SubReportPrintsItsPageAfterItsBand)
         if (item.text == "Row 1")
             EXPECT_EQ(item.rect.topLeft(), QPointF(50, 21));
 }
+
+TEST(ReportRender, DataFlowsDownThePageColumnsBeforeTheNextPage)
+{
+    const QByteArray xml =
+        "<TfrxReport><TfrxReportPage Name=\"P\" PaperWidth=\"210\" PaperHeight=\"297\" "
+        "LeftMargin=\"0\" RightMargin=\"0\" TopMargin=\"0\" BottomMargin=\"0\" Columns=\"2\" "
+        "ColumnWidth=\"100\"><TfrxMasterData Name=\"Rows\" Top=\"0\" Height=\"100\" "
+        "DataSetName=\"Report\"><TfrxMemoView Name=\"N\" Left=\"0\" Top=\"0\" Width=\"200\" "
+        "Height=\"20\" GapX=\"0\" GapY=\"0\" Text=\"[Report.&#34;n&#34;]\"/></TfrxMasterData>"
+        "</TfrxReportPage></TfrxReport>";
+    reports::Template t;
+    reports::ReportModel m;
+    QString error;
+    ASSERT_TRUE(reports::readTemplate(xml, "columns.fr3", t, &error) &&
+                reports::buildReportModel(t, m, &error));
+    reports::ReportData data;
+    data.fields = {"n"};
+    for (int i = 1; i <= 30; ++i)
+        data.rows.push_back({i});
+    reports::ReportEngine engine(m, &data);
+    reports::PreparedReport out;
+    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    // 297 mm hold 11 rows of 100 pixels: 22 on the first page, 8 on the second.
+    ASSERT_EQ(out.pages.size(), 2);
+    const auto &first = out.pages[0].items;
+    ASSERT_EQ(first.size(), 22);
+    const double column = 100 * reports::pixelsPerMm;
+    EXPECT_EQ(first[10].rect.topLeft(), QPointF(0, 1000));
+    EXPECT_EQ(first[11].text, "12");
+    EXPECT_NEAR(first[11].rect.left(), column, 0.001);
+    EXPECT_EQ(first[11].rect.top(), 0);
+    EXPECT_EQ(out.pages[1].items.size(), 8);
+}
