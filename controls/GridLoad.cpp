@@ -256,8 +256,10 @@ public:
             if ((rows & 255) == 0 && clock.elapsed() - lastYield >= (first ? 0 : 40)) {
                 model.announceRows();
                 emit grid.loadProgress(rows);
-                if (!gate && QCoreApplication::instance() && grid.isVisible())
+                if (!gate && QCoreApplication::instance() && grid.isVisible()) {
                     gate = std::make_unique<LoadGate>(&grid);
+                    QApplication::setOverrideCursor(Qt::BusyCursor);
+                }
                 if (gate)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
                 lastYield = clock.elapsed();
@@ -270,6 +272,8 @@ public:
         model.announceRows();
         emit grid.loadProgress(rows);
         grid.m_loading = false;
+        if (gate)
+            QApplication::restoreOverrideCursor();
         gate.reset();
     }
 };

@@ -571,6 +571,7 @@ Created BuildTdbStringGridEx(const project::Element &e, QWidget *parent, BuildCo
     RouteSignal(g, &QAbstractItemView::clicked, ctx.router, "OnGridCellClick");
     RouteSignal(g, &QAbstractItemView::doubleClicked, ctx.router, "OnGridCellDoubleClick");
     RouteSignal(g, &TdbStringGridEx::changed, ctx.router, "DoOnGridChange");
+    RouteSignal(g, &TdbStringGridEx::loadProgress, ctx.router, "OnGridLoadProgress");
     QHeaderView *header = g->horizontalHeader();
     RouteSignal(header, &QHeaderView::sectionClicked, g, ctx.router, "OnGridHeaderClick");
     RouteSignal(header, &QHeaderView::sectionDoubleClicked, g, ctx.router,

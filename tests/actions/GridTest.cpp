@@ -10,6 +10,11 @@
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 using namespace controls;
@@ -290,6 +295,60 @@ TEST_P(Grid, SqlActionFillsPlaceholders)
     ASSERT_TRUE(actions::OnButtonClick(rt, *sql));
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(grid->FGetSqlStatement, "SELECT note, id FROM orders WHERE note LIKE 'fir%'");
+}
+
+// While rows arrive the window keeps painting, but a click waits until the grid is full, and
+// Esc ends the load with the rows so far.
+TEST_P(Grid, ClicksWaitForTheLoadAndEscapeStopsIt)
+{
+    if (isMySQL())
+        GTEST_SKIP() << "the engine plays no part here";
+    ASSERT_TRUE(rt.db().exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM c "
+                             "WHERE n < 5000) INSERT INTO orders (note, qty) SELECT 'n' || n, n "
+                             "FROM c"));
+    grid->FListFields = "orders.note,orders.qty";
+    grid->FListFooters = "Count:^,Sum:^";
+    form->resize(400, 300);
+    grid->setGeometry(0, 0, 380, 200);
+    form->show();
+    auto *button = new QPushButton("x", form->client());
+    button->setGeometry(0, 220, 60, 24);
+    button->show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    bool posted = false;
+    const auto connection = QObject::connect(grid, &TdbStringGridEx::loadProgress, [&] {
+        if (posted)
+            return;
+        posted = true;
+        const QPointF at(10, 10);
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, at,
+                                                            Qt::LeftButton, Qt::LeftButton,
+                                                            Qt::NoModifier));
+        QCoreApplication::postEvent(button,
+                                    new QMouseEvent(QEvent::MouseButtonRelease, at, at,
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    });
+    grid->dbExecute();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(grid->rowCount(), 5003);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+    QObject::disconnect(connection);
+
+    bool escaped = false;
+    QObject::connect(grid, &TdbStringGridEx::loadProgress, [&] {
+        if (escaped)
+            return;
+        escaped = true;
+        QCoreApplication::postEvent(
+            grid, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    grid->dbExecute();
+    EXPECT_GT(grid->rowCount(), 0);
+    EXPECT_LT(grid->rowCount(), 5003);
+    EXPECT_TRUE(grid->gridModel()->footerText(0).endsWith(QString::fromUtf8(" …")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Grid, ::testing::Values(false, true),
