@@ -25,15 +25,27 @@ int64_t usableStackBytes(const char *here)
     int64_t size = 8 * 1024 * 1024;
     char *low = nullptr;
 #if defined(__linux__)
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        void *addr = nullptr;
-        size_t sz = 0;
-        if (pthread_attr_getstack(&attr, &addr, &sz) == 0) {
-            low = static_cast<char *>(addr);
-            size = int64_t(sz);
+    // A thread's stack stays where it is; asking for it reads /proc/self/maps on the main
+    // thread, which would cost more than a whole event call, so it is asked once per thread.
+    thread_local char *stackLow = nullptr;
+    thread_local int64_t stackSize = 0;
+    thread_local bool known = false;
+    if (!known) {
+        known = true;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void *addr = nullptr;
+            size_t sz = 0;
+            if (pthread_attr_getstack(&attr, &addr, &sz) == 0) {
+                stackLow = static_cast<char *>(addr);
+                stackSize = int64_t(sz);
+            }
+            pthread_attr_destroy(&attr);
         }
-        pthread_attr_destroy(&attr);
+    }
+    if (stackLow) {
+        low = stackLow;
+        size = stackSize;
     }
     if (low && here > low) {
         // The main thread's stack grows on demand up to its limit.
