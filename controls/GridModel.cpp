@@ -17,6 +17,7 @@ namespace
 {
 
 const double Empty = std::numeric_limits<double>::quiet_NaN();
+const quint32 WideText = 0x80000000u;
 
 bool usesNumbers(GridColumnKind kind)
 {
@@ -167,8 +168,23 @@ void GridModel::storeText(int c, int row, QStringView text)
     Cells &cells = m_cells[size_t(c)];
     if (cells.texts.size() <= size_t(row))
         return;
-    cells.texts[size_t(row)] = {quint32(cells.chars.size()), quint32(text.size())};
-    cells.chars.append(text);
+    bool narrow = true;
+    for (QChar ch : text)
+        if (ch.unicode() > 0xff) {
+            narrow = false;
+            break;
+        }
+    if (narrow) {
+        const qsizetype begin = cells.narrow.size();
+        cells.narrow.resize(begin + text.size());
+        char *out = cells.narrow.data() + begin;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = char(text[i].unicode());
+        cells.texts[size_t(row)] = {quint32(begin), quint32(text.size())};
+    } else {
+        cells.texts[size_t(row)] = {quint32(cells.wide.size()), quint32(text.size()) | WideText};
+        cells.wide.append(text);
+    }
 }
 
 void GridModel::storeNumber(int c, int row, double value)
@@ -225,13 +241,16 @@ bool GridModel::isNumeric(int c) const
     return m_columns[c].kind == GridColumnKind::Number;
 }
 
-QStringView GridModel::storedText(int c, int row) const
+QAnyStringView GridModel::storedText(int c, int row) const
 {
     const Cells &cells = m_cells[size_t(c)];
     if (cells.texts.size() <= size_t(row))
         return {};
     const TextRef ref = cells.texts[size_t(row)];
-    return QStringView(cells.chars).mid(ref.begin, ref.length);
+    const qsizetype length = ref.length & ~WideText;
+    if (ref.length & WideText)
+        return QStringView(cells.wide).mid(ref.begin, length);
+    return QLatin1StringView(cells.narrow.constData() + ref.begin, length);
 }
 
 QString GridModel::numberText(const GridColumn &column, double value) const
@@ -452,7 +471,8 @@ qint64 GridModel::bytesHeld() const
 {
     qint64 bytes = qint64(m_order.capacity() * sizeof(int));
     for (const Cells &cells : m_cells) {
-        bytes += cells.chars.capacity() * 2 + qint64(cells.texts.capacity() * sizeof(TextRef));
+        bytes += cells.narrow.capacity() + cells.wide.capacity() * 2 +
+                 qint64(cells.texts.capacity() * sizeof(TextRef));
         bytes += qint64(cells.numbers.capacity() * sizeof(double));
         bytes += qint64(cells.items.capacity() * sizeof(qint32));
         for (const QImage &p : cells.pictures)
@@ -593,7 +613,8 @@ void GridModel::sort(int c, Qt::SortOrder order)
         });
     } else if (column.kind == GridColumnKind::Text) {
         by([&](int a, int b) {
-            return storedText(c, a).compare(storedText(c, b), Qt::CaseInsensitive) < 0;
+            return QAnyStringView::compare(storedText(c, a), storedText(c, b),
+                                           Qt::CaseInsensitive) < 0;
         });
     }
     m_sortColumn = c;

@@ -3,6 +3,7 @@
 #include "records/FillValueList.h"
 
 #include <QAbstractTableModel>
+#include <QAnyStringView>
 #include <QImage>
 #include <QList>
 #include <QSet>
@@ -120,12 +121,15 @@ signals:
     void footersChanged();
 
 private:
+    // A text in one of the two buffers of its column: one byte per character while every
+    // character fits, else two.
     struct TextRef {
         quint32 begin = 0;
-        quint32 length = 0;
+        quint32 length = 0; // the top bit marks the wide buffer
     };
     struct Cells {
-        QString chars;
+        QByteArray narrow;
+        QString wide;
         std::vector<TextRef> texts;
         std::vector<double> numbers;
         std::vector<qint32> items;
@@ -141,7 +145,7 @@ private:
         std::unordered_set<double> distinctNumbers;
     };
     bool isNumeric(int c) const;
-    QStringView storedText(int c, int storedRow) const;
+    QAnyStringView storedText(int c, int storedRow) const;
     int stored(int row) const { return m_order[size_t(row)]; }
     void growTo(int storedRows);
     void accumulateFooters(int fromRow, int toRow);
