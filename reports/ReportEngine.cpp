@@ -1,5 +1,6 @@
 #include "reports/ReportEngine.h"
 
+#include "reports/Barcode.h"
 #include "reports/DisplayFormat.h"
 #include "reports/QrCode.h"
 
@@ -136,6 +137,10 @@ struct ReportEngine::Impl {
                 cv.expression = script->compileExpression(v.expression, v.name, error);
                 if (cv.expression < 0)
                     return false;
+            } else if (v.kind == ViewKind::Barcode && !v.text.isEmpty() &&
+                       !script->compileText(v.text, v.openDelimiter, v.closeDelimiter, v.name,
+                                            cv.parts, error)) {
+                return false;
             }
             break;
         case ViewKind::Picture:
@@ -481,6 +486,54 @@ struct ReportEngine::Impl {
         return true;
     }
 
+    // The bars of a 1-D barcode with its text below; false when the text cannot be encoded
+    // (the text is then printed instead, with a warning).
+    bool emitBarcode(CView &cv, const QRectF &r, const QString &text, QList<DrawItem> &items)
+    {
+        const ViewModel &v = *cv.v;
+        if (text.isEmpty())
+            return true;
+        BarcodeBars bars;
+        QString why;
+        if (!encodeBarcode(v.barType, text, bars, &why)) {
+            if (!cv.warned)
+                warnings << QStringLiteral("Report template %1, object %2: the barcode cannot "
+                                           "hold \"%3\" (%4)")
+                                .arg(model.fileName, v.name, text, why);
+            cv.warned = true;
+            return false;
+        }
+        const bool showText = v.node->boolean(QStringLiteral("ShowText"), true);
+        const double textHeight = showText ? QFontMetricsF(v.font).height() : 0;
+        // Auto-sized barcodes draw each module Zoom pixels wide; others fill their object.
+        const double zoom = std::clamp(v.node->number(QStringLiteral("Zoom"), 1), 0.1, 20.0);
+        const bool autoSize = v.node->boolean(QStringLiteral("AutoSize"), true);
+        const double width = autoSize ? bars.size.width() * zoom : r.width();
+        const QRectF area(r.left(), r.top(), width, std::max(1.0, r.height() - textHeight));
+        const double sx = area.width() / bars.size.width();
+        const double sy = area.height() / bars.size.height();
+        for (const QRectF &b : bars.bars) {
+            DrawItem bar;
+            bar.kind = DrawItem::Rect;
+            bar.rect = QRectF(area.left() + b.x() * sx, area.top() + b.y() * sy, b.width() * sx,
+                              b.height() * sy);
+            bar.fill = Qt::black;
+            items.append(bar);
+        }
+        if (showText) {
+            DrawItem t;
+            t.kind = DrawItem::Text;
+            t.rect = QRectF(area.left(), area.bottom(), width, textHeight);
+            t.text = text;
+            t.font = v.font;
+            t.color = Qt::black;
+            t.flags = Qt::AlignHCenter | Qt::AlignTop;
+            items.append(t);
+        }
+        frameItems(v, r, items);
+        return true;
+    }
+
     void emitView(CView &cv, const QRectF &r, const QString &text, const QColor &fontColor,
                   const QColor &fill, bool checked, QList<DrawItem> &items)
     {
@@ -493,9 +546,12 @@ struct ReportEngine::Impl {
             items.append(back);
         }
         switch (v.kind) {
+        case ViewKind::Barcode:
+            if (emitBarcode(cv, r, text, items))
+                break;
+            [[fallthrough]];
         case ViewKind::Memo:
-        case ViewKind::SystemMemo:
-        case ViewKind::Barcode: {
+        case ViewKind::SystemMemo: {
             if (!text.isEmpty()) {
                 DrawItem t;
                 t.kind = DrawItem::Text;

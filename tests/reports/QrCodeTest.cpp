@@ -96,3 +96,44 @@ TEST(QrCode, EachRecordPrintsItsOwnValueThatADecoderReadsBack)
     EXPECT_EQ(decode(dir.path() + "/" + pngs[0]), "INV-2024-0001");
     EXPECT_EQ(decode(dir.path() + "/" + pngs[1]), "https://example.org/x?id=7");
 }
+
+TEST(Barcode, UsualKindsReadBackByADecoder)
+{
+    QTemporaryDir dir;
+    const QString xml =
+        "<TfrxReport><TfrxReportPage Name=\"P\"><TfrxReportTitle Name=\"T\" Top=\"0\" "
+        "Height=\"400\">"
+        "<TfrxBarCodeView Name=\"B1\" Left=\"20\" Top=\"0\" Width=\"300\" Height=\"80\" "
+        "BarType=\"bcCode128\" Zoom=\"2\" Expression=\"'ORV-' + IntToStr(2024)\" Text=\"x\"/>"
+        "<TfrxBarCodeView Name=\"B2\" Left=\"20\" Top=\"130\" Width=\"300\" Height=\"80\" "
+        "BarType=\"bcCodeEAN13\" Zoom=\"2\" Text=\"590123412345\"/>"
+        "<TfrxBarCodeView Name=\"B3\" Left=\"20\" Top=\"260\" Width=\"300\" Height=\"80\" "
+        "BarType=\"bcCode39\" Zoom=\"2\" Text=\"ABC-123\"/>"
+        "</TfrxReportTitle></TfrxReportPage></TfrxReport>";
+    Template t;
+    ReportModel m;
+    QString error;
+    ASSERT_TRUE(readTemplate(xml.toUtf8(), "bars.fr3", t, &error) && buildReportModel(t, m, &error))
+        << error.toStdString();
+    ReportEngine engine(m, nullptr);
+    PreparedReport out;
+    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    EXPECT_TRUE(engine.warnings().isEmpty()) << engine.warnings().join("\n").toStdString();
+    ASSERT_TRUE(exportPdf(out, dir.path() + "/bars.pdf", &error));
+    QProcess raster;
+    raster.start("pdftoppm", {"-r", "300", "-png", "-singlefile", dir.path() + "/bars.pdf",
+                              dir.path() + "/bars"});
+    ASSERT_TRUE(raster.waitForFinished(60000));
+    QStringList read = decode(dir.path() + "/bars.png").split('\n');
+    read.sort();
+    EXPECT_EQ(read, QStringList({"5901234123457", "ABC-123", "ORV-2024"}));
+    // Text no kind can hold is printed as text, with a warning naming the object.
+    const QString bad = QString(xml).replace("590123412345", "not digits");
+    ASSERT_TRUE(readTemplate(bad.toUtf8(), "bars.fr3", t, &error) &&
+                buildReportModel(t, m, &error));
+    ReportEngine again(m, nullptr);
+    ASSERT_TRUE(again.prepare(out, &error)) << error.toStdString();
+    ASSERT_EQ(again.warnings().size(), 1);
+    EXPECT_TRUE(again.warnings()[0].contains("object B2")) << again.warnings()[0].toStdString();
+    EXPECT_TRUE(pageTexts(out.pages[0]).contains("not digits"));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// 1-D barcodes of the usual kinds on libzint: the bars of a symbol as rectangles.
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+namespace reports
+{
+
+struct BarcodeBars {
+    QList<QRectF> bars; // in modules, from the symbol's top left
+    QSizeF size;        // the symbol's width and bar height in modules
+};
+
+// barType as templates name it (bcCode39, bcCode128, bcCodeEAN13...). False with the
+// encoder's message for text the kind cannot hold.
+bool encodeBarcode(const QString &barType, const QString &text, BarcodeBars &out, QString *error);
+
+} // namespace reports
