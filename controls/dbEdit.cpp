@@ -347,7 +347,12 @@ void TdbEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString typed = event->text();
-    if ((FCurrencyEnabled || FNumbersOnly) && typed.size() == 1) {
+    // Enter, Escape and Tab belong to the form (its default and cancel buttons, the focus
+    // order), not to the text.
+    const bool formKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                         event->key() == Qt::Key_Escape || event->key() == Qt::Key_Tab ||
+                         event->key() == Qt::Key_Backtab;
+    if ((FCurrencyEnabled || FNumbersOnly) && typed.size() == 1 && !formKey) {
         const std::optional<QChar> accepted = acceptedNumberKey(typed[0]);
         if (!accepted) {
             event->accept();

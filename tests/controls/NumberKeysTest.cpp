@@ -123,6 +123,16 @@ TEST(NumberKeys, PastedTextIsStrippedToFitTheNumber)
     }
 }
 
+TEST(NumberKeys, EnterStillReachesTheForm)
+{
+    testsupport::ScopedFormatSettings formats(withDecimal(u'.'));
+    NumberEdit n(true);
+    int returns = 0;
+    QObject::connect(n.edit, &QLineEdit::returnPressed, [&] { ++returns; });
+    typeKey(n.edit, "\r", Qt::Key_Return);
+    EXPECT_EQ(returns, 1);
+}
+
 TEST(NumberKeys, OutsideCurrencyModeThePlatformPastes)
 {
     testsupport::ScopedFormatSettings formats(withDecimal(u'.'));
