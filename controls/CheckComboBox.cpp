@@ -4,6 +4,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QProxyStyle>
+#include <QStylePainter>
 
 namespace controls
 {
@@ -164,6 +165,8 @@ CheckComboBox::CheckComboBox(QWidget *parent) : QComboBox(parent)
     list->setUniformItemSizes(true);
     setView(list);
     view()->viewport()->installEventFilter(this);
+    // A changed mark changes what the closed box shows.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { update(); });
 }
 
 void CheckComboBox::setVisibleItems(ComboItems items)
@@ -200,6 +203,31 @@ void CheckComboBox::setMultiSelect(bool on)
     m_model->checkable = on;
     if (m_model->rowCount() > 0)
         emit m_model->dataChanged(m_model->index(0), m_model->index(m_model->rowCount() - 1));
+}
+
+QString CheckComboBox::checkedText() const
+{
+    QStringList texts;
+    const ComboItems &items = m_model->items();
+    for (int i = 0; i < items.size(); ++i)
+        if (m_model->isChecked(i) && !items[i].text.isEmpty())
+            texts << items[i].text;
+    return texts.join(QStringLiteral(", "));
+}
+
+void CheckComboBox::paintEvent(QPaintEvent *event)
+{
+    if (!m_model->checkable || isEditable()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = checkedText();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 bool CheckComboBox::eventFilter(QObject *watched, QEvent *event)

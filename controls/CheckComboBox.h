@@ -72,8 +72,12 @@ public:
     int checkedCount() const { return m_model->checkedCount(); }
     int GetCount() const { return count(); }
 
+    // What the closed box shows in multi-select mode: the checked items' texts.
+    QString checkedText() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
     ComboItemModel *model() const { return m_model; }
 

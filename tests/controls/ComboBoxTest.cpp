@@ -185,6 +185,7 @@ TEST(CheckCombo, CheckBoxesCountAndClearTogether)
     EXPECT_FALSE(box.ItemsChecked(2));
     EXPECT_FALSE(box.ItemsChecked(9));
     EXPECT_EQ(box.checkedIds(), (QList<int>{11, 13})); // position 0 is the empty item
+    EXPECT_EQ(box.checkedText(), "1, 3");
     box.SetAllCheckBoxes(true);
     EXPECT_EQ(box.checkedCount(), 4);
     EXPECT_TRUE(box.refusesSaving());
