@@ -157,6 +157,33 @@ TEST_P(ReportButton, WithoutAUserPreviewWritesPdfAndHtmlExportsItsText)
     EXPECT_TRUE(ui.openedFiles.isEmpty()); // nothing opens without a user
 }
 
+TEST_P(ReportButton, RecordOfARecordFormIsSavedFirstAndGivesTheId)
+{
+    if (stopped())
+        return;
+    // The report form is not the main form: its record is saved before the report runs.
+    project::TAForm main(rt);
+    main.setObjectName("frmMain");
+    rt.forms.prepend(&main);
+    auto *save = new TdbButton(form->client());
+    save->setObjectName("bSave");
+    save->FActionType = TActionDbType::adbSaveRecord;
+    save->FGeneralTable = "people";
+    save->FListControls = "edName,edCompany";
+    name->setText("Dora");
+    company->setText("Initech");
+    button->FActionType = TActionDbType::adbReport;
+    button->FReportFile = "people.fr3";
+    button->FSQL = "SELECT name, company, amount FROM people WHERE id = $id";
+    ASSERT_TRUE(actions::OnButtonClick(rt, *button)) << ui.texts().join(" | ").toStdString();
+    EXPECT_EQ(button->FGeneralTableId, 4);
+    EXPECT_EQ(save->FGeneralTableId, 4);
+    const QString text = producedText();
+    EXPECT_TRUE(text.contains("Company: Initech")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Dora")) << text.toStdString();
+    rt.forms.removeFirst();
+}
+
 TEST_P(ReportButton, MissingTemplateIsNamedWithItsPathAndTheClickGoesOn)
 {
     if (stopped())
