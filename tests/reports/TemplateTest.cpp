@@ -1,8 +1,10 @@
 #include "ReportTestSupport.h"
 
+#include "reports/ReportEngine.h"
 #include "reports/ReportModel.h"
 #include "reports/Template.h"
 
+#include <QDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -111,4 +113,36 @@ TEST(Template, StrayLatin1ByteIsKeptAsItsCharacter)
                              "latin.fr3", t, &error))
         << error.toStdString();
     EXPECT_EQ(t.root.attribute("Name"), QString::fromUtf8("Café М"));
+}
+
+// Every template the fuzzer kept, prepared over a few rows: each one prints or fails with a
+// message, none crashes or runs away.
+TEST(Template, DamagedTemplatesPrepareOrFailClearly)
+{
+    const QDir corpus(testsupport::sourceFolder() + "/fuzz/report_template/corpus");
+    int prepared = 0, refused = 0;
+    for (const QString &name : corpus.entryList(QDir::Files)) {
+        QFile f(corpus.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        Template t;
+        ReportModel m;
+        QString error;
+        if (!readTemplate(f.readAll(), name, t, &error) || !buildReportModel(t, m, &error)) {
+            EXPECT_TRUE(error.contains(name)) << error.toStdString();
+            ++refused;
+            continue;
+        }
+        ReportData data;
+        data.fields = {"name", "company", "amount", "code"};
+        for (int i = 0; i < 3; ++i)
+            data.rows.push_back({"N", "C", 1.5, "X"});
+        ReportEngine engine(m, &data);
+        engine.pageFinished = [](const PreparedReport &, int page) { return page < 20; };
+        PreparedReport out;
+        if (engine.prepare(out, &error))
+            ++prepared;
+        else
+            EXPECT_FALSE(error.isEmpty()) << name.toStdString();
+    }
+    EXPECT_GT(prepared + refused, 0);
 }
