@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the report template reader: it must build the template and its
 // typed view or report an error, never crash; a template it read must survive being written
-// and read again unchanged.
+// and read again unchanged. Templates without a script (which could loop for ever) are also
+// prepared over a few rows, for at most a few pages.
+#include "reports/ReportEngine.h"
 #include "reports/ReportModel.h"
 #include "reports/Template.h"
 
@@ -42,7 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!reports::readTemplate(bytes, QStringLiteral("fuzz.fr3"), t, &error))
         return 0;
     reports::ReportModel model;
-    reports::buildReportModel(t, model, &error);
+    if (reports::buildReportModel(t, model, &error) && model.scriptText.trimmed().isEmpty()) {
+        reports::ReportData rows;
+        rows.fields = {QStringLiteral("name"), QStringLiteral("amount")};
+        rows.rows.push_back({QStringLiteral("A"), 1.5});
+        rows.rows.push_back({QStringLiteral("B"), 2});
+        reports::ReportEngine engine(model, &rows);
+        engine.pageFinished = [](const reports::PreparedReport &, int page) { return page < 5; };
+        reports::PreparedReport out;
+        engine.prepare(out, &error);
+    }
     reports::Template again;
     if (!reports::readTemplate(reports::writeTemplate(t), QStringLiteral("again.fr3"), again,
                                &error))
