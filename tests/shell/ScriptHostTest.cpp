@@ -2,6 +2,7 @@
 // with their write-backs, the database functions and the link to the designer.
 
 #include "StartupHarness.h"
+#include "TestSupport.h"
 
 #include "controls/dbButton.h"
 #include "controls/dbEdit.h"
@@ -282,48 +283,86 @@ TEST(ScriptHost, EditKeepsTheColourItsChangeProcedureGaveIt)
     EXPECT_FALSE(name->font().underline());
 }
 
-TEST(ScriptHost, DatabaseFunctions)
+namespace
 {
-    ScriptProject p(R"(
+
+const QByteArray DatabaseScript = R"(
 var Handled: Boolean;
 function OnSQLException(Sender: TObject; Msg, SQL: string): Boolean;
 begin
   Result := Handled;
 end;
+procedure Run;
 var ds: TDataSet; v: Variant; n: Integer;
 begin
   Handled := False;
-  SQLExecute('CREATE TABLE t (a INTEGER, b TEXT)');
-  SQLExecute('INSERT INTO t VALUES (1, ''one'')');
-  SQLExecute('INSERT INTO t VALUES (NULL, ''two'')');
-  v := SQLExecute('UPDATE t SET b = b');
+  SQLExecute('INSERT INTO people (name, age) VALUES (''one'', 1)');
+  SQLExecute('INSERT INTO people (name, age) VALUES (''two'', NULL)');
+  v := SQLExecute('UPDATE people SET name = name');
   if VarIsEmpty(v) then ShowMessage('update: empty');
-  ShowMessage('count: ' + VarToStr(SQLExecute('SELECT COUNT(*) FROM t')));
-  if VarIsNull(SQLExecute('SELECT a FROM t WHERE b = ''two''')) then ShowMessage('null');
-  n := SQLQuery('SELECT a, b FROM t ORDER BY b', ds);
+  ShowMessage('count: ' + VarToStr(SQLExecute('SELECT COUNT(*) FROM people')));
+  if VarIsNull(SQLExecute('SELECT age FROM people WHERE name = ''two''')) then ShowMessage('null');
+  n := SQLQuery('SELECT age, name FROM people ORDER BY name', ds);
   ShowMessage('rows: ' + IntToStr(ds.RecordCount));
   while not ds.Eof do begin
-    ShowMessage(ds.FieldByName('b').AsString + '=' + ds.Fields[0].AsString);
+    ShowMessage(ds.FieldByName('name').AsString + '=' + ds.Fields[0].AsString);
     ds.Next;
   end;
   ds.Free;
   ShowMessage('id: ' + IntToStr(Last_Insert_id));
+  ShowMessage(escape_special_characters('it''s'));
   Handled := True;
   v := SQLExecute('SELECT * FROM missing');
   if VarIsEmpty(v) then ShowMessage('handled');
   Handled := False;
   SQLExecute('SELECT * FROM missing');
   ShowMessage('still running');
+end;
+begin
 end.
-)");
-    ASSERT_TRUE(p.start().completed) << p.texts().join('|').toStdString();
+)";
+
+void checkDatabaseFunctions(ScriptProject &p)
+{
+    p.ui.messages.clear();
+    p.host().engine()->callFunction("Run");
     const QStringList texts = p.texts();
-    ASSERT_GE(texts.size(), 10) << texts.join('|').toStdString();
-    EXPECT_EQ(texts.mid(0, 8), (QStringList{"update: empty", "count: 2", "null", "rows: 2", "one=1",
-                                            "two=", "id: 2", "handled"}));
-    EXPECT_TRUE(texts[8].startsWith("Error message: \rno such table: missing"));
-    EXPECT_TRUE(texts[8].contains("Script: \rSQLExecute"));
+    ASSERT_EQ(texts.size(), 12) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.mid(0, 7), (QStringList{"update: empty", "count: 2", "null", "rows: 2", "one=1",
+                                            "two=", "id: 2"}));
+    EXPECT_TRUE(texts[7] == "it''s" || texts[7] == "it\\'s") << texts[7].toStdString();
+    EXPECT_EQ(texts[8], "handled");
+    EXPECT_TRUE(texts[9].startsWith("Error message: \r"));
+    EXPECT_TRUE(
+        texts[9].endsWith("\r\rScript: \rSQLExecute\r\rDisplay the SQL query for debugging?"));
+    EXPECT_EQ(texts[10], "SELECT * FROM missing"); // answered Yes: the statement is shown
     EXPECT_EQ(texts.last(), "still running");
+}
+
+} // namespace
+
+TEST(ScriptHost, DatabaseFunctionsOnSqlite)
+{
+    ScriptProject p(DatabaseScript);
+    ASSERT_TRUE(p.start().completed) << p.texts().join('|').toStdString();
+    checkDatabaseFunctions(p);
+}
+
+TEST(ScriptHost, DatabaseFunctionsOnMariaDb)
+{
+    REQUIRE_MYSQL_OR_SKIP(login);
+    testsupport::ScratchMysqlDatabase scratch(*login);
+    ScriptProject p(DatabaseScript);
+    p.write("settings.ini",
+            QStringLiteral("[Options]\nDBMS=mysql\n[mysql]\nhost=%1\nport=%2\nusername=%3\n"
+                           "database=%4\nsavepassword=0\n")
+                .arg(login->host)
+                .arg(login->port)
+                .arg(login->user, scratch.name())
+                .toUtf8());
+    ASSERT_TRUE(p.start().completed) << p.texts().join('|').toStdString();
+    ASSERT_EQ(p.rt.dialect().kind(), platform::Dialect::MySql);
+    checkDatabaseFunctions(p);
 }
 
 TEST(ScriptHost, CompileErrorReachesTheDesignerInDebugModeOnly)
@@ -372,4 +411,31 @@ TEST(ScriptHost, CompileErrorReachesTheDesignerInDebugModeOnly)
     }
     ::close(designer);
     QFile::remove(script::DesignerLink::registrationFile());
+}
+
+TEST(ScriptHost, GridKeyUpClicksOnlyASearchButton)
+{
+    for (const char *action : {"adbNewRecord", "adbSearch"}) {
+        const QByteArray forms =
+            QStringLiteral(
+                "<?xml version=\"1.0\"?>\n<main><frmMain ScriptEnabled=\"True\">"
+                "<TdbStringGrid Name=\"grid\" dbIncremSearch=\"btnLinked\" TabOrder=\"0\" "
+                "TabStop=\"True\"/>"
+                "<TdbButton Name=\"btnLinked\" dbActionType=\"%1\" dbOnClick=\"Linked\"/>"
+                "</frmMain></main>\n")
+                .arg(QLatin1String(action))
+                .toUtf8();
+        ScriptProject p("procedure Linked(Sender: TObject; var Cancel: Boolean);\n"
+                        "begin ShowMessage('linked'); Cancel := True; end;\n"
+                        "begin ShowMessage(IntToStr(frmMain.OnWheel)); end.\n",
+                        forms);
+        ASSERT_TRUE(p.start().completed);
+        // A registered property that nothing reads gives 0.
+        EXPECT_EQ(p.texts(), QStringList{"0"});
+        QWidget *grid = p.control("grid");
+        ASSERT_TRUE(grid);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(grid, &release);
+        EXPECT_EQ(p.texts().contains("linked"), QByteArray(action) == "adbSearch") << action;
+    }
 }
