@@ -45,7 +45,8 @@ protected:
         openProject("[people]\n-name=TEXT\n_cv=FILE\n");
         if (stopped())
             return;
-        platform::BlobParams params{platform::BlobParam{"cv", "#!/bin/sh\necho owned\n"}};
+        platform::BlobParams params{
+            platform::BlobParam{"cv", "#!/bin/sh\necho owned\n", false, {}}};
         ASSERT_TRUE(rt.db().exec("INSERT INTO people (name, cv, cv_filename) VALUES ('Ann', :cv, " +
                                      rt.dialect().textLiteral("..\\..\\evil.sh") + ")",
                                  params));

@@ -301,7 +301,7 @@ TEST_P(PictureRecords, StoredBytesOrALinkedPathBesideTheDatabase)
     if (stopped())
         return;
     const QByteArray png = encoded(QSize(11, 12), "PNG");
-    platform::BlobParams params{platform::BlobParam{"photo", png}};
+    platform::BlobParams params{platform::BlobParam{"photo", png, false, {}}};
     ASSERT_TRUE(rt.db().exec("INSERT INTO people (name, photo, photo_filename) VALUES "
                              "('Ann', :photo, 'ann.png')",
                              params));
