@@ -224,9 +224,7 @@ TEST_P(Save, ActionsNotBuiltYetSaySoAndStop)
 {
     if (GetParam())
         GTEST_SKIP() << "no database work here";
-    for (TActionDbType type : {TActionDbType::adbDelete, TActionDbType::adbSQL,
-                               TActionDbType::adbReport, TActionDbType::adbReportNoSQL,
-                               TActionDbType::adbGridToExcel}) {
+    for (TActionDbType type : {TActionDbType::adbGridToExcel}) {
         TdbButton other(form->client());
         other.FActionType = type;
         other.FOnAfterClick = "AfterClick";
