@@ -762,7 +762,7 @@ struct ReportEngine::Impl {
         if (!renderBand(cb, items, h, visible, error))
             return false;
         if (visible)
-            place(items, marginLeft + (&cb == &page->loose ? 0 : 0), marginTop + y);
+            place(items, marginLeft, marginTop + y);
         return true;
     }
 

@@ -49,6 +49,19 @@ void makePrivate(const QString &path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// Creates the export file empty and private before anything is written into it, so that no
+// one else can open it in between, and so that it cannot be a link someone placed there.
+bool reservePrivateFile(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+        return false;
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
 QString htmlEscaped(const QString &t)
 {
     return t.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
@@ -180,7 +193,7 @@ bool ReportOutput::print(const PreparedReport &report, const PrintOptions &optio
         if (temp.isEmpty())
             return fail(error);
         const QString pdf = withExtension(temp, QStringLiteral(".pdf"));
-        if (!exportPdf(report, pdf, &error))
+        if (!reservePrivateFile(pdf, &error) || !exportPdf(report, pdf, &error))
             return fail(error);
         makePrivate(pdf);
         m_written = pdf;
@@ -266,6 +279,8 @@ bool ReportOutput::exportTo(const PreparedReport &report, OpenIn kind)
     if (temp.isEmpty())
         return fail(error);
     path = withExtension(temp, extension);
+    if (!reservePrivateFile(path, &error))
+        return fail(error);
     const bool ok =
         kind == OpenIn::Pdf ? exportPdf(report, path, &error) : exportHtml(report, path, &error);
     if (!ok)
