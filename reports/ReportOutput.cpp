@@ -244,6 +244,8 @@ bool ReportOutput::exportTo(const PreparedReport &report, OpenIn kind)
             if (temp.isEmpty())
                 return fail(error);
             path = withExtension(temp, extension);
+            if (!reservePrivateFile(path, &error))
+                return fail(error);
         } else {
             path = m_runtime.ui().saveFileName(m_parent, QStringLiteral("Export"), QDir::homePath(),
                                                kind == OpenIn::Jpeg

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 using namespace controls;
 
@@ -154,6 +155,17 @@ TEST_P(ReportButton, WithoutAUserPreviewWritesPdfAndHtmlExportsItsText)
     EXPECT_FALSE(QFileInfo(html).permissions().testFlag(QFileDevice::ReadOther));
     EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(html)).contains("Subtotal 30.5 in 2 rows"));
     removeOutput(html);
+    button->FReportOpenIn = TReportOpenIn::rpoJPEG;
+    ASSERT_TRUE(actions::OnButtonClick(rt, *button));
+    const QString jpeg = actions::LastReportFile();
+    ASSERT_TRUE(jpeg.endsWith(".jpg"));
+    EXPECT_EQ(QImage(jpeg).size(), QSize(1240, 1754)); // A4 at 150 dots per inch
+    removeOutput(jpeg);
+    // An export format the program lacks is named, and nothing is written.
+    button->FReportOpenIn = TReportOpenIn::rpoODS;
+    ASSERT_TRUE(actions::OnButtonClick(rt, *button));
+    EXPECT_TRUE(actions::LastReportFile().isEmpty());
+    EXPECT_TRUE(ui.messages.last().text.contains("export to ODS is not available"));
     EXPECT_TRUE(ui.openedFiles.isEmpty()); // nothing opens without a user
 }
 
