@@ -138,7 +138,7 @@ public:
     void setItemID(int id);
     QString sqlValue() const;
     // The id in the hidden last column of a row, -1 when it is not a number.
-    int dbIndexToID(int row) const;
+    Q_INVOKABLE int dbIndexToID(int row) const;
     // The ids of the selected rows, in row order.
     QList<qint64> selectedIDs() const;
     // The column that saving fills from this grid: "id_" + the general table, or the part
@@ -166,9 +166,9 @@ public:
     std::optional<SearchTerm> searchTerm(const RecordContext &context) const override;
 
     // Builds and runs the standard query and fills the grid. Returns when every row is in.
-    void dbExecute();
+    Q_INVOKABLE void dbExecute();
     // Runs the grid's own SQL text (dbSQL).
-    void dbSQLExecute();
+    Q_INVOKABLE void dbSQLExecute();
     // Re-runs whichever query fills the grid: its SQL text when it has one, else the query
     // built from its fields.
     void runQuery();
@@ -177,24 +177,24 @@ public:
     int ExecuteCount = 0;
 
     // Removes all rows and all columns.
-    void dbClear();
+    Q_INVOKABLE void dbClear();
     // Removes all rows and sets the captions of the existing columns from dbListFieldsNames.
-    void dbFillColumnsName();
-    void FreeGraphicCells();
+    Q_INVOKABLE void dbFillColumnsName();
+    Q_INVOKABLE void FreeGraphicCells();
     // Rows and columns as the script sees them; the hidden KEY column is the last one.
     int RowCount() const { return m_model->rowCount(); }
     int rowCount() const { return m_model->rowCount(); }
     int columnCount() const { return m_model->columnCount(); }
-    QString Cells(int column, int row) const { return m_model->cellText(column, row); }
-    void setCells(int column, int row, const QString &text)
+    Q_INVOKABLE QString Cells(int column, int row) const { return m_model->cellText(column, row); }
+    Q_INVOKABLE void setCells(int column, int row, const QString &text)
     {
         m_model->setCellText(column, row, text);
     }
     int currentRow() const;
     void setCurrentCell(int row, int column);
     // Adds empty rows at the end; returns the index of the first.
-    int AddRow(int count = 1);
-    void ClearRows();
+    Q_INVOKABLE int AddRow(int count = 1);
+    Q_INVOKABLE void ClearRows();
     // Replaces the columns by text columns with these captions, followed by the hidden KEY
     // column.
     void setTextColumns(const QStringList &captions);

@@ -351,5 +351,21 @@ TEST_P(Grid, ClicksWaitForTheLoadAndEscapeStopsIt)
     EXPECT_TRUE(grid->gridModel()->footerText(0).endsWith(QString::fromUtf8(" …")));
 }
 
+TEST_P(Grid, GridMenuDeleteAsksAndNeedsARow)
+{
+    grid->setAllowDelete(true);
+    grid->dbExecute();
+    grid->setCurrentCell(-1, 0);
+    grid->deleteRecord();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, rt.Lang.Unable_to_determine_the_record_ID);
+    grid->setItemID(3);
+    ui.answers = {platform::Yes};
+    grid->deleteRecord();
+    EXPECT_EQ(ui.messages.last().caption, rt.Lang.Confirm);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), "2");
+    EXPECT_EQ(grid->rowCount(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Grid, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "MySql" : "Sqlite"; });
