@@ -63,6 +63,7 @@ enum class Router {
     GridHeaderClick,
     GridHeaderDoubleClick,
     GridColumnResize,
+    GridLoadProgress,
 };
 
 struct RouterInfo {
@@ -107,6 +108,7 @@ const QHash<QByteArray, RouterInfo> &routerTable()
         {"OnGridHeaderClick", {Router::GridHeaderClick, "dbOnHeaderClick"}},
         {"OnGridHeaderDoubleClick", {Router::GridHeaderDoubleClick, "dbOnHeaderDoubleClick"}},
         {"OnGridColumnResize", {Router::GridColumnResize, "dbOnColumnResize"}},
+        {"OnGridLoadProgress", {Router::GridLoadProgress, "dbOnLoadProgress"}},
     };
     return table;
 }
@@ -481,6 +483,14 @@ RouteOutcome RouteEvent(ScriptHost &host, const char *router, QObject *sender, Q
         host.call(procedure, args);
         return RouteOutcome::Deliver;
     }
+
+    case Router::GridLoadProgress:
+        if (procedure.isEmpty())
+            return RouteOutcome::Deliver;
+        if (auto *grid = qobject_cast<controls::TdbStringGridEx *>(sender))
+            args << 0 << grid->RowCount();
+        host.call(procedure, args);
+        return RouteOutcome::Deliver;
 
     case Router::GridHeaderClick:
     case Router::GridHeaderDoubleClick:

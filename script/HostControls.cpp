@@ -89,24 +89,6 @@ std::vector<MemberHandler> memoMembers()
     };
 }
 
-QAbstractItemModel *modelOf(Call &c)
-{
-    auto *view = qobject_cast<QAbstractItemView *>(c.self());
-    if (!view || !view->model())
-        c.raise(QStringLiteral("The grid has no rows"));
-    return view->model();
-}
-
-QModelIndex cellIndex(Call &c, QAbstractItemModel *model)
-{
-    const QModelIndex index = model->index(int(c.intArg(1)), int(c.intArg(0)));
-    if (!index.isValid())
-        c.raise(
-            QStringLiteral("Grid index out of bounds (%1, %2)").arg(c.intArg(0)).arg(c.intArg(1)),
-            QStringLiteral("ERangeError"));
-    return index;
-}
-
 } // namespace
 
 QStringList registerControlMembers(ScriptHost &host)
@@ -208,35 +190,73 @@ QStringList registerControlMembers(ScriptHost &host)
                                             c.setIntResult(-1);
                                         }},
                                    });
+    using Grid = controls::TdbStringGridEx;
+    const auto cell = [](Call &c, Grid *g) {
+        const qint64 column = c.intArg(0), row = c.intArg(1);
+        if (column < 0 || row < 0 || column >= g->columnCount() || row >= g->RowCount())
+            c.raise(QStringLiteral("Grid index out of bounds (%1, %2)").arg(column).arg(row),
+                    QStringLiteral("ERangeError"));
+        return std::pair{int(column), int(row)};
+    };
     errors << registerClassMembers(
         e, "TdbStringGridEx",
         std::vector<MemberHandler>{
             {"dbUpdate",
              [](Call &c) {
-                 self<controls::TdbStringGridEx>(c)->dbExecute();
+                 self<Grid>(c)->dbExecute();
                  c.setStringResult(QString());
              }},
-            {"dbSQLExecute", [](Call &c) { self<controls::TdbStringGridEx>(c)->dbSQLExecute(); }},
-            {"RowCount", [](Call &c) { c.setIntResult(modelOf(c)->rowCount()); }},
+            {"dbSQLExecute", [](Call &c) { self<Grid>(c)->dbSQLExecute(); }},
+            {"dbIndexToID",
+             [](Call &c) { c.setIntResult(self<Grid>(c)->dbIndexToID(int(c.intArg(0)))); }},
+            {"RowCount", [](Call &c) { c.setIntResult(self<Grid>(c)->RowCount()); },
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 const qint64 wanted = c.intArg(0);
+                 if (wanted <= 0)
+                     g->ClearRows();
+                 else if (wanted > g->RowCount())
+                     g->AddRow(int(wanted - g->RowCount()));
+             }},
+            {"AddRow", [](Call &c) { c.setIntResult(self<Grid>(c)->AddRow(int(c.intArg(0)))); }},
+            {"ClearRows", [](Call &c) { self<Grid>(c)->ClearRows(); }},
             {"Cells",
-             [](Call &c) {
-                 QAbstractItemModel *m = modelOf(c);
-                 c.setStringResult(m->data(cellIndex(c, m)).toString());
+             [cell](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 const auto [column, row] = cell(c, g);
+                 c.setStringResult(g->Cells(column, row));
              },
-             [](Call &c) {
-                 QAbstractItemModel *m = modelOf(c);
-                 m->setData(cellIndex(c, m), c.stringArg(2));
+             [cell](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 const auto [column, row] = cell(c, g);
+                 g->setCells(column, row, c.stringArg(2));
              }},
-            {"SelectedRow",
+            {"SelectedRow", [](Call &c) { c.setIntResult(self<Grid>(c)->currentRow()); },
              [](Call &c) {
-                 auto *view = self<QAbstractItemView>(c);
-                 c.setIntResult(view->currentIndex().isValid() ? view->currentIndex().row() : -1);
-             },
-             [](Call &c) {
-                 auto *view = self<QAbstractItemView>(c);
-                 const int column = std::max(0, view->currentIndex().column());
-                 view->setCurrentIndex(view->model()->index(int(c.intArg(0)), column));
+                 Grid *g = self<Grid>(c);
+                 g->setCurrentCell(int(c.intArg(0)), std::max(0, g->currentIndex().column()));
              }},
+            {"SelectedColumn",
+             [](Call &c) { c.setIntResult(self<Grid>(c)->currentIndex().column()); },
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 g->setCurrentCell(std::max(0, g->currentRow()), int(c.intArg(0)));
+             }},
+            {"SelectedCount",
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 c.setIntResult(g->selectionModel() ? g->selectionModel()->selectedRows().size()
+                                                    : 0);
+             }},
+            {"ScrollToRow",
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 g->scrollTo(g->model()->index(int(c.intArg(0)), 0));
+             }},
+            {"BeginUpdate", [](Call &c) { self<Grid>(c)->setUpdatesEnabled(false); }},
+            {"EndUpdate", [](Call &c) { self<Grid>(c)->setUpdatesEnabled(true); }},
+            {"ClientWidth", [](Call &c) { c.setIntResult(self<Grid>(c)->viewport()->width()); }},
+            {"ClientHeight", [](Call &c) { c.setIntResult(self<Grid>(c)->viewport()->height()); }},
         });
     return errors;
 }
