@@ -18,6 +18,7 @@
 #include "records/TableDefinitions.h"
 #include "db/MysqlDatabase.h"
 #include "runtime/Runtime.h"
+#include "controls/PictureView.h"
 #include "controls/dbImage.h"
 #include "store/IniFile.h"
 #include "ui/UiServices.h"
@@ -220,21 +221,16 @@ void TfrmMainOrvane::LoadPicture(const QByteArray &data, const QString &entryNam
     if (!target)
         return;
 
-    const char *decoder = nullptr;
-    if (format == u"bmp")
-        decoder = "BMP";
-    else if (format == u"png")
-        decoder = "PNG";
-    else if (format == u"jpg" || format == u"jpeg")
-        decoder = "JPEG";
-    else if (format == u"gif")
-        decoder = "GIF";
-    else
+    // The same formats, and the same refusal of damaged or oversized pictures, as every other
+    // picture of the program.
+    const char *decoder = controls::PictureFormatOf(QStringLiteral("picture.") + format);
+    if (!decoder)
         return;
-    QImage picture;
-    if (!picture.loadFromData(data, decoder)) {
-        runtime().log(QStringLiteral("graphics.dll: %1 is not a readable %2 picture")
-                          .arg(entryName, format));
+    QString error;
+    const QImage picture = controls::DecodePicture(data, decoder, &error);
+    if (picture.isNull()) {
+        runtime().log(QStringLiteral("graphics.dll: %1 is not a readable %2 picture%3")
+                          .arg(entryName, format, error.isEmpty() ? QString() : u' ' + error));
         return;
     }
     target->setPicture(picture);
