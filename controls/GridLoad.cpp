@@ -221,7 +221,7 @@ void readCell(GridModel &model, int c, int row, const CellReader &reader,
     }
     case GridColumnKind::Text:
         if (!rs.isNull(rc))
-            model.storeText(c, row, rs.text(rc));
+            model.storeUtf8(c, row, rs.utf8(rc));
         return;
     }
 }
@@ -251,7 +251,7 @@ public:
             for (int c = 0; c < readers.size(); ++c)
                 readCell(model, c, row, readers[c], rs);
             if (keyResultColumn >= 0 && !rs.isNull(keyResultColumn))
-                model.storeText(key, row, rs.text(keyResultColumn));
+                model.storeUtf8(key, row, rs.utf8(keyResultColumn));
             ++rows;
             if ((rows & 255) == 0 && clock.elapsed() - lastYield >= (first ? 0 : 40)) {
                 model.announceRows();

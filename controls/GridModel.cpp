@@ -187,6 +187,20 @@ void GridModel::storeText(int c, int row, QStringView text)
     }
 }
 
+void GridModel::storeUtf8(int c, int row, QByteArrayView text)
+{
+    Cells &cells = m_cells[size_t(c)];
+    if (cells.texts.size() <= size_t(row))
+        return;
+    for (char ch : text)
+        if (uchar(ch) >= 0x80) {
+            storeText(c, row, QString::fromUtf8(text));
+            return;
+        }
+    cells.texts[size_t(row)] = {quint32(cells.narrow.size()), quint32(text.size())};
+    cells.narrow.append(text.data(), text.size());
+}
+
 void GridModel::storeNumber(int c, int row, double value)
 {
     Cells &cells = m_cells[size_t(c)];
@@ -239,6 +253,16 @@ void GridModel::announceRows()
 bool GridModel::isNumeric(int c) const
 {
     return m_columns[c].kind == GridColumnKind::Number;
+}
+
+size_t GridModel::textHash(int c, int row) const
+{
+    const Cells &cells = m_cells[size_t(c)];
+    const TextRef ref = cells.texts[size_t(row)];
+    const qsizetype length = ref.length & ~WideText;
+    if (ref.length & WideText)
+        return qHash(QStringView(cells.wide).mid(ref.begin, length), 1);
+    return qHash(QByteArrayView(cells.narrow.constData() + ref.begin, length), 2);
 }
 
 QAnyStringView GridModel::storedText(int c, int row) const
@@ -391,7 +415,7 @@ void GridModel::accumulateFooters(int from, int to)
                 if (numeric)
                     f.distinctNumbers.insert(m_cells[size_t(c)].numbers[size_t(s)]);
                 else if (m_columns[c].kind == GridColumnKind::Text)
-                    f.distinctTexts.insert(storedText(c, s).toString());
+                    f.distinctTexts.insert(textHash(c, s));
                 else if (m_columns[c].kind == GridColumnKind::List)
                     f.distinctNumbers.insert(m_cells[size_t(c)].items[size_t(s)]);
                 continue;

@@ -66,6 +66,7 @@ public:
     // the last call to the view (and to the footers).
     int appendStoredRow();
     void storeText(int c, int storedRow, QStringView text);
+    void storeUtf8(int c, int storedRow, QByteArrayView text);
     void storeNumber(int c, int storedRow, double value);         // NaN: empty
     void storeItem(int c, int storedRow, int item);               // -1: empty
     void storeDate(int c, int storedRow, const QDateTime &value); // invalid: empty
@@ -141,11 +142,13 @@ private:
         double min = 0;
         double max = 0;
         bool any = false;
-        QSet<QString> distinctTexts;
+        // Texts by a 64-bit hash: the count is exact unless two of them collide.
+        std::unordered_set<size_t> distinctTexts;
         std::unordered_set<double> distinctNumbers;
     };
     bool isNumeric(int c) const;
     QAnyStringView storedText(int c, int storedRow) const;
+    size_t textHash(int c, int storedRow) const;
     int stored(int row) const { return m_order[size_t(row)]; }
     void growTo(int storedRows);
     void accumulateFooters(int fromRow, int toRow);

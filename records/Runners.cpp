@@ -66,6 +66,7 @@ public:
     qint64 integer(int column) const override { return m_inner->integer(column); }
     double real(int column) const override { return m_inner->real(column); }
     QString text(int column) const override { return m_inner->text(column); }
+    QByteArrayView utf8(int column) const override { return m_inner->utf8(column); }
     QByteArray blob(int column) const override { return m_inner->blob(column); }
     QString errorText() const override { return m_inner->errorText(); }
 

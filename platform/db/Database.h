@@ -48,6 +48,13 @@ public:
     virtual double real(int column) const = 0;
     virtual QString text(int column) const = 0;
     virtual QByteArray blob(int column) const = 0;
+    // The value as UTF-8 text, for readers that keep many values and would rather not make a
+    // QString of each; valid until the next call on the result.
+    virtual QByteArrayView utf8(int column) const
+    {
+        m_utf8 = text(column).toUtf8();
+        return m_utf8;
+    }
     // The value as a variant of the matching type (null variant for NULL).
     QVariant value(int column) const;
 
@@ -56,6 +63,9 @@ public:
 
     // Non-empty when stepping failed.
     virtual QString errorText() const = 0;
+
+private:
+    mutable QByteArray m_utf8;
 };
 
 enum class Dialect { Sqlite, MySql };

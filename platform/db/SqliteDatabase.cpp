@@ -123,6 +123,13 @@ public:
         return inRange(c) ? sqlite3_column_int64(m_stmt, c) : 0;
     }
     double real(int c) const override { return inRange(c) ? sqlite3_column_double(m_stmt, c) : 0; }
+    QByteArrayView utf8(int c) const override
+    {
+        if (!inRange(c))
+            return {};
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
+        return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, c)) : QByteArrayView();
+    }
     QString text(int c) const override
     {
         if (!inRange(c))
