@@ -275,6 +275,66 @@ QObject *newScriptForm()
     return form;
 }
 
+// Items of a combo box or list and lines of a memo as a TStrings that changes the control.
+QObject *linesView(QWidget *w)
+{
+    if (auto *view = w->property("scriptLines").value<QObject *>())
+        return view;
+    pascal::StringsBackend b;
+    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        b.count = [combo] { return combo->count(); };
+        b.get = [combo](int i) { return combo->itemText(i); };
+        b.insert = [combo](int i, const QString &s) { combo->insertItem(i, s); };
+        b.remove = [combo](int i) { combo->removeItem(i); };
+        b.put = [combo](int i, const QString &s) { combo->setItemText(i, s); };
+        b.clear = [combo] { combo->clear(); };
+    } else if (auto *list = qobject_cast<QListWidget *>(w)) {
+        b.count = [list] { return list->count(); };
+        b.get = [list](int i) { return list->item(i)->text(); };
+        b.insert = [list](int i, const QString &s) { list->insertItem(i, s); };
+        b.remove = [list](int i) { delete list->takeItem(i); };
+        b.put = [list](int i, const QString &s) { list->item(i)->setText(s); };
+        b.clear = [list] { list->clear(); };
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
+        const auto lines = [memo] {
+            const QString text = memo->toPlainText();
+            return text.isEmpty() ? QStringList() : text.split(u'\n');
+        };
+        b.count = [lines] { return int(lines().size()); };
+        b.get = [lines](int i) { return lines().at(i); };
+        b.insert = [memo, lines](int i, const QString &s) {
+            QStringList all = lines();
+            all.insert(i, s);
+            memo->setPlainText(all.join(u'\n'));
+        };
+        b.remove = [memo, lines](int i) {
+            QStringList all = lines();
+            all.removeAt(i);
+            memo->setPlainText(all.join(u'\n'));
+        };
+        b.clear = [memo] { memo->clear(); };
+    } else {
+        return nullptr;
+    }
+    QObject *view = pascal::createStringsView(w, std::move(b));
+    w->setProperty("scriptLines", QVariant::fromValue(view));
+    return view;
+}
+
+void getLines(Call &c)
+{
+    QObject *view = linesView(widgetSelf(c));
+    if (!view)
+        c.raise(QStringLiteral("The control has no lines"));
+    c.setObjectResult(view, QStringLiteral("TStrings"));
+}
+
+void setLines(Call &c)
+{
+    if (QObject *view = linesView(widgetSelf(c)))
+        pascal::setStrings(view, pascal::stringsOf(c.objectArg(0)));
+}
+
 // --- the common members of every control -----------------------------------------------
 
 void registerControl(pascal::Engine &e)
@@ -464,7 +524,7 @@ void registerControl(pascal::Engine &e)
             [fontWidget](Call &c) {
                 QWidget *w = fontWidget(c);
                 QFont f = w->font();
-                setFontStyleBits(f, c.intArg(0));
+                setFontStyleBits(f, qint64(c.arg(0).toULongLong()));
                 w->setFont(f);
             })
         .addProperty(
@@ -639,42 +699,7 @@ void registerStandardControls(pascal::Engine &e)
     e.addClass(QStringLiteral("TMemo"), QStringLiteral("TCustomEdit"),
                &QPlainTextEdit::staticMetaObject)
         .addConstructor(ctor, constructorOf<QPlainTextEdit>())
-        .addProperty(
-            QStringLiteral("Lines"), QStringLiteral("TStrings"),
-            [](Call &c) {
-                auto *memo = static_cast<QPlainTextEdit *>(c.self());
-                QObject *list = pascal::createStringList(memo);
-                const QString text = memo->toPlainText();
-                pascal::setStrings(list, text.isEmpty() ? QStringList() : text.split(u'\n'));
-                c.setObjectResult(list, QStringLiteral("TStringList"));
-            },
-            [](Call &c) {
-                static_cast<QPlainTextEdit *>(c.self())->setPlainText(
-                    pascal::stringsOf(c.objectArg(0)).join(u'\n'));
-            });
-    const auto itemsGetter = [](Call &c) {
-        QObject *self = c.self();
-        QStringList items;
-        if (auto *combo = qobject_cast<QComboBox *>(self))
-            for (int i = 0; i < combo->count(); ++i)
-                items << combo->itemText(i);
-        else if (auto *list = qobject_cast<QListWidget *>(self))
-            for (int i = 0; i < list->count(); ++i)
-                items << list->item(i)->text();
-        QObject *strings = pascal::createStringList(self);
-        pascal::setStrings(strings, items);
-        c.setObjectResult(strings, QStringLiteral("TStringList"));
-    };
-    const auto itemsSetter = [](Call &c) {
-        const QStringList items = pascal::stringsOf(c.objectArg(0));
-        if (auto *combo = qobject_cast<QComboBox *>(c.self())) {
-            combo->clear();
-            combo->addItems(items);
-        } else if (auto *list = qobject_cast<QListWidget *>(c.self())) {
-            list->clear();
-            list->addItems(items);
-        }
-    };
+        .addProperty(QStringLiteral("Lines"), QStringLiteral("TStrings"), getLines, setLines);
     const auto indexGetter = [](Call &c) {
         if (auto *combo = qobject_cast<QComboBox *>(c.self()))
             c.setIntResult(combo->currentIndex());
@@ -698,8 +723,7 @@ void registerStandardControls(pascal::Engine &e)
           std::tuple{"TListBox", &QListWidget::staticMetaObject, constructorOf<QListWidget>()}})
         e.addClass(QLatin1String(name), QStringLiteral("TWinControl"), meta)
             .addConstructor(ctor, make)
-            .addProperty(QStringLiteral("Items"), QStringLiteral("TStrings"), itemsGetter,
-                         itemsSetter)
+            .addProperty(QStringLiteral("Items"), QStringLiteral("TStrings"), getLines, setLines)
             .addProperty(QStringLiteral("ItemIndex"), QStringLiteral("Integer"), indexGetter,
                          indexSetter)
             .addMethod(QStringLiteral("procedure AddItem(Item: string; AObject: TObject)"),

@@ -292,7 +292,8 @@ QStringList registerHostFunctions(ScriptHost &host)
     e.addFunction(QStringLiteral("function MessageDlg(const Msg: string; DlgType: TMsgDlgType; "
                                  "Buttons: TMsgDlgButtons; HelpCtx: Longint): Integer"),
                   [&host](pascal::Call &c) {
-                      c.setIntResult(messageDlg(host, c.stringArg(0), c.intArg(1), c.intArg(2)));
+                      c.setIntResult(messageDlg(host, c.stringArg(0), c.intArg(1),
+                                                qint64(c.arg(2).toULongLong())));
                   });
     e.addFunction(QStringLiteral("function InputBox(const ACaption, APrompt, ADefault: string): "
                                  "string"),

@@ -439,3 +439,52 @@ TEST(ScriptHost, GridKeyUpClicksOnlyASearchButton)
         EXPECT_EQ(p.texts().contains("linked"), QByteArray(action) == "adbSearch") << action;
     }
 }
+
+TEST(ScriptHost, StandardControlsAndDialogsWork)
+{
+    ScriptProject p(R"(
+procedure Run;
+var f: TForm; b: TButton; cb: TComboBox; m: TMemo; e: TEdit; answer: Integer;
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Made';
+  b := TButton.Create(f);
+  b.Parent := f;
+  b.Caption := 'Go';
+  b.Left := 10;
+  b.Font.Style := [fsBold];
+  b.Font.Color := clBlue;
+  cb := TComboBox.Create(f);
+  cb.Parent := f;
+  cb.Items.Add('one');
+  cb.Items.Add('two');
+  cb.ItemIndex := 1;
+  m := TMemo.Create(f);
+  m.Parent := f;
+  m.Lines.Add('first');
+  m.Lines.Add('second');
+  e := TEdit.Create(f);
+  e.Parent := f;
+  e.Text := 'typed';
+  ShowMessage(f.Caption + ' ' + b.Caption + ' ' + IntToStr(b.Left) + ' ' + cb.Text + ' ' +
+    IntToStr(m.Lines.Count) + ' ' + e.Text);
+  if fsBold in b.Font.Style then ShowMessage('bold');
+  if b.Font.Color = clBlue then ShowMessage('blue');
+  answer := MessageDlg('Sure?', mtConfirmation, mbYesNo, 0);
+  if answer = mrYes then ShowMessage('yes');
+  ShowMessage(InputBox('Ask', 'Name', 'nobody'));
+  f.Free;
+end;
+begin
+end.
+)");
+    ASSERT_TRUE(p.start().completed) << p.texts().join('|').toStdString();
+    p.host().engine()->callFunction("Run");
+    EXPECT_EQ(p.host().engine()->error().message.toStdString(), "")
+        << p.host().engine()->error().line;
+    EXPECT_EQ(p.texts(),
+              (QStringList{"Made Go 10 two 2 typed", "bold", "blue", "Sure?", "yes", "nobody"}))
+        << p.host().engine()->error().message.toStdString();
+    ASSERT_GE(p.ui.messages.size(), 4);
+    EXPECT_EQ(p.ui.messages[3].caption, "Confirm");
+}

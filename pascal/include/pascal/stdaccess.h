@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace pascal
 {
 
@@ -20,6 +22,20 @@ bool setStrings(QObject *object, const QStringList &lines);
 bool appendString(QObject *object, const QString &line);
 // A new empty TStringList owned by parent (the host keeps it; scripts see it as TStringList).
 QObject *createStringList(QObject *parent);
+
+// The lines of a host collection (a combo box's items, a memo's lines) as a TStrings whose
+// every member reads and changes the collection itself. count, get, insert (at 0..count) and
+// remove are needed; put and clear default to remove and insert.
+struct StringsBackend {
+    std::function<int()> count;
+    std::function<QString(int index)> get;
+    std::function<void(int index, const QString &line)> insert;
+    std::function<void(int index)> remove;
+    std::function<void(int index, const QString &line)> put;
+    std::function<void()> clear;
+};
+// Owned by parent; scripts see it as TStrings.
+QObject *createStringsView(QObject *parent, StringsBackend backend);
 
 // The engine's TStream objects, byte by byte from the position. Functions answer -1 (or
 // false) for objects that are not streams.

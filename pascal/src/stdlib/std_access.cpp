@@ -58,9 +58,49 @@ bool appendString(QObject *object, const QString &line)
     return true;
 }
 
+namespace
+{
+
+class StringsView : public StringsObject
+{
+public:
+    StringsView(QObject *parent, StringsBackend backend)
+        : StringsObject(parent), b_(std::move(backend))
+    {
+    }
+    int count() const override { return b_.count(); }
+    QString get(int index) const override { return b_.get(index); }
+    void put(int index, const QString &s) override
+    {
+        if (b_.put)
+            b_.put(index, s);
+        else
+            StringsObject::put(index, s);
+    }
+    void insertItem(int index, const QString &s, const QVariant &) override { b_.insert(index, s); }
+    void deleteItem(int index) override { b_.remove(index); }
+    void clear() override
+    {
+        if (b_.clear)
+            b_.clear();
+        else
+            StringsObject::clear();
+    }
+
+private:
+    StringsBackend b_;
+};
+
+} // namespace
+
 QObject *createStringList(QObject *parent)
 {
     return new StringListObject(parent);
+}
+
+QObject *createStringsView(QObject *parent, StringsBackend backend)
+{
+    return new StringsView(parent, std::move(backend));
 }
 
 bool isStream(const QObject *object)
