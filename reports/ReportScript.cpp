@@ -200,6 +200,52 @@ struct ReportScript::Compiled {
     QString body;
 };
 
+void registerReportClasses(pascal::Engine &e)
+{
+    pascal::HostClass base =
+        e.addClass(QStringLiteral("TfrxComponent"), QString(), &ReportComponent::staticMetaObject);
+    auto self = [](pascal::Call &c) { return static_cast<ReportComponent *>(c.self()); };
+    base.addProperty(QStringLiteral("Name"), QStringLiteral("String"),
+                     [](pascal::Call &c) { c.setStringResult(c.self()->objectName()); });
+    base.addProperty(
+        QStringLiteral("Text"), QStringLiteral("String"),
+        [self](pascal::Call &c) { c.setStringResult(self(c)->text); },
+        [self](pascal::Call &c) {
+            self(c)->text = c.stringArg(0);
+            self(c)->textChanged = true;
+        });
+    base.addProperty(
+        QStringLiteral("Visible"), QStringLiteral("Boolean"),
+        [self](pascal::Call &c) { c.setBoolResult(self(c)->visible); },
+        [self](pascal::Call &c) { self(c)->visible = c.boolArg(0); });
+    struct Bound {
+        const char *name;
+        double ReportComponent::*member;
+    };
+    for (const Bound &b :
+         {Bound{"Left", &ReportComponent::left}, Bound{"Top", &ReportComponent::top},
+          Bound{"Width", &ReportComponent::width}, Bound{"Height", &ReportComponent::height}}) {
+        const auto member = b.member;
+        base.addProperty(
+            QLatin1String(b.name), QStringLiteral("Extended"),
+            [self, member](pascal::Call &c) { c.setRealResult(self(c)->*member); },
+            [self, member](pascal::Call &c) { self(c)->*member = c.realArg(0); });
+    }
+    e.addClass(QStringLiteral("TfrxReportComponent"), QStringLiteral("TfrxComponent"));
+    e.addClass(QStringLiteral("TfrxView"), QStringLiteral("TfrxReportComponent"));
+    e.addClass(QStringLiteral("TfrxBand"), QStringLiteral("TfrxReportComponent"));
+    for (const char *c :
+         {"TfrxMemoView", "TfrxSysMemoView", "TfrxPictureView", "TfrxLineView", "TfrxShapeView",
+          "TfrxCheckBoxView", "TfrxBarCodeView", "TfrxSubreport", "TfrxQRcode"})
+        e.addClass(QLatin1String(c), QStringLiteral("TfrxView"));
+    for (const char *c :
+         {"TfrxReportTitle", "TfrxReportSummary", "TfrxPageHeader", "TfrxPageFooter",
+          "TfrxColumnHeader", "TfrxColumnFooter", "TfrxHeader", "TfrxGroupHeader", "TfrxMasterData",
+          "TfrxDetailData", "TfrxSubdetailData", "TfrxGroupFooter", "TfrxFooter", "TfrxChild",
+          "TfrxOverlay"})
+        e.addClass(QLatin1String(c), QStringLiteral("TfrxBand"));
+}
+
 ReportScript::ReportScript(const ReportModel &model, ReportData *data, ReportServices *services)
     : m_model(model), m_data(data), m_services(services), m_engine(new pascal::Engine)
 {
@@ -248,49 +294,7 @@ ReportScript::ReportScript(const ReportModel &model, ReportData *data, ReportSer
         [](pascal::Call &c) { c.setResult(c.boolArg(0) ? c.arg(1) : c.arg(2)); });
     registerReportFunctions(e, m_services);
 
-    // The objects of a template, for its script: names, texts, visibility and bounds.
-    pascal::HostClass base =
-        e.addClass(QStringLiteral("TfrxComponent"), QString(), &ReportComponent::staticMetaObject);
-    auto self = [](pascal::Call &c) { return static_cast<ReportComponent *>(c.self()); };
-    base.addProperty(QStringLiteral("Name"), QStringLiteral("String"),
-                     [](pascal::Call &c) { c.setStringResult(c.self()->objectName()); });
-    base.addProperty(
-        QStringLiteral("Text"), QStringLiteral("String"),
-        [self](pascal::Call &c) { c.setStringResult(self(c)->text); },
-        [self](pascal::Call &c) {
-            self(c)->text = c.stringArg(0);
-            self(c)->textChanged = true;
-        });
-    base.addProperty(
-        QStringLiteral("Visible"), QStringLiteral("Boolean"),
-        [self](pascal::Call &c) { c.setBoolResult(self(c)->visible); },
-        [self](pascal::Call &c) { self(c)->visible = c.boolArg(0); });
-    struct Bound {
-        const char *name;
-        double ReportComponent::*member;
-    };
-    for (const Bound &b :
-         {Bound{"Left", &ReportComponent::left}, Bound{"Top", &ReportComponent::top},
-          Bound{"Width", &ReportComponent::width}, Bound{"Height", &ReportComponent::height}}) {
-        const auto member = b.member;
-        base.addProperty(
-            QLatin1String(b.name), QStringLiteral("Extended"),
-            [self, member](pascal::Call &c) { c.setRealResult(self(c)->*member); },
-            [self, member](pascal::Call &c) { self(c)->*member = c.realArg(0); });
-    }
-    e.addClass(QStringLiteral("TfrxReportComponent"), QStringLiteral("TfrxComponent"));
-    e.addClass(QStringLiteral("TfrxView"), QStringLiteral("TfrxReportComponent"));
-    e.addClass(QStringLiteral("TfrxBand"), QStringLiteral("TfrxReportComponent"));
-    for (const char *c :
-         {"TfrxMemoView", "TfrxSysMemoView", "TfrxPictureView", "TfrxLineView", "TfrxShapeView",
-          "TfrxCheckBoxView", "TfrxBarCodeView", "TfrxSubreport", "TfrxQRcode"})
-        e.addClass(QLatin1String(c), QStringLiteral("TfrxView"));
-    for (const char *c :
-         {"TfrxReportTitle", "TfrxReportSummary", "TfrxPageHeader", "TfrxPageFooter",
-          "TfrxColumnHeader", "TfrxColumnFooter", "TfrxHeader", "TfrxGroupHeader", "TfrxMasterData",
-          "TfrxDetailData", "TfrxSubdetailData", "TfrxGroupFooter", "TfrxFooter", "TfrxChild",
-          "TfrxOverlay"})
-        e.addClass(QLatin1String(c), QStringLiteral("TfrxBand"));
+    registerReportClasses(e);
 }
 
 ReportScript::~ReportScript() = default;

@@ -47,6 +47,11 @@ public:
     virtual QVariant sqlExecute(const QString &) { return {}; }
 };
 
+// The classes of report objects (TfrxComponent, TfrxReportComponent, TfrxView, TfrxMemoView,
+// TfrxQRcode with its ancestor TfrxView, the bands...) with their Name, Text, Visible and
+// bounds, for a template's script and for the user script's print hook.
+void registerReportClasses(pascal::Engine &engine);
+
 struct TextPart {
     QString literal; // used when expression is -1
     int expression = -1;

@@ -7,6 +7,8 @@
 #include "LibraryHandlers.h"
 #include "LibraryRegistration.h"
 
+#include "actions/ReportActions.h"
+#include "reports/ReportFunctions.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
@@ -40,9 +42,17 @@ void SplitErrorPosition(const QString &position, int &line, int &column)
 ScriptHost::ScriptHost(platform::Runtime &runtime, QWidget *mainForm)
     : m_runtime(runtime), m_mainForm(mainForm)
 {
+    // Reports tell the script about each object before it prints.
+    actions::ReportServicesOf(runtime).printHook = [this](reports::ReportComponent *component) {
+        QVariantList args{QVariant::fromValue<QObject *>(component)};
+        call(QStringLiteral("frxReportBeforePrint"), args);
+    };
 }
 
-ScriptHost::~ScriptHost() = default;
+ScriptHost::~ScriptHost()
+{
+    actions::ReportServicesOf(m_runtime).printHook = nullptr;
+}
 
 void ScriptHost::registerEverything()
 {
@@ -54,6 +64,8 @@ void ScriptHost::registerEverything()
     errors << registerNetworkLibrary(e, m_context);
     errors << registerDatabaseLibrary(*this);
     errors << registerHostFunctions(*this);
+    // The print hook's procedure takes the report object: (Sender: TfrxReportComponent).
+    reports::registerReportClasses(e);
     errors << e.registrationErrors();
     for (const QString &error : std::as_const(errors))
         m_runtime.log(QStringLiteral("script library: ") + error);
