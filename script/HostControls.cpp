@@ -10,6 +10,8 @@
 #include "controls/dbComboBox.h"
 #include "controls/dbDateTimePicker.h"
 #include "controls/dbEdit.h"
+#include "controls/dbFileToDatabase.h"
+#include "controls/dbImageDataBase.h"
 #include "controls/dbMemo.h"
 #include "controls/dbPageControl.h"
 #include "controls/dbStringGridEx.h"
@@ -108,6 +110,21 @@ QStringList registerControlMembers(ScriptHost &host)
     errors << registerClassMembers(e, "TdbEditCount", editCount);
     auto fileMembers = lineEditMembers();
     fileMembers.resize(6); // no selection properties
+    fileMembers[0] = {"Clear", [](Call &c) { self<controls::TdbFileToDatabase>(c)->clearFile(); }};
+    fileMembers.push_back(
+        {"ClearEx", [](Call &c) { self<controls::TdbFileToDatabase>(c)->ClearEx(); }});
+    using Image = controls::TdbImageDataBase;
+    errors << registerClassMembers(
+        e, "TdbImageDataBase",
+        std::vector<MemberHandler>{
+            {"Clear", [](Call &c) { self<Image>(c)->Clear(); }},
+            {"LoadPicture", [](Call &c) { self<Image>(c)->LoadPicture(c.stringArg(0)); }},
+            {"LoadFromDatabase",
+             [](Call &c) {
+                 c.setBoolResult(self<Image>(c)->LoadFromDatabase(c.stringArg(0), c.stringArg(1),
+                                                                  int(c.intArg(2))));
+             }},
+        });
     errors << registerClassMembers(e, "TdbFileToDatabase", fileMembers);
     errors << registerClassMembers(e, "TdbMemo", memoMembers());
     errors << registerClassMembers(
