@@ -105,7 +105,7 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
     m_columns = columns;
     m_cells.assign(size_t(columns.size()), Cells());
     m_footers.assign(size_t(columns.size()), Footer());
-    m_order.clear();
+    std::vector<int>().swap(m_order);
     m_stored = m_announced = 0;
     m_sortColumn = -1;
     footersPartial = false;
@@ -119,7 +119,7 @@ void GridModel::clearRows()
     for (Cells &cells : m_cells)
         cells = Cells();
     m_footers.assign(size_t(m_columns.size()), Footer());
-    m_order.clear();
+    std::vector<int>().swap(m_order);
     m_stored = m_announced = 0;
     footersPartial = false;
     endResetModel();
