@@ -58,8 +58,12 @@ TdbImageDataBase::TdbImageDataBase(QWidget *parent) : PictureView(parent)
 
 TdbImageDataBase::~TdbImageDataBase()
 {
-    // The tool bar lives on the parent, which may outlast the picture.
-    delete m_toolBar.data();
+    // The tool bar lives on the parent, which may outlast the picture. Its own events while it
+    // is destroyed must not reach this half-destroyed filter.
+    if (QToolBar *bar = m_toolBar.data()) {
+        bar->removeEventFilter(this);
+        delete bar;
+    }
 }
 
 void TdbImageDataBase::makeToolBar()

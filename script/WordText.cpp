@@ -547,8 +547,13 @@ void DocumentBody::splitParagraph(int index, int offset)
     QDomNode cut;
     for (const Segment &s : p.segments) {
         if (s.start < offset && offset < s.start + s.length) {
-            QDomText node = s.node;
-            cut = node.splitText(offset - s.start);
+            // Split by hand: QDomText::splitText leaks the node it creates.
+            QDomText node = s.node.toText();
+            const int at = offset - s.start;
+            QDomText tail = node.ownerDocument().createTextNode(node.data().mid(at));
+            node.setData(node.data().left(at));
+            node.parentNode().insertAfter(tail, node);
+            cut = tail;
             break;
         }
         if (s.start >= offset && s.length > 0) {

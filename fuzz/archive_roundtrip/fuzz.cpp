@@ -51,14 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (in.at < in.size && sources.size() < 8) {
         const size_t nameStart = in.at + 1;
         const size_t nameLength = in.take(1) ? data[nameStart - 1] % 64 : 0;
-        const QByteArray nameBytes(reinterpret_cast<const char *>(data + in.at),
+        // The start is read before take() moves past it.
+        const uint8_t *nameAt = data + in.at;
+        const QByteArray nameBytes(reinterpret_cast<const char *>(nameAt),
                                    qsizetype(in.take(nameLength)));
         size_t length = 0;
         if (in.size - in.at >= 2) {
             length = data[in.at] | size_t(data[in.at + 1]) << 8;
             in.take(2);
         }
-        const QByteArray content(reinterpret_cast<const char *>(data + in.at),
+        const uint8_t *contentAt = data + in.at;
+        const QByteArray content(reinterpret_cast<const char *>(contentAt),
                                  qsizetype(in.take(length)));
         const QString source = folder.path() + QStringLiteral("/source%1").arg(sources.size());
         QFile file(source);

@@ -21,7 +21,11 @@ namespace
 // reserve for the library code a script calls at its deepest point.
 int64_t usableStackBytes(const char *here)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int64_t reserve = 1024 * 1024; // instrumented code needs far larger frames
+#else
     constexpr int64_t reserve = 256 * 1024;
+#endif
     int64_t size = 8 * 1024 * 1024;
     char *low = nullptr;
 #if defined(__linux__)
@@ -111,10 +115,11 @@ bool Engine::Impl::guarded(const std::function<void(Frame &)> &body)
 {
     RunState &r = *run;
     Ctx &c = r.ctx;
-    const char base = 0;
+    // The frame address, not a local's: a sanitizer may keep locals off the real stack.
+    const char *base = static_cast<const char *>(__builtin_frame_address(0));
     if (r.active == 0) {
-        c.stackBase = &base;
-        c.limits.maxStackBytes = usableStackBytes(&base);
+        c.stackBase = base;
+        c.limits.maxStackBytes = usableStackBytes(base);
         c.budget = 0;
         c.stepsLeft = limits.maxSteps > 0 ? limits.maxSteps : INT64_MAX;
         c.deadlineMs = limits.timeoutMs > 0 ? steadyMs() + limits.timeoutMs : 0;

@@ -196,9 +196,9 @@ static void stackOverflow(Pos p)
 Value CallExpr::invoke(Frame &f)
 {
     Ctx &c = *f.ctx;
-    const char probe = 0;
+    const char *here = static_cast<const char *>(__builtin_frame_address(0));
     if (c.depth >= c.limits.maxDepth ||
-        (c.stackBase && c.stackBase - &probe > c.limits.maxStackBytes))
+        (c.stackBase && c.stackBase - here > c.limits.maxStackBytes))
         stackOverflow(pos);
     Routine *rt = r;
     const int n = rt->frameSize;

@@ -73,7 +73,7 @@ TEST(Pictures, DamagedGraphicsFileIsReportedOnceAndStartUpGoesOn)
 {
     StartupHarness h;
     h.write("forms.xml", formsXml(false));
-    h.write("graphics.dll", QByteArray("\x02\x00\x00\x00\x05\x00\x00\x00ab", 10));
+    h.write("graphics.dll", QByteArray("\x02\x00\x00\x00\x05\x00\x00\x00" "ab", 10));
     const shell::StartupResult r = h.start();
     EXPECT_TRUE(r.completed);
     ASSERT_EQ(h.ui.messages.size(), 1);
