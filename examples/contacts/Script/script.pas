@@ -1,6 +1,8 @@
 // The contacts application. Started with the argument /selftest (for example
 // "orvane --project examples/contacts --headless /selftest") it drives itself once: it
-// enters a person, saves, searches for the name and prints what the search found.
+// enters a person, prints the person's card (which saves the new record first), saves,
+// searches for the name, prints what the search found and the list report. Without a user
+// the reports are written as PDF files whose paths go to the error output.
 
 var
   SelfTestDone: Boolean;
@@ -16,6 +18,7 @@ begin
   frmPerson.edLast.Text := 'Lovelace';
   frmPerson.edFirst.Text := 'Ada';
   frmPerson.edEmail.Text := 'ada@example.org';
+  frmPerson.btnPrintCard.Click;
   frmPerson.btnSave.Click;
 end;
 
@@ -32,6 +35,7 @@ begin
   for i := 0 to frmContacts.gridPeople.RowCount - 1 do
     WriteLn(frmContacts.gridPeople.Cells[0, i] + ', ' + frmContacts.gridPeople.Cells[1, i] +
       ' <' + frmContacts.gridPeople.Cells[2, i] + '>');
+  frmContacts.btnPrintList.Click;
   Application.Terminate;
 end;
 
