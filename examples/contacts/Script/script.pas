@@ -22,10 +22,28 @@ begin
   frmPerson.btnSave.Click;
 end;
 
+// A new, empty database gets a few example records, so that the list shows something
+// the first time the application opens.
+procedure AddExampleRecords;
+begin
+  if SQLExecute('SELECT COUNT(*) FROM people') > 0 then Exit;
+  if SQLExecute('SELECT COUNT(*) FROM companies') > 0 then Exit;
+  SQLExecute('INSERT INTO countries (name) VALUES (''United Kingdom'')');
+  SQLExecute('INSERT INTO countries (name) VALUES (''Germany'')');
+  SQLExecute('INSERT INTO companies (name, city, id_countries, revenue) VALUES (''Babbage & Co'', ''London'', 1, 125000)');
+  SQLExecute('INSERT INTO companies (name, city, id_countries, revenue) VALUES (''Zuse Werke'', ''Berlin'', 2, 98000.5)');
+  SQLExecute('INSERT INTO people (lastname, firstname, email, phone, id_companies, active, status) VALUES (''Babbage'', ''Charles'', ''charles@example.org'', ''+44 020 7946 0001'', 1, 1, ''new'')');
+  SQLExecute('INSERT INTO people (lastname, firstname, email, phone, id_companies, active, status) VALUES (''Somerville'', ''Mary'', ''mary@example.org'', ''+44 020 7946 0002'', 1, 1, ''new'')');
+  SQLExecute('INSERT INTO people (lastname, firstname, email, phone, id_companies, active, status) VALUES (''Zuse'', ''Konrad'', ''konrad@example.org'', ''+49 030 1234 5678'', 2, 0, ''new'')');
+  UpdateDatabase('');
+  frmContacts.gridPeople.dbUpdate;
+end;
+
 procedure ContactsShown(Sender: TObject; Action: string);
 var
   i: Integer;
 begin
+  if not SelfTest then AddExampleRecords;
   if not SelfTest or SelfTestDone then Exit;
   frmContacts.btnNew.Click;
   SelfTestDone := True;
