@@ -38,8 +38,9 @@ protected:
         openProject(Tables);
         if (stopped())
             return;
-        if (!isMySQL())
+        if (!isMySQL()) {
             ASSERT_TRUE(rt.db().exec("PRAGMA foreign_keys = ON"));
+        }
         for (const char *sql :
              {"INSERT INTO clients (name) VALUES ('Ann')",
               "INSERT INTO clients (name) VALUES ('Bob')",

@@ -234,8 +234,9 @@ TEST_P(GridQuery, ConditionsOfEveryControlKind)
             EXPECT_FALSE(query.sql.contains(" WHERE ")) << query.sql.toStdString();
         else
             EXPECT_TRUE(query.sql.contains(" WHERE " + c.condition)) << query.sql.toStdString();
-        if (c.in.kind != SearchKind::EditCount)
+        if (c.in.kind != SearchKind::EditCount) {
             EXPECT_EQ(ids(query), c.found);
+        }
     }
     // A comparison with a text that is no number is left out and reported.
     records::GridQuerySettings s{.generalTable = "orders", .listFields = "orders.note"};

@@ -158,8 +158,9 @@ TEST(ReportRender, SubReportPrintsItsPageAfterItsBand)
     ASSERT_EQ(out.pages.size(), 1); // the sub-report's page is no page of its own
     EXPECT_EQ(reports::pageTexts(out.pages[0]), QStringList({"Head", "Row 1", "Row 2", "End"}));
     for (const reports::DrawItem &item : out.pages[0].items)
-        if (item.text == "Row 1")
+        if (item.text == "Row 1") {
             EXPECT_EQ(item.rect.topLeft(), QPointF(50, 21));
+        }
 }
 
 TEST(ReportRender, DataFlowsDownThePageColumnsBeforeTheNextPage)

@@ -188,8 +188,9 @@ TEST_F(Word, FindAndReplaceKeepsTheFormattingOfTheReplacedText)
                 attribute = attribute.trimmed();
                 if (attribute.endsWith('>'))
                     attribute.chop(1);
-                if (!attribute.isEmpty())
+                if (!attribute.isEmpty()) {
                     EXPECT_TRUE(savedRoot.contains(attribute)) << savedRoot.toStdString();
+                }
             }
             EXPECT_EQ(xml.count("xmlns:"), 2);
             EXPECT_TRUE(partOf(saved, QStringLiteral("[Content_Types].xml"))
