@@ -202,6 +202,38 @@ TEST(ScriptHost, CompiledFormIsWrittenOnlyInDebugModeAndRunsWithoutSource)
     }
 }
 
+TEST(ScriptHost, SourceWinsOverACompiledFormWhichOnlyDebugModeRewrites)
+{
+    // A compiled form of an older script.
+    ScriptProject old("begin ShowMessage('old'); end.");
+    old.rt.paths.Arguments = {QStringLiteral("/debug")};
+    ASSERT_TRUE(old.start().completed);
+    QFile oldFile(old.folder() + "Script/script.dcu");
+    ASSERT_TRUE(oldFile.open(QIODevice::ReadOnly));
+    const QByteArray stale = oldFile.readAll();
+    ASSERT_FALSE(stale.isEmpty());
+
+    for (const char *argument : {"", "/debug"}) {
+        ScriptProject p("begin ShowMessage('new'); end.");
+        p.write("Script/script.dcu", stale);
+        if (*argument)
+            p.rt.paths.Arguments = {QString::fromLatin1(argument)};
+        ASSERT_TRUE(p.start().completed);
+        EXPECT_EQ(p.texts(), QStringList{"new"}) << argument;
+        QFile dcu(p.folder() + "Script/script.dcu");
+        ASSERT_TRUE(dcu.open(QIODevice::ReadOnly));
+        const QByteArray now = dcu.readAll();
+        EXPECT_EQ(now == stale, !*argument) << argument;
+        if (!*argument)
+            continue;
+        // What debug mode wrote is the new script.
+        ScriptProject q(QByteArray{});
+        q.write("Script/script.dcu", now);
+        ASSERT_TRUE(q.start().completed);
+        EXPECT_EQ(q.texts(), QStringList{"new"});
+    }
+}
+
 TEST(ScriptHost, RuntimeErrorOfTheMainBlockEndsStartUp)
 {
     ScriptProject p("begin raise Exception.Create('broken'); end.");
