@@ -197,23 +197,29 @@ bool SqlAction(platform::Runtime &rt, TdbButton &button, project::TAForm &form)
     return records::ExecSQL(rt, sql, &form, &button);
 }
 
+void SaveOpenRecordFirst(platform::Runtime &rt, TdbButton &button, project::TAForm &form,
+                         const QString &table)
+{
+    if (&form == rt.mainForm())
+        return;
+    TdbButton *save = nullptr;
+    for (TdbButton *b : form.findChildren<TdbButton *>())
+        if (!save && b->FActionType == controls::TActionDbType::adbSaveRecord &&
+            (table.isNull() || b->FGeneralTable.compare(table, Qt::CaseInsensitive) == 0))
+            save = b;
+    if (!save)
+        return;
+    save->FDoCloseForm = false;
+    save->FDontResetID = true;
+    OnButtonClick(rt, *save);
+    button.FGeneralTableId = save->FGeneralTableId;
+    FillForm2(save->FGeneralTableId, form, save->FGeneralTable);
+}
+
 SearchReportQuery BuildSearchReportQuery(platform::Runtime &rt, TdbButton &button,
                                          project::TAForm &form)
 {
-    if (&form != rt.mainForm()) {
-        TdbButton *save = nullptr;
-        for (TdbButton *b : form.findChildren<TdbButton *>())
-            if (!save && b->FActionType == controls::TActionDbType::adbSaveRecord &&
-                b->FGeneralTable.compare(button.FGeneralTable, Qt::CaseInsensitive) == 0)
-                save = b;
-        if (save) {
-            save->FDoCloseForm = false;
-            save->FDontResetID = true;
-            OnButtonClick(rt, *save);
-            button.FGeneralTableId = save->FGeneralTableId;
-            FillForm2(save->FGeneralTableId, form, save->FGeneralTable);
-        }
-    }
+    SaveOpenRecordFirst(rt, button, form, button.FGeneralTable);
     records::ReportQuerySettings settings;
     settings.generalTable = button.FGeneralTable;
     settings.listFields = button.FListFields;

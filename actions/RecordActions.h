@@ -41,6 +41,12 @@ enum class PlaceholderRules { Sql, Report };
 QString ReplacePlaceholders(platform::Runtime &runtime, const controls::TdbButton &button,
                             QWidget *form, const QString &sql, PlaceholderRules rules);
 
+// On a form other than the main form, saves the open record through the form's save button
+// for `table` (any save button when `table` is null) without closing the form, and binds the
+// form and `button` to the saved record.
+void SaveOpenRecordFirst(platform::Runtime &runtime, controls::TdbButton &button,
+                         project::TAForm &form, const QString &table);
+
 // The report query over the button's search controls: saves the open record first (on a
 // form other than the main form), builds the statement, stores it in the button's
 // dbGetSqlStatement and gives the (control name, shown value) pairs for the report's
