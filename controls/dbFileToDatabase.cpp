@@ -1,13 +1,13 @@
 #include "controls/dbFileToDatabase.h"
 
 #include "controls/Builders.h"
+#include "controls/SearchInputs.h"
 #include "controls/StoredFile.h"
 #include "controls/TextInput.h"
 #include "project/Parsers.h"
 #include "runtime/Runtime.h"
 
 #include "db/SqlDialect.h"
-#include "project/AForm.h"
 #include "records/LinkedFiles.h"
 #include "records/Runners.h"
 #include "ui/UiServices.h"
@@ -48,19 +48,6 @@ TdbFileToDatabase::TdbFileToDatabase(QWidget *parent) : QLineEdit(parent)
     connect(m_left, &QAction::triggered, this, &TdbFileToDatabase::chooseFile);
     connect(m_right, &QAction::triggered, this, [this] { m_menu->popup(QCursor::pos()); });
 }
-
-namespace
-{
-
-QWidget *formOf(QWidget *control)
-{
-    for (QWidget *w = control; w; w = w->parentWidget())
-        if (qobject_cast<project::TAForm *>(w))
-            return w;
-    return control ? control->window() : nullptr;
-}
-
-} // namespace
 
 void TdbFileToDatabase::ClearEx()
 {
@@ -111,7 +98,7 @@ void TdbFileToDatabase::chooseFile()
                               : main                 ? main->property("lastChosenFolder").toString()
                                                      : QString();
         const QString folder =
-            rt->ui().folderName(formOf(this), QStringLiteral("Select Folder"), start);
+            rt->ui().folderName(FormOfControl(this), QStringLiteral("Select Folder"), start);
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             return;
         if (main)
@@ -121,7 +108,8 @@ void TdbFileToDatabase::chooseFile()
         FFileIsChanged = true;
         return;
     }
-    const QString file = rt->ui().openFileName(formOf(this), QString(), FInitialDir, QString());
+    const QString file =
+        rt->ui().openFileName(FormOfControl(this), QString(), FInitialDir, QString());
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     FFileName = file;
@@ -139,7 +127,7 @@ std::optional<QByteArray> TdbFileToDatabase::storedBytes()
                         d.quoteIdentifier(FField + QStringLiteral("_filename")) +
                         QStringLiteral(" FROM ") + d.quoteIdentifier(FTable) +
                         QStringLiteral(" WHERE id=") + QString::number(FID);
-    auto rs = records::OpenResultSet(*rt, sql, formOf(this), this);
+    auto rs = records::OpenResultSet(*rt, sql, FormOfControl(this), this);
     if (!rs || !rs->next() || rs->columnCount() < 2 || rs->isNull(0))
         return std::nullopt;
     const QByteArray bytes = rs->blob(0);
@@ -168,14 +156,14 @@ void TdbFileToDatabase::runFile()
     }
     const std::optional<QByteArray> bytes = storedBytes();
     if (!bytes) {
-        rt->ui().messageBox(formOf(this), rt->Lang.There_is_no_file_to_save, rt->Lang.Error,
+        rt->ui().messageBox(FormOfControl(this), rt->Lang.There_is_no_file_to_save, rt->Lang.Error,
                             platform::MessageIcon::Error);
         return;
     }
     // Handed to the desktop's opener for its type: the file is shown, never run.
     const QString written = WriteToPrivateTemporaryFolder(*bytes, FFileName);
     if (written.isEmpty()) {
-        rt->ui().messageBox(formOf(this), QDir::tempPath(), rt->Lang.Error,
+        rt->ui().messageBox(FormOfControl(this), QDir::tempPath(), rt->Lang.Error,
                             platform::MessageIcon::Error);
         return;
     }
@@ -189,19 +177,19 @@ void TdbFileToDatabase::saveFile()
         return;
     const std::optional<QByteArray> bytes = storedBytes();
     if (!bytes) {
-        rt->ui().messageBox(formOf(this), rt->Lang.There_is_no_file_to_save, rt->Lang.Error,
+        rt->ui().messageBox(FormOfControl(this), rt->Lang.There_is_no_file_to_save, rt->Lang.Error,
                             platform::MessageIcon::Error);
         return;
     }
     const QString proposed = SafeStoredFileName(FFileName);
     const QString target = rt->ui().saveFileName(
-        formOf(this), QString(),
+        FormOfControl(this), QString(),
         FInitialDir.isEmpty() ? proposed : QDir(FInitialDir).filePath(proposed), QString());
     if (target.isEmpty())
         return;
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size())
-        rt->ui().messageBox(formOf(this), target + QStringLiteral(": ") + out.errorString(),
+        rt->ui().messageBox(FormOfControl(this), target + QStringLiteral(": ") + out.errorString(),
                             rt->Lang.Error, platform::MessageIcon::Error);
 }
 
@@ -219,7 +207,7 @@ void TdbFileToDatabase::deleteFile()
     platform::Runtime *rt = RuntimeOf(this);
     if (!rt)
         return;
-    if (rt->ui().messageBox(formOf(this),
+    if (rt->ui().messageBox(FormOfControl(this),
                             rt->Lang.Do_you_really_want_to_delete_the_file_from_the_database,
                             rt->Lang.Confirm, platform::MessageIcon::Question,
                             platform::Yes | platform::No) != platform::Yes)

@@ -1,12 +1,12 @@
 #include "controls/dbImageDataBase.h"
 
 #include "controls/Builders.h"
+#include "controls/SearchInputs.h"
 #include "controls/StoredFile.h"
 #include "records/LinkedFiles.h"
 
 #include "controls/ImageViewer.h"
 #include "db/SqlDialect.h"
-#include "project/AForm.h"
 #include "records/Runners.h"
 #include "records/TableDefinitions.h"
 #include "runtime/Runtime.h"
@@ -32,14 +32,6 @@ const QString TdbImageDataBase::PictureFilter = QStringLiteral(
 
 namespace
 {
-
-QWidget *formOf(QWidget *control)
-{
-    for (QWidget *w = control; w; w = w->parentWidget())
-        if (qobject_cast<project::TAForm *>(w))
-            return w;
-    return control ? control->window() : nullptr;
-}
 
 QByteArray readWholeFile(const QString &path, bool *ok)
 {
@@ -113,7 +105,8 @@ bool TdbImageDataBase::showImage(const QByteArray &data, const char *format,
         Clear();
         platform::Runtime *rt = RuntimeOf(this);
         if (!error.isEmpty() && rt)
-            rt->ui().messageBox(formOf(this), error, rt->Lang.Error, platform::MessageIcon::Error);
+            rt->ui().messageBox(FormOfControl(this), error, rt->Lang.Error,
+                                platform::MessageIcon::Error);
         return false;
     }
     setPicture(image);
@@ -175,7 +168,7 @@ bool TdbImageDataBase::LoadFromDatabase(const QString &table, const QString &col
     const bool hasRow = rs && rs->next();
     const QString error = rs ? rs->errorText() : rt->db().errorText();
     if (!error.isEmpty()) {
-        records::ReportSqlError(*rt, sql, error, formOf(this), this,
+        records::ReportSqlError(*rt, sql, error, FormOfControl(this), this,
                                 QStringLiteral("LoadFromDatabase"));
         return false;
     }
@@ -226,7 +219,8 @@ void TdbImageDataBase::openPicture()
     platform::Runtime *rt = RuntimeOf(this);
     if (!rt)
         return;
-    const QString file = rt->ui().openFileName(formOf(this), QString(), FInitialDir, PictureFilter);
+    const QString file =
+        rt->ui().openFileName(FormOfControl(this), QString(), FInitialDir, PictureFilter);
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     LoadPicture(file);
@@ -246,7 +240,7 @@ void TdbImageDataBase::savePictureAs()
     const QString proposed =
         FInitialDir.isEmpty() ? shown.fileName() : QDir(FInitialDir).filePath(shown.fileName());
     const QString target = rt->ui().saveFileName(
-        formOf(this), QString(), proposed,
+        FormOfControl(this), QString(), proposed,
         suffix.isEmpty() ? QString() : QStringLiteral("*.%1|*.%1").arg(suffix));
     if (target.isEmpty())
         return;
@@ -259,7 +253,8 @@ void TdbImageDataBase::savePictureAs()
         written = picture().save(target, PictureFormatOf(target));
     }
     if (!written)
-        rt->ui().messageBox(formOf(this), target, rt->Lang.Error, platform::MessageIcon::Error);
+        rt->ui().messageBox(FormOfControl(this), target, rt->Lang.Error,
+                            platform::MessageIcon::Error);
 }
 
 void TdbImageDataBase::deletePicture()
@@ -267,7 +262,7 @@ void TdbImageDataBase::deletePicture()
     platform::Runtime *rt = RuntimeOf(this);
     if (!rt || FFileName.isEmpty())
         return;
-    if (rt->ui().messageBox(formOf(this),
+    if (rt->ui().messageBox(FormOfControl(this),
                             rt->Lang.Are_you_sure_you_want_to_delete_the_image_from_the_database,
                             rt->Lang.Confirm, platform::MessageIcon::Question,
                             platform::Yes | platform::No) != platform::Yes)
