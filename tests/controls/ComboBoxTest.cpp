@@ -1,3 +1,4 @@
+#include "KeyInput.h"
 #include "ProjectDatabaseTest.h"
 #include "TestSupport.h"
 #include "controls/ControlBuilder.h"
@@ -55,19 +56,8 @@ QStringList texts(const TdbComboBox *box)
     return out;
 }
 
-void key(QWidget *target, int code, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
-
-void type(QWidget *target, const QString &text)
-{
-    for (QChar c : text)
-        key(target, 0, QString(c));
-}
+using testsupport::key;
+using testsupport::type;
 
 class Combo : public testsupport::ProjectDatabaseTest
 {

@@ -2,6 +2,7 @@
 // searchable lookup box, a photo through the picture's tool bar and a CV through the file
 // control; after saving, the record shows all three again, the photo enlarges in the image
 // viewer and the CV opens from its stored bytes.
+#include "KeyInput.h"
 #include "ProjectDatabaseTest.h"
 #include "TestSupport.h"
 #include "actions/ButtonActions.h"
@@ -55,19 +56,8 @@ struct MainForm : project::TAForm, EventRouter {
     }
 };
 
-void key(QWidget *target, int code, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
-
-void type(QWidget *target, const QString &text)
-{
-    for (QChar c : text)
-        key(target, 0, QString(c));
-}
+using testsupport::key;
+using testsupport::type;
 
 void click(QWidget *target, QPoint at = QPoint(-1, -1))
 {
