@@ -67,6 +67,19 @@ QString htmlEscaped(const QString &t)
     return t.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
 }
 
+// A positioned block of one colour: lines and filled rectangles of the HTML export.
+QByteArray filledBox(double left, double top, double width, double height, const QColor &color)
+{
+    return QStringLiteral("<div style=\"left:%1px;top:%2px;width:%3px;height:%4px;"
+                          "background:%5\"></div>\n")
+        .arg(left, 0, 'f', 1)
+        .arg(top, 0, 'f', 1)
+        .arg(width, 0, 'f', 1)
+        .arg(height, 0, 'f', 1)
+        .arg(color.name())
+        .toUtf8();
+}
+
 } // namespace
 
 bool exportHtml(const PreparedReport &report, const QString &path, QString *error)
@@ -103,23 +116,10 @@ bool exportHtml(const PreparedReport &report, const QString &path, QString *erro
                             .toUtf8();
             } else if (item.kind == DrawItem::Line) {
                 const QRectF b = QRectF(item.line.p1(), item.line.p2()).normalized();
-                html += QStringLiteral("<div style=\"left:%1px;top:%2px;width:%3px;height:%4px;"
-                                       "background:%5\"></div>\n")
-                            .arg(b.left(), 0, 'f', 1)
-                            .arg(b.top(), 0, 'f', 1)
-                            .arg(std::max(b.width(), item.penWidth), 0, 'f', 1)
-                            .arg(std::max(b.height(), item.penWidth), 0, 'f', 1)
-                            .arg(item.color.name())
-                            .toUtf8();
+                html += filledBox(b.left(), b.top(), std::max(b.width(), item.penWidth),
+                                  std::max(b.height(), item.penWidth), item.color);
             } else if (item.kind == DrawItem::Rect && item.fill.isValid()) {
-                html += QStringLiteral("<div style=\"left:%1px;top:%2px;width:%3px;height:%4px;"
-                                       "background:%5\"></div>\n")
-                            .arg(r.left(), 0, 'f', 1)
-                            .arg(r.top(), 0, 'f', 1)
-                            .arg(r.width(), 0, 'f', 1)
-                            .arg(r.height(), 0, 'f', 1)
-                            .arg(item.fill.name())
-                            .toUtf8();
+                html += filledBox(r.left(), r.top(), r.width(), r.height(), item.fill);
             } else if (item.kind == DrawItem::Image) {
                 QByteArray png;
                 QBuffer buffer(&png);
