@@ -1,7 +1,8 @@
 // The contacts sample as its user works with it: a new person gets a company from the
 // searchable lookup box, a photo through the picture's tool bar and a CV through the file
 // control; after saving, the record shows all three again, the photo enlarges in the image
-// viewer and the CV opens from its stored bytes.
+// viewer and the CV opens from its stored bytes. In the search bar, the company box lists only
+// the companies of the country chosen before it.
 #include "KeyInput.h"
 #include "ProjectDatabaseTest.h"
 #include "TestSupport.h"
@@ -16,6 +17,7 @@
 #include "controls/dbEdit.h"
 #include "controls/dbFileToDatabase.h"
 #include "controls/dbImageDataBase.h"
+#include "controls/dbStringGridEx.h"
 #include "project/AForm.h"
 #include "project/FormsLoader.h"
 #include "ui/UiServices.h"
@@ -251,6 +253,59 @@ TEST_P(Contacts, APersonWithCompanyPhotoAndCvIsSavedAndShownAgain)
                   person->close();
               });
     EXPECT_TRUE(shown);
+}
+
+// The search bar's company box follows the country box: choosing a country lists only its
+// companies, and the search finds the people of the country, or of the company chosen.
+TEST_P(Contacts, TheSearchCompanyBoxFollowsTheCountry)
+{
+    if (stopped())
+        return;
+    for (const char *sql : {"INSERT INTO countries (name) VALUES ('Fredonia')",
+                            "INSERT INTO countries (name) VALUES ('Sylvania')",
+                            "UPDATE companies SET id_countries = 1 WHERE name = 'Acme'",
+                            "UPDATE companies SET id_countries = 2 WHERE name <> 'Acme'",
+                            "INSERT INTO people (lastname, id_companies) VALUES ('Adams', 1)",
+                            "INSERT INTO people (lastname, id_companies) VALUES ('Baker', 2)",
+                            "INSERT INTO people (lastname, id_companies) VALUES ('Clark', 3)"})
+        ASSERT_TRUE(rt.db().exec(sql)) << rt.db().errorText().toStdString();
+    actions::FillDictionaries(rt, QString());
+
+    auto *country = on<TdbComboBox>(main, "cbSearchCountry");
+    auto *company = on<TdbComboBox>(main, "cbSearchCompany");
+    auto *grid = on<TdbStringGridEx>(main, "gridPeople");
+    EXPECT_EQ(company->GetCount(), 0); // a child waits for its parent's choice
+    const auto lastNames = [&] {
+        QStringList names;
+        for (int row = 0; row < grid->RowCount(); ++row)
+            names << grid->Cells(0, row);
+        return names.join(',');
+    };
+
+    country->setFocus();
+    key(country, Qt::Key_End); // the last country: Sylvania
+    QApplication::processEvents();
+    EXPECT_EQ(country->currentText(), "Sylvania");
+    ASSERT_EQ(company->GetCount(), 2);
+    EXPECT_EQ(company->itemText(0), "Globex");
+    EXPECT_EQ(company->itemText(1), "Initech");
+
+    click(on<TdbButton>(main, "btnSearch"));
+    EXPECT_EQ(lastNames(), "Baker,Clark") << ui.texts().join('|').toStdString();
+
+    company->setFocus();
+    key(company, Qt::Key_End);
+    EXPECT_EQ(company->currentText(), "Initech");
+    click(on<TdbButton>(main, "btnSearch"));
+    EXPECT_EQ(lastNames(), "Clark") << ui.texts().join('|').toStdString();
+    picture(main, "search-linked");
+
+    // Back to no country: the company list empties and the search takes everyone.
+    country->setFocus();
+    key(country, Qt::Key_Home);
+    EXPECT_EQ(company->GetCount(), 0);
+    click(on<TdbButton>(main, "btnSearch"));
+    EXPECT_EQ(lastNames(), "Adams,Baker,Clark") << ui.texts().join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Contacts, ::testing::Values(false, true),
