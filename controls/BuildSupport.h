@@ -96,6 +96,22 @@ void RouteSignal(Source *source, Signal signal, QObject *control, EventRouter *r
                      });
 }
 
+// As above, with the signal's arguments handed to the router as a ValueEvent.
+template <typename Class, typename Source, typename... Args>
+void RouteSignalValues(Source *source, void (Class::*signal)(Args...), QObject *control,
+                       EventRouter *router, const char *name)
+{
+    if (!router)
+        return;
+    QObject::connect(source, signal, router->lifetime(),
+                     [guard = QPointer<QObject>(control), router, name](Args... args) {
+                         if (!guard)
+                             return;
+                         ValueEvent event({QVariant::fromValue(std::decay_t<Args>(args))...});
+                         router->routeEvent(name, guard.data(), &event);
+                     });
+}
+
 // The wiring of single-line edits: change, click and double click to the given routers,
 // then enter, exit, the keys and the mouse.
 void WireLineEdit(QLineEdit *control, EventRouter *router, const char *change,

@@ -109,6 +109,12 @@ private:
 
 } // namespace
 
+QEvent::Type ValueEvent::eventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 void WireEvents(QWidget *target, QObject *sender, EventRouter *router,
                 std::initializer_list<Wire> wires)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
+#include <QVariantList>
 
 #include <initializer_list>
 #include <utility>
@@ -33,6 +35,17 @@ public:
 private:
     QObject m_lifetime;
     bool m_consumed = false;
+};
+
+// The values of an event that is not a window-system event (a signal's arguments, a question
+// such as "may the page change?"), in order. The router writes back the values a script
+// procedure changed, so the control reads its answer from here after routing.
+class ValueEvent : public QEvent
+{
+public:
+    explicit ValueEvent(QVariantList v) : QEvent(eventType()), values(std::move(v)) {}
+    static QEvent::Type eventType();
+    QVariantList values;
 };
 
 // Events that every widget has, as the window system delivers them.

@@ -3,12 +3,77 @@
 #include "controls/Builders.h"
 #include "controls/dbTabSheet.h"
 
+#include <QKeyEvent>
+#include <QPointer>
 #include <QTabBar>
 
 namespace controls
 {
 
-TdbPageControl::TdbPageControl(QWidget *parent) : QTabWidget(parent) {}
+namespace
+{
+
+// A tab bar whose clicks, keys and wheel turns change the page only when the page control
+// allows it.
+class AskingTabBar : public QTabBar
+{
+public:
+    explicit AskingTabBar(TdbPageControl *pages) : QTabBar(pages), m_pages(pages) {}
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel: {
+            bool handled = false;
+            m_pages->changeAsked([&] { handled = QTabBar::event(event); });
+            return handled;
+        }
+        default:
+            return QTabBar::event(event);
+        }
+    }
+
+private:
+    TdbPageControl *m_pages;
+};
+
+} // namespace
+
+TdbPageControl::TdbPageControl(QWidget *parent) : QTabWidget(parent)
+{
+    setTabBar(new AskingTabBar(this));
+}
+
+void TdbPageControl::changeAsked(const std::function<void()> &handle)
+{
+    if (!allowChange) {
+        handle();
+        return;
+    }
+    // The input is handled with the bar silent, so that a change it makes can be taken back
+    // before the page shows; a change that is allowed is then made for real.
+    QTabBar *bar = tabBar();
+    const int before = bar->currentIndex();
+    const bool wasBlocked = bar->blockSignals(true);
+    handle();
+    const int after = bar->currentIndex();
+    if (after != before)
+        bar->setCurrentIndex(before);
+    bar->blockSignals(wasBlocked);
+    if (after == before)
+        return;
+    QPointer<QTabBar> alive(bar);
+    if (allowChange() && alive)
+        setCurrentIndex(after);
+}
+
+void TdbPageControl::keyPressEvent(QKeyEvent *event)
+{
+    changeAsked([&] { QTabWidget::keyPressEvent(event); });
+}
 
 QList<TdbTabSheet *> TdbPageControl::sheets() const
 {
@@ -70,6 +135,13 @@ Created BuildTdbPageControl(const project::Element &e, QWidget *parent, BuildCon
     c->FdbTabIndex = Int(e, "TabIndex", 0);
     ApplyEventNames(c, e);
     RouteSignal(c, &QTabWidget::currentChanged, ctx.router, "OnDefaultChange");
+    if (EventRouter *router = ctx.router)
+        c->allowChange = [c, router, alive = QPointer<QObject>(router->lifetime())] {
+            ValueEvent allow({true});
+            if (alive)
+                router->routeEvent("OnDefaultChanging", c, &allow);
+            return allow.values.value(0).toBool();
+        };
     WireEvents(c, c, ctx.router, {{WidgetEvent::Resize, "OnDefaultResize"}});
     WireEnterExitKeysMouse(c, c, ctx.router, false, true);
     ApplyShared(c, e, GroupFont | GroupTabOrder);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTabWidget>
 
+#include <functional>
+
 namespace controls
 {
 
@@ -44,6 +46,16 @@ public:
     QList<class TdbTabSheet *> sheets() const;
     // Selects the page of dbTabIndex.
     void activateStoredTab();
+
+    // Asked before the user moves to another page (a click on a tab, the tab keys); false
+    // keeps the current page. Changes made by the program itself are not asked about.
+    std::function<bool()> allowChange;
+    // Lets `handle` process a user's input; a page change it makes happens only when
+    // allowChange agrees.
+    void changeAsked(const std::function<void()> &handle);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace controls

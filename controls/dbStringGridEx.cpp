@@ -573,10 +573,24 @@ Created BuildTdbStringGridEx(const project::Element &e, QWidget *parent, BuildCo
     RouteSignal(g, &TdbStringGridEx::changed, ctx.router, "DoOnGridChange");
     RouteSignal(g, &TdbStringGridEx::loadProgress, ctx.router, "OnGridLoadProgress");
     QHeaderView *header = g->horizontalHeader();
-    RouteSignal(header, &QHeaderView::sectionClicked, g, ctx.router, "OnGridHeaderClick");
-    RouteSignal(header, &QHeaderView::sectionDoubleClicked, g, ctx.router,
-                "OnGridHeaderDoubleClick");
-    RouteSignal(header, &QHeaderView::sectionResized, g, ctx.router, "OnGridColumnResize");
+    RouteSignalValues(header, &QHeaderView::sectionClicked, g, ctx.router, "OnGridHeaderClick");
+    RouteSignalValues(header, &QHeaderView::sectionDoubleClicked, g, ctx.router,
+                      "OnGridHeaderDoubleClick");
+    RouteSignalValues(header, &QHeaderView::sectionResized, g, ctx.router, "OnGridColumnResize");
+    // A sort shows its indicator first and reorders the rows after.
+    RouteSignalValues(header, &QHeaderView::sortIndicatorChanged, g, ctx.router,
+                      "OnGridSortColumn");
+    if (EventRouter *router = ctx.router)
+        QObject::connect(g->gridModel(), &QAbstractItemModel::layoutChanged, router->lifetime(),
+                         [g, router](const QList<QPersistentModelIndex> &,
+                                     QAbstractItemModel::LayoutChangeHint hint) {
+                             if (hint != QAbstractItemModel::VerticalSortHint)
+                                 return;
+                             ValueEvent column({g->gridModel()->sortedColumn()});
+                             router->routeEvent("OnGridAfterSort", g, &column);
+                         });
+    if (auto *footer = g->findChild<GridFooter *>())
+        WireEvents(footer, g, ctx.router, {{WidgetEvent::Click, "OnGridFooterClick"}});
     WireEvents(g->viewport(), g, ctx.router,
                {{WidgetEvent::Click, "OnStringGridOnClick"},
                 {WidgetEvent::DoubleClick, "OnDefaultDblClick"},

@@ -3,6 +3,7 @@
 #include "ScriptHost.h"
 
 #include "actions/ButtonActions.h"
+#include "controls/EventRouter.h"
 #include "controls/dbButton.h"
 #include "controls/dbComboBox.h"
 #include "controls/dbDateTimePicker.h"
@@ -64,6 +65,10 @@ enum class Router {
     GridHeaderDoubleClick,
     GridColumnResize,
     GridLoadProgress,
+    GridFooterClick,
+    GridSortColumn,
+    GridAfterSort,
+    Changing,
 };
 
 struct RouterInfo {
@@ -109,6 +114,10 @@ const QHash<QByteArray, RouterInfo> &routerTable()
         {"OnGridHeaderDoubleClick", {Router::GridHeaderDoubleClick, "dbOnHeaderDoubleClick"}},
         {"OnGridColumnResize", {Router::GridColumnResize, "dbOnColumnResize"}},
         {"OnGridLoadProgress", {Router::GridLoadProgress, "dbOnLoadProgress"}},
+        {"OnGridFooterClick", {Router::GridFooterClick, "dbOnFooterClick"}},
+        {"OnGridSortColumn", {Router::GridSortColumn, "dbOnSortColumn"}},
+        {"OnGridAfterSort", {Router::GridAfterSort, "dbOnAfterSort"}},
+        {"OnDefaultChanging", {Router::Changing, "dbOnChanging"}},
     };
     return table;
 }
@@ -254,6 +263,14 @@ bool editChange(ScriptHost &host, controls::TdbEdit *edit, const QString &proced
     }
     clickLinkedSearch(edit);
     return true;
+}
+
+// The values a signal or a question brought with it (empty for window-system events).
+QVariantList *valuesOf(QEvent *event)
+{
+    if (event && event->type() == controls::ValueEvent::eventType())
+        return &static_cast<controls::ValueEvent *>(event)->values;
+    return nullptr;
 }
 
 // The grid's current cell, for the routers whose signal carries no position.
@@ -495,11 +512,42 @@ RouteOutcome RouteEvent(ScriptHost &host, const char *router, QObject *sender, Q
     case Router::GridHeaderClick:
     case Router::GridHeaderDoubleClick:
     case Router::GridColumnResize:
+    case Router::GridFooterClick:
+    case Router::GridAfterSort: {
         if (procedure.isEmpty())
             return RouteOutcome::Deliver;
-        args << currentCell(sender).first;
+        const QVariantList *values = valuesOf(event);
+        int column = currentCell(sender).first;
+        if (values && !values->isEmpty())
+            column = values->first().toInt();
+        else if (auto *mouse = event ? dynamic_cast<QMouseEvent *>(event) : nullptr)
+            if (auto *grid = qobject_cast<controls::TdbStringGridEx *>(sender))
+                column = grid->columnAt(int(mouse->position().x())); // the footer's cells
+        args << column;
         host.call(procedure, args);
         return RouteOutcome::Deliver;
+    }
+
+    case Router::GridSortColumn: {
+        const QVariantList *values = valuesOf(event);
+        if (procedure.isEmpty() || !values || values->size() < 2)
+            return RouteOutcome::Deliver;
+        args << values->at(0).toInt()
+             << (values->at(1).value<Qt::SortOrder>() == Qt::AscendingOrder);
+        host.call(procedure, args);
+        return RouteOutcome::Deliver;
+    }
+
+    case Router::Changing: {
+        // The answer goes back to the page control through the event's value, always.
+        QVariantList *values = valuesOf(event);
+        if (procedure.isEmpty() || !values || values->isEmpty())
+            return RouteOutcome::Deliver;
+        args << values->first().toBool();
+        if (host.call(procedure, args))
+            (*values)[0] = args.value(1).toBool();
+        return RouteOutcome::Deliver;
+    }
 
     default:
         host.call(procedure, args);
