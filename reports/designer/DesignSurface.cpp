@@ -1,0 +1,560 @@
+#include "reports/designer/DesignSurface.h"
+
+#include "reports/ReportModel.h"
+
+#include <QDragEnterEvent>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace reports::designer
+{
+
+namespace
+{
+
+constexpr double captionHeight = 18;
+constexpr double bandSpacing = 24; // caption plus a little air
+constexpr double handle = 6;       // the corner that resizes an object
+
+QFont fontOf(const TemplateNode &n)
+{
+    QFont f(n.attribute(QStringLiteral("Font.Name"), QStringLiteral("Arial")));
+    double px = std::abs(n.number(QStringLiteral("Font.Height"), -13));
+    f.setPixelSize(std::clamp(int(px + 0.5), 1, 200));
+    const int style = n.integer(QStringLiteral("Font.Style"), 0);
+    f.setBold(style & 1);
+    f.setItalic(style & 2);
+    f.setUnderline(style & 4);
+    return f;
+}
+
+QString textOf(const TemplateNode &n)
+{
+    return n.attribute(QStringLiteral("Text"), n.attribute(QStringLiteral("Memo.Text")));
+}
+
+} // namespace
+
+class ObjectItem : public QGraphicsItem
+{
+public:
+    ObjectItem(DesignSurface *surface, const NodePath &path, const TemplateNode &node,
+               QGraphicsItem *parent)
+        : QGraphicsItem(parent), m_surface(surface), path(path), node(node)
+    {
+        const QRectF r = DesignDocument::rectOf(node);
+        setPos(r.topLeft());
+        size = r.size();
+        setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
+        setToolTip(node.attribute(QStringLiteral("Name")));
+        setAcceptHoverEvents(true);
+    }
+
+    QRectF boundingRect() const override
+    {
+        return QRectF(-2, -2, std::max(size.width(), 4.0) + 4, std::max(size.height(), 4.0) + 4);
+    }
+
+    QRectF frameRect() const { return QRectF(pos(), size); }
+
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        const QRectF r(QPointF(0, 0), size);
+        const QString c = node.className;
+        p->save();
+        const QColor fill = templateColor(node.attribute(QStringLiteral("Fill.BackColor")));
+        if (fill.isValid() && c != QLatin1String("TfrxLineView"))
+            p->fillRect(r, fill);
+        QPen pen(Qt::black, std::max(0.5, node.number(QStringLiteral("Frame.Width"), 1)));
+        if (c == QLatin1String("TfrxLineView")) {
+            p->setPen(pen);
+            p->drawLine(QPointF(0, 0), QPointF(size.width(), size.height()));
+        } else if (c == QLatin1String("TfrxShapeView")) {
+            p->setPen(pen);
+            const QString s = node.attribute(QStringLiteral("Shape"));
+            if (s == QLatin1String("skEllipse"))
+                p->drawEllipse(r);
+            else if (s == QLatin1String("skRoundRectangle"))
+                p->drawRoundedRect(r, 6, 6);
+            else
+                p->drawRect(r);
+        } else if (c == QLatin1String("TfrxCheckBoxView")) {
+            p->setPen(pen);
+            p->drawRect(r);
+            if (node.boolean(QStringLiteral("Checked"), true)) {
+                p->drawLine(r.topLeft(), r.bottomRight());
+                p->drawLine(r.topRight(), r.bottomLeft());
+            }
+        } else if (c == QLatin1String("TfrxPictureView") || c == QLatin1String("TfrxQRcode") ||
+                   c == QLatin1String("TfrxBarCodeView")) {
+            p->setPen(QPen(Qt::gray, 0, Qt::DashLine));
+            p->drawRect(r);
+            p->setPen(Qt::darkGray);
+            const QString label = c == QLatin1String("TfrxQRcode") ? QStringLiteral("QR")
+                                  : c == QLatin1String("TfrxBarCodeView")
+                                      ? QStringLiteral("|||")
+                                      : QStringLiteral("Picture");
+            p->drawText(r, Qt::AlignCenter, label);
+        } else {
+            // Memos and anything else with a text: the text as written, expressions included.
+            p->setPen(QPen(QColor(200, 200, 200), 0, Qt::DotLine));
+            p->drawRect(r);
+            const int sides = node.integer(QStringLiteral("Frame.Typ"), 0);
+            p->setPen(pen);
+            if (sides & 1)
+                p->drawLine(r.topLeft(), r.bottomLeft());
+            if (sides & 2)
+                p->drawLine(r.topRight(), r.bottomRight());
+            if (sides & 4)
+                p->drawLine(r.topLeft(), r.topRight());
+            if (sides & 8)
+                p->drawLine(r.bottomLeft(), r.bottomRight());
+            p->setFont(fontOf(node));
+            QColor color = templateColor(node.attribute(QStringLiteral("Font.Color")), Qt::black);
+            p->setPen(color.isValid() ? color : QColor(Qt::black));
+            const QString h = node.attribute(QStringLiteral("HAlign"));
+            int flags = h == QLatin1String("haRight")    ? Qt::AlignRight
+                        : h == QLatin1String("haCenter") ? Qt::AlignHCenter
+                                                         : Qt::AlignLeft;
+            flags |= Qt::AlignTop | Qt::TextWordWrap;
+            p->drawText(r.adjusted(2, 1, -2, -1), flags, textOf(node));
+        }
+        if (isSelected()) {
+            p->setPen(QPen(QColor(0, 120, 215), 0, Qt::DashLine));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(r);
+            p->fillRect(QRectF(r.right() - handle, r.bottom() - handle, handle, handle),
+                        QColor(0, 120, 215));
+        }
+        p->restore();
+    }
+
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override
+    {
+        if (change == ItemPositionChange && m_surface) {
+            const QPointF p = value.toPointF();
+            return QPointF(m_surface->snap(p.x()), m_surface->snap(p.y()));
+        }
+        return QGraphicsItem::itemChange(change, value);
+    }
+
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        m_start = frameRect();
+        const QPointF at = event->pos();
+        m_resizing =
+            isSelected() && at.x() >= size.width() - handle && at.y() >= size.height() - handle;
+        if (m_resizing) {
+            event->accept();
+            return;
+        }
+        QGraphicsItem::mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        if (m_resizing) {
+            prepareGeometryChange();
+            const QPointF at = event->pos();
+            size = QSizeF(std::max(0.0, m_surface->snap(at.x())),
+                          std::max(0.0, m_surface->snap(at.y())));
+            update();
+            return;
+        }
+        QGraphicsItem::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        QGraphicsItem::mouseReleaseEvent(event);
+        m_resizing = false;
+        if (frameRect() == m_start)
+            return;
+        QList<ObjectItem *> moved;
+        for (QGraphicsItem *i : scene()->selectedItems())
+            if (auto *o = dynamic_cast<ObjectItem *>(i))
+                moved.append(o);
+        if (!moved.contains(this))
+            moved.append(this);
+        m_surface->commitGeometry(moved);
+    }
+
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *) override
+    {
+        emit m_surface->editRequested(path);
+    }
+
+    DesignSurface *m_surface;
+    NodePath path;
+    TemplateNode node;
+    QSizeF size;
+    QRectF m_start;
+    bool m_resizing = false;
+};
+
+class BandItem : public QGraphicsItem
+{
+public:
+    BandItem(DesignSurface *surface, const NodePath &path, const TemplateNode &node, double width)
+        : m_surface(surface), path(path), node(node), width(width)
+    {
+        height = std::max(0.0, node.number(QStringLiteral("Height")));
+        setFlags(ItemIsSelectable);
+    }
+
+    QRectF boundingRect() const override
+    {
+        return QRectF(-1, -captionHeight, width + 2, height + captionHeight + 3);
+    }
+
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        const QRectF caption(0, -captionHeight, width, captionHeight - 1);
+        p->fillRect(caption, isSelected() ? QColor(180, 205, 240) : QColor(225, 230, 240));
+        p->setPen(Qt::black);
+        QFont f = p->font();
+        f.setPixelSize(11);
+        p->setFont(f);
+        QString title =
+            node.attribute(QStringLiteral("Name")) + QStringLiteral(": ") + node.className.mid(4);
+        const QString ds = node.attribute(QStringLiteral("DataSetName"),
+                                          node.attribute(QStringLiteral("DataSet")));
+        if (!ds.isEmpty())
+            title += QStringLiteral(" (") + ds + QLatin1Char(')');
+        p->drawText(caption.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+        const QRectF body(0, 0, width, height);
+        p->fillRect(body, Qt::white);
+        // The grid as dots, where objects snap to.
+        const double g = m_surface->gridSize();
+        if (g >= 4) {
+            p->setPen(QColor(190, 190, 190));
+            for (double y = 0; y <= height; y += g)
+                for (double x = 0; x <= width; x += g)
+                    p->drawPoint(QPointF(x, y));
+        }
+        p->setPen(QPen(isSelected() ? QColor(0, 120, 215) : QColor(160, 160, 160), 0));
+        p->drawRect(body);
+    }
+
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        const QPointF at = event->pos();
+        if (!m_surface->insertClass().isEmpty() && at.y() >= 0) {
+            m_surface->placeObject(this, at);
+            event->accept();
+            return;
+        }
+        m_resizing = at.y() >= height - 4 && at.y() <= height + 3;
+        QGraphicsItem::mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        if (m_resizing) {
+            prepareGeometryChange();
+            height = std::max(0.0, m_surface->snap(event->pos().y()));
+            update();
+        }
+    }
+
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        QGraphicsItem::mouseReleaseEvent(event);
+        if (m_resizing) {
+            m_resizing = false;
+            m_surface->commitBandHeight(this, height);
+        }
+    }
+
+    DesignSurface *m_surface;
+    NodePath path;
+    TemplateNode node;
+    double width;
+    double height;
+    bool m_resizing = false;
+};
+
+DesignSurface::DesignSurface(DesignDocument &doc, QWidget *parent)
+    : QGraphicsView(parent), m_doc(doc), m_grid(pixelsPerMm * 2.5)
+{
+    setScene(new QGraphicsScene(this));
+    setAcceptDrops(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setDragMode(QGraphicsView::RubberBandDrag);
+    setRenderHint(QPainter::Antialiasing, false);
+    connect(scene(), &QGraphicsScene::selectionChanged, this, [this] {
+        if (!m_rebuilding)
+            emit selectionChanged();
+    });
+    connect(&m_doc, &DesignDocument::changed, this, &DesignSurface::rebuild);
+}
+
+double DesignSurface::snap(double value) const
+{
+    if (!m_snap || m_grid <= 0)
+        return value;
+    return std::round(value / m_grid) * m_grid;
+}
+
+void DesignSurface::setPage(const NodePath &page)
+{
+    m_page = page;
+    rebuild();
+}
+
+void DesignSurface::rebuild()
+{
+    const QList<NodePath> selected = selection();
+    m_rebuilding = true;
+    scene()->clear();
+    m_bands.clear();
+    if (!m_doc.node(m_page) || m_doc.node(m_page)->className != QLatin1String("TfrxReportPage")) {
+        m_page = m_doc.pages().value(0);
+    }
+    const double width = m_doc.pageWidth(m_page);
+    double y = bandSpacing;
+    for (const NodePath &b : m_doc.bands(m_page)) {
+        auto *band = new BandItem(this, b, *m_doc.node(b), width);
+        band->setPos(0, y);
+        scene()->addItem(band);
+        m_bands.append(band);
+        for (const NodePath &o : m_doc.objects(b))
+            new ObjectItem(this, o, *m_doc.node(o), band);
+        y += band->height + bandSpacing;
+    }
+    scene()->setSceneRect(QRectF(-20, 0, width + 40, std::max(y + 40, 200.0)));
+    m_rebuilding = false;
+    select(selected);
+    emit selectionChanged();
+}
+
+QList<NodePath> DesignSurface::selection() const
+{
+    QList<NodePath> out;
+    for (BandItem *b : m_bands) {
+        if (b->isSelected())
+            out.append(b->path);
+        for (QGraphicsItem *c : b->childItems())
+            if (c->isSelected())
+                out.append(static_cast<ObjectItem *>(c)->path);
+    }
+    return out;
+}
+
+void DesignSurface::select(const QList<NodePath> &paths)
+{
+    const bool was = m_rebuilding;
+    m_rebuilding = true;
+    scene()->clearSelection();
+    for (BandItem *b : m_bands) {
+        b->setSelected(paths.contains(b->path));
+        for (QGraphicsItem *c : b->childItems())
+            c->setSelected(paths.contains(static_cast<ObjectItem *>(c)->path));
+    }
+    m_rebuilding = was;
+    if (!was)
+        emit selectionChanged();
+}
+
+QPointF DesignSurface::bandOrigin(const NodePath &band) const
+{
+    for (BandItem *b : m_bands)
+        if (b->path == band)
+            return b->pos();
+    return QPointF(-1, -1);
+}
+
+NodePath DesignSurface::bandAt(const QPointF &scenePos) const
+{
+    for (BandItem *b : m_bands) {
+        const QPointF local = scenePos - b->pos();
+        if (local.x() >= 0 && local.x() <= b->width && local.y() >= 0 && local.y() <= b->height)
+            return b->path;
+    }
+    return {};
+}
+
+void DesignSurface::commitGeometry(const QList<ObjectItem *> &items)
+{
+    QList<NodePath> paths;
+    QList<QRectF> rects;
+    for (ObjectItem *o : items) {
+        paths.append(o->path);
+        rects.append(o->frameRect());
+    }
+    // The items go when the document changes; not while one of them is still handling the
+    // mouse.
+    QTimer::singleShot(0, this, [this, paths, rects] {
+        m_doc.setGeometry(paths, rects);
+        select(paths);
+    });
+}
+
+void DesignSurface::commitBandHeight(BandItem *band, double height)
+{
+    const NodePath path = band->path;
+    const QString value = m_doc.number(height);
+    QTimer::singleShot(0, this, [this, path, value] {
+        m_doc.setAttribute(path, QStringLiteral("Height"), value);
+        select({path});
+    });
+}
+
+void DesignSurface::placeObject(BandItem *band, const QPointF &local)
+{
+    const QString className = m_insertClass;
+    m_insertClass.clear();
+    QSizeF size(94.48825, 18.89765);
+    if (className == QLatin1String("TfrxPictureView") || className == QLatin1String("TfrxQRcode") ||
+        className == QLatin1String("TfrxShapeView"))
+        size = QSizeF(75.5906, 75.5906);
+    else if (className == QLatin1String("TfrxCheckBoxView"))
+        size = QSizeF(18.89765, 18.89765);
+    else if (className == QLatin1String("TfrxLineView"))
+        size = QSizeF(188.9765, 0);
+    const QRectF rect(QPointF(snap(local.x()), snap(local.y())), size);
+    const NodePath path = band->path;
+    QTimer::singleShot(0, this, [this, path, className, rect] {
+        const NodePath added = m_doc.addObject(path, className, rect);
+        select({added});
+        emit objectPlaced();
+    });
+}
+
+void DesignSurface::alignSelection(Align how)
+{
+    QList<NodePath> paths;
+    QList<QRectF> rects;
+    QList<double> bandWidths;
+    for (BandItem *b : m_bands)
+        for (QGraphicsItem *c : b->childItems())
+            if (c->isSelected()) {
+                auto *o = static_cast<ObjectItem *>(c);
+                paths.append(o->path);
+                rects.append(o->frameRect());
+                bandWidths.append(b->width);
+            }
+    if (rects.isEmpty() || (rects.size() < 2 && how != Align::CenterInBand))
+        return;
+    double left = rects[0].left(), right = rects[0].right(), top = rects[0].top(),
+           bottom = rects[0].bottom();
+    for (const QRectF &r : rects) {
+        left = std::min(left, r.left());
+        right = std::max(right, r.right());
+        top = std::min(top, r.top());
+        bottom = std::max(bottom, r.bottom());
+    }
+    // Sizes follow the first object in the band's order.
+    const QSizeF first = rects[0].size();
+    for (int i = 0; i < rects.size(); ++i) {
+        QRectF &r = rects[i];
+        switch (how) {
+        case Align::Left:
+            r.moveLeft(left);
+            break;
+        case Align::Right:
+            r.moveRight(right);
+            break;
+        case Align::Top:
+            r.moveTop(top);
+            break;
+        case Align::Bottom:
+            r.moveBottom(bottom);
+            break;
+        case Align::CenterInBand:
+            r.moveLeft((bandWidths[i] - r.width()) / 2);
+            break;
+        case Align::SameWidth:
+            r.setWidth(first.width());
+            break;
+        case Align::SameHeight:
+            r.setHeight(first.height());
+            break;
+        }
+    }
+    m_doc.setGeometry(paths, rects);
+    select(paths);
+}
+
+void DesignSurface::deleteSelection()
+{
+    const QList<NodePath> paths = selection();
+    if (!paths.isEmpty())
+        m_doc.removeNodes(paths);
+}
+
+void DesignSurface::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QLatin1String(fieldMimeType)))
+        event->acceptProposedAction();
+    else
+        QGraphicsView::dragEnterEvent(event);
+}
+
+void DesignSurface::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasFormat(QLatin1String(fieldMimeType))) {
+        const bool onBand = !bandAt(mapToScene(event->position().toPoint())).isEmpty();
+        event->setAccepted(onBand);
+        if (onBand)
+            event->acceptProposedAction();
+    } else {
+        QGraphicsView::dragMoveEvent(event);
+    }
+}
+
+void DesignSurface::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasFormat(QLatin1String(fieldMimeType))) {
+        QGraphicsView::dropEvent(event);
+        return;
+    }
+    const QPointF at = mapToScene(event->position().toPoint());
+    const NodePath band = bandAt(at);
+    if (band.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    // "field", data set, field name; or "variable", name.
+    const QStringList parts =
+        QString::fromUtf8(event->mimeData()->data(QLatin1String(fieldMimeType)))
+            .split(QLatin1Char('\n'));
+    const QPointF local = at - bandOrigin(band);
+    const QPointF snapped(snap(local.x()), snap(local.y()));
+    NodePath added;
+    if (parts.size() == 3 && parts[0] == QLatin1String("field"))
+        added = m_doc.addFieldMemo(band, parts[1], parts[2], snapped);
+    else if (parts.size() == 2 && parts[0] == QLatin1String("variable"))
+        added = m_doc.addObject(band, QStringLiteral("TfrxMemoView"),
+                                QRectF(snapped, QSizeF(120.94496, 18.89765)),
+                                {{"Text", QStringLiteral("[<%1>]").arg(parts[1])}});
+    if (added.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    select({added});
+    event->acceptProposedAction();
+}
+
+void DesignSurface::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete) {
+        deleteSelection();
+        return;
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+void DesignSurface::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    painter->fillRect(rect, QColor(235, 235, 235));
+}
+
+} // namespace reports::designer
