@@ -171,6 +171,19 @@ QStringList registerControlMembers(ScriptHost &host)
              }},
         });
     errors << registerClassMembers(
+        e, "TdbMonthCalendar",
+        std::vector<MemberHandler>{
+            // Adds the listed days of the month (1 to 31) to the mask; bit 0 is day 1.
+            {"BoldDays",
+             [](Call &c) {
+                 quint32 mask = quint32(c.arg(1).toLongLong());
+                 for (const QVariant &day : c.arg(0).toList())
+                     if (const qint64 d = day.toLongLong(); d >= 1 && d <= 31)
+                         mask |= 1u << (d - 1);
+                 c.setVar(1, qint64(mask));
+             }},
+        });
+    errors << registerClassMembers(
         e, "TdbGroupBox",
         std::vector<MemberHandler>{
             {"FindComponent",

@@ -25,6 +25,8 @@ class ScriptHost;
 QStringList registerHostClasses(ScriptHost &host);
 // The members of the data-bound controls that the program gives them (part of the above).
 QStringList registerControlMembers(ScriptHost &host);
+// The adapters of the events scripts attach to controls and forms themselves.
+QStringList registerHostEvents(ScriptHost &host);
 // The database routines and TDataSet, TField and TFields.
 QStringList registerDatabaseLibrary(ScriptHost &host);
 // The program's global routines, the message boxes (ShowMessage, MessageDlg, InputBox...)

@@ -135,6 +135,32 @@ QStringList registerClassMembers(pascal::Engine &engine, const char *className,
     return errors;
 }
 
+QStringList registerClassEvents(pascal::Engine &engine, const char *className,
+                                std::span<const EventHandler> handlers)
+{
+    const LibraryClass *c = findTableClass(className);
+    pascal::HostClass cls = c ? engine.findClass(text(c->name)) : pascal::HostClass();
+    if (!cls.isValid())
+        return {QStringLiteral("%1: no such class registered").arg(text(className))};
+    QStringList errors;
+    const int before = int(engine.registrationErrors().size());
+    for (const EventHandler &h : handlers) {
+        bool found = false;
+        for (const LibraryMember &m : c->members)
+            if (m.kind == LibraryMember::Kind::Event &&
+                QString::compare(text(m.text), text(h.name), Qt::CaseInsensitive) == 0) {
+                cls.addEvent(text(m.text), text(m.parameters), h.connect);
+                found = true;
+            }
+        if (!found)
+            errors << QStringLiteral("%1.%2: no declaration").arg(text(className), text(h.name));
+    }
+    const QStringList all = engine.registrationErrors();
+    for (int i = before; i < all.size(); ++i)
+        errors << all[i];
+    return errors;
+}
+
 void registerLibraryTypes(pascal::Engine &engine)
 {
     const LibraryDeclarations &d = libraryDeclarations();

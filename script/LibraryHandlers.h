@@ -29,6 +29,13 @@ struct MemberHandler {
     pascal::HostFn setter = {};
 };
 
+// An event of a class of the declaration tables: the connector attaches a script procedure to
+// an object's native event (or detaches it when the procedure is nil).
+struct EventHandler {
+    const char *name;
+    pascal::EventConnector connect;
+};
+
 // The declaration text of the global routine `name` (compared without regard to case), or
 // nullptr when the tables have none.
 const char *functionDeclaration(const QString &name);
@@ -45,6 +52,11 @@ QStringList registerFunctions(pascal::Engine &engine, std::span<const FunctionHa
 QStringList registerClassMembers(pascal::Engine &engine, const char *className,
                                  std::span<const MemberHandler> handlers,
                                  const QMetaObject *meta = nullptr);
+
+// Registers the events of the tables' class `className` that have a connector, each with the
+// parameter list its adapter passes. The class must be registered already.
+QStringList registerClassEvents(pascal::Engine &engine, const char *className,
+                                std::span<const EventHandler> handlers);
 
 // The types the library's declarations use: the aliases, enumerations and constants of the
 // tables, and every class of the tables created without members (so that declarations naming

@@ -193,6 +193,15 @@ bool ScriptHost::call(const QString &name, QVariantList &args, QVariant *result)
     return true;
 }
 
+bool ScriptHost::callProcedure(const pascal::ScriptProcedure &procedure, QVariantList &args)
+{
+    if (procedure.call(args))
+        return true;
+    if (m_engine && m_engine->error().kind == pascal::ErrorInfo::Kind::Runtime)
+        showRuntimeError(m_engine->error());
+    return false;
+}
+
 bool ScriptHost::onButtonClick(QObject *button)
 {
     QVariantList args{QVariant::fromValue<QObject *>(button), false};

@@ -45,6 +45,10 @@ public:
     // nothing. A run-time error goes to the default error display and gives false.
     bool call(const QString &name, QVariantList &args, QVariant *result = nullptr);
 
+    // Calls a procedure the script attached to an event; a run-time error goes to the
+    // default error display and gives false.
+    bool callProcedure(const pascal::ScriptProcedure &procedure, QVariantList &args);
+
     // Whether a compiled script is in place (calls can reach it).
     bool compiled() const { return m_compiled; }
     // Script errors that no script code caught (main block and events together).

@@ -11,12 +11,16 @@
 #include "script/ScriptHost.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDirIterator>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTextCharFormat>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -117,4 +121,64 @@ TEST(ScriptMembers, GridHeaderSortAndFooterProceduresGetTheColumn)
     ASSERT_TRUE(footer);
     click(footer, QPoint(grid->columnViewportPosition(1) + 3, 3));
     EXPECT_EQ(p.shown(), QStringList{"footer 1"});
+}
+
+TEST(ScriptMembers, ProceduresTheScriptAttachesHearTheirEvents)
+{
+    MembersProject p;
+    ASSERT_TRUE(p.started());
+    p.run("Fill");
+    auto *calendar = p.control<QCalendarWidget>("cal");
+    calendar->setCurrentPage(2024, 1);
+    p.shown();
+    p.run("Attach");
+    // The calendar asks for the month it shows at once.
+    EXPECT_EQ(p.shown(), QStringList{"month 1"});
+    calendar->setCurrentPage(2024, 2);
+    EXPECT_EQ(p.shown(), QStringList{"month 2"});
+    EXPECT_EQ(calendar->dateTextFormat(QDate(2024, 2, 15)).fontWeight(), QFont::Bold);
+    EXPECT_EQ(calendar->dateTextFormat(QDate(2024, 2, 1)).fontWeight(), QFont::Bold);
+    EXPECT_NE(calendar->dateTextFormat(QDate(2024, 2, 2)).fontWeight(), QFont::Bold);
+
+    auto *grid = p.control<controls::TdbStringGridEx>("grid");
+    const QModelIndex cell = grid->model()->index(1, 0);
+    click(grid->viewport(), grid->visualRect(cell).center());
+    EXPECT_TRUE(p.shown().contains("cell 0,1"));
+
+    // An edit typed into a cell and confirmed with Enter.
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    editor->setText("c");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents(); // the delegate commits after the editor saw the key
+    EXPECT_EQ(p.shown(), QStringList{"edited 0,1 c"});
+
+    // A move to the top is refused and undone; another one is taken.
+    QHeaderView *rows = grid->verticalHeader();
+    rows->moveSection(1, 0);
+    EXPECT_EQ(rows->visualIndex(1), 1);
+    rows->moveSection(0, 1);
+    EXPECT_EQ(rows->visualIndex(0), 1);
+    EXPECT_EQ(p.shown(), (QStringList{"move 1 0", "move 0 1", "moved 0 1"}));
+
+    // The wheel over an edit reaches the form's procedure once, though the edit passes it on.
+    auto *edit = p.control<QLineEdit>("ed");
+    quint64 time = 1000;
+    for (Qt::KeyboardModifiers m : {Qt::NoModifier, Qt::ControlModifier}) {
+        QWheelEvent wheel(QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, m, Qt::NoScrollPhase, false);
+        wheel.setTimestamp(time += 10);
+        QApplication::sendEvent(edit, &wheel);
+    }
+    EXPECT_EQ(p.shown(), (QStringList{"wheel 120", "wheel 120"}));
+
+    // The key press procedure changes the typed character.
+    edit->setFocus();
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(edit, &x);
+    EXPECT_EQ(edit->text(), "y");
+    EXPECT_EQ(p.shown(), QStringList{"text y"});
 }
