@@ -963,6 +963,7 @@ QStringList registerHostClasses(ScriptHost &host)
         addPublishedProperties(e, QLatin1String(cc.name), cc.meta, cc.base);
     }
     errors << registerControlMembers(host);
+    errors << registerGridMembers(host);
     errors << registerHostEvents(host);
     return errors;
 }

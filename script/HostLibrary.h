@@ -25,6 +25,9 @@ class ScriptHost;
 QStringList registerHostClasses(ScriptHost &host);
 // The members of the data-bound controls that the program gives them (part of the above).
 QStringList registerControlMembers(ScriptHost &host);
+// The grid's rows, cells and columns as objects, its files and its sorting (part of the
+// controls' members).
+QStringList registerGridMembers(ScriptHost &host);
 // The adapters of the events scripts attach to controls and forms themselves.
 QStringList registerHostEvents(ScriptHost &host);
 // The database routines and TDataSet, TField and TFields.

@@ -558,6 +558,7 @@ constexpr LibraryMember dbStringGridEx[] = {
     readOnly("VertScrollBar", "TNxScrollBar"),
     readOnly("HorzScrollBar", "TNxScrollBar"),
     readOnly("SortedColumn", "TNxCustomColumn"),
+    readOnly("Columns", "TNxColumns"),
     prop("FixedCols", "Integer"),
     prop("RowCount", "Integer"),
     prop("SelectedRow", "Integer"),

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTextCharFormat>
 #include <QWheelEvent>
 
@@ -181,4 +182,35 @@ TEST(ScriptMembers, ProceduresTheScriptAttachesHearTheirEvents)
     QApplication::sendEvent(edit, &x);
     EXPECT_EQ(edit->text(), "y");
     EXPECT_EQ(p.shown(), QStringList{"text y"});
+}
+
+TEST(ScriptMembers, GridRowsCellsColumnsAndFiles)
+{
+    MembersProject p;
+    ASSERT_TRUE(p.started());
+    p.run("Fill");
+    p.shown();
+    QTemporaryDir dir;
+    p.mainForm->scriptHost()->engine()->callFunction("GridMembers", {dir.path() + u'/'});
+    EXPECT_EQ(p.shown().join(" | ").toStdString(),
+              "cell 2 3 False | now 7 255 | visible False | height 30 | selected True False | "
+              "columns 3 TNxCustomColumn | loaded 1 a 1 | sort 0 up | sorted 0 a | sorted 0 a | "
+              "ERangeError: Column index out of bounds (5)");
+    const auto read = [&](const char *name) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    // The hidden record-id column stays out of files.
+    EXPECT_EQ(read("rows.txt"), "b;7\r\na;1\r\n");
+    // Without AllRows only the selected row; the style sheet and footer as asked.
+    const QString selected = read("rows.html");
+    EXPECT_TRUE(selected.contains("<th>Name</th><th>Age</th>"));
+    EXPECT_TRUE(selected.contains("<td>a</td><td>1</td>"));
+    EXPECT_FALSE(selected.contains("<td>b</td>"));
+    EXPECT_TRUE(selected.contains("<style>"));
+    EXPECT_FALSE(selected.contains("<tfoot>"));
+    const QString all = read("all.html");
+    EXPECT_TRUE(all.contains("<td>b</td><td>7</td>"));
+    EXPECT_TRUE(all.contains("<tfoot>"));
+    EXPECT_FALSE(all.contains("<style>"));
 }

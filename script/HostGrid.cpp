@@ -1,0 +1,566 @@
+// The record grid as scripts see it beyond its cells: its rows and cells as objects, its
+// columns, text and HTML files, fitting widths, sorting and the scroll bars.
+
+#include "HostLibrary.h"
+#include "LibraryHandlers.h"
+#include "ScriptHost.h"
+
+#include "controls/dbStringGridEx.h"
+#include "records/Dialect.h"
+#include "runtime/LocaleText.h"
+
+#include <pascal/engine.h>
+#include <pascal/formatsettings.h>
+
+#include <QFile>
+#include <QHash>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextStream>
+
+#include <cmath>
+
+namespace script
+{
+
+namespace
+{
+
+using pascal::Call;
+using Grid = controls::TdbStringGridEx;
+
+// A cell, a row or a column of a grid as the script holds it: the grid and a position. The
+// objects live with their grid, one per position, so that the same cell is the same object.
+class GridPart : public QObject
+{
+    Q_OBJECT
+public:
+    GridPart(Grid *g, int c, int r) : QObject(g), grid(g), column(c), row(r) {}
+    Grid *grid;
+    int column;
+    int row;
+};
+
+class CellObject : public GridPart
+{
+    Q_OBJECT
+public:
+    using GridPart::GridPart;
+    QPointer<QObject> reference;
+};
+
+class RowObject : public GridPart
+{
+    Q_OBJECT
+public:
+    using GridPart::GridPart;
+};
+
+class ColumnsObject : public GridPart
+{
+    Q_OBJECT
+public:
+    using GridPart::GridPart;
+};
+
+class ColumnObject : public GridPart
+{
+    Q_OBJECT
+public:
+    using GridPart::GridPart;
+};
+
+template <typename T> T *partOf(Grid *grid, int column, int row)
+{
+    const QString name = QStringLiteral("%1:%2,%3")
+                             .arg(QLatin1String(T::staticMetaObject.className()))
+                             .arg(column)
+                             .arg(row);
+    if (auto *existing = grid->findChild<T *>(name, Qt::FindDirectChildrenOnly))
+        return existing;
+    auto *part = new T(grid, column, row);
+    part->setObjectName(name);
+    return part;
+}
+
+template <typename T> T *self(Call &c)
+{
+    auto *object = qobject_cast<T *>(c.self());
+    if (!object)
+        c.raise(QStringLiteral("The object is not a %1")
+                    .arg(QLatin1String(T::staticMetaObject.className())));
+    return object;
+}
+
+void checkRow(Call &c, Grid *g, qint64 row)
+{
+    if (row < 0 || row >= g->RowCount())
+        c.raise(QStringLiteral("Row index out of bounds (%1)").arg(row),
+                QStringLiteral("ERangeError"));
+}
+
+void checkColumn(Call &c, Grid *g, qint64 column)
+{
+    if (column < 0 || column >= g->columnCount())
+        c.raise(QStringLiteral("Column index out of bounds (%1)").arg(column),
+                QStringLiteral("ERangeError"));
+}
+
+// A cell still inside its grid (rows may have gone since the script took it).
+CellObject *cell(Call &c)
+{
+    CellObject *cell = self<CellObject>(c);
+    checkColumn(c, cell->grid, cell->column);
+    checkRow(c, cell->grid, cell->row);
+    return cell;
+}
+
+QString cellText(Call &c)
+{
+    CellObject *p = cell(c);
+    return p->grid->Cells(p->column, p->row);
+}
+
+void setCellText(Call &c, const QString &text)
+{
+    CellObject *p = cell(c);
+    p->grid->setCells(p->column, p->row, text);
+}
+
+bool isDateColumn(const controls::GridColumn &column)
+{
+    using K = controls::GridColumnKind;
+    return column.kind == K::Date || column.kind == K::Time || column.kind == K::DateTime;
+}
+
+double cellNumber(Call &c)
+{
+    CellObject *p = cell(c);
+    const controls::GridColumn &column = p->grid->gridColumn(p->column);
+    if (column.kind == controls::GridColumnKind::Number) {
+        const double v = p->grid->gridModel()->number(p->row, p->column);
+        return std::isnan(v) ? 0 : v;
+    }
+    const QString text = cellText(c);
+    if (text.trimmed().isEmpty())
+        return 0;
+    const auto n = platform::ParseAnyNumber(text, pascal::formatSettings());
+    if (!n)
+        c.raise(QStringLiteral("'%1' is not a valid number").arg(text),
+                QStringLiteral("EConvertError"));
+    return *n;
+}
+
+QString numberText(double v)
+{
+    QString text = QString::number(v, 'g', 15);
+    return text.replace(u'.', pascal::formatSettings().decimalSeparator);
+}
+
+std::vector<MemberHandler> cellMembers()
+{
+    // Colours, font style and hint are kept on the cell object.
+    const auto kept = [](const char *name) {
+        return MemberHandler{name, [name](Call &c) { c.setResult(cell(c)->property(name)); },
+                             [name](Call &c) { cell(c)->setProperty(name, c.arg(0)); }};
+    };
+    return {
+        {"AsString", [](Call &c) { c.setStringResult(cellText(c)); },
+         [](Call &c) { setCellText(c, c.stringArg(0)); }},
+        {"AsInteger", [](Call &c) { c.setIntResult(qint64(std::llround(cellNumber(c)))); },
+         [](Call &c) { setCellText(c, QString::number(c.intArg(0))); }},
+        {"AsFloat", [](Call &c) { c.setRealResult(cellNumber(c)); },
+         [](Call &c) { setCellText(c, numberText(c.realArg(0))); }},
+        {"AsBoolean",
+         [](Call &c) {
+             const QString text = cellText(c).trimmed();
+             c.setBoolResult(text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                             (!text.isEmpty() && text != u"0" &&
+                              text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0));
+         },
+         [](Call &c) {
+             setCellText(c, c.boolArg(0) ? QStringLiteral("True") : QStringLiteral("False"));
+         }},
+        {"AsDateTime",
+         [](Call &c) {
+             CellObject *p = cell(c);
+             QDateTime value;
+             if (isDateColumn(p->grid->gridColumn(p->column)))
+                 value = p->grid->gridModel()->dateValue(p->row, p->column);
+             else
+                 value = records::ParseStoredDateTime(cellText(c));
+             if (!value.isValid() && !cellText(c).isEmpty())
+                 c.raise(QStringLiteral("'%1' is not a valid date and time").arg(cellText(c)),
+                         QStringLiteral("EConvertError"));
+             c.setResult(value);
+         },
+         [](Call &c) {
+             setCellText(c, c.arg(0).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+         }},
+        {"Empty", [](Call &c) { c.setBoolResult(cellText(c).isEmpty()); },
+         [](Call &c) {
+             if (c.boolArg(0))
+                 setCellText(c, QString());
+         }},
+        {"ObjectReference", [](Call &c) { c.setObjectResult(cell(c)->reference.data()); },
+         [](Call &c) { cell(c)->reference = c.objectArg(0); }},
+        kept("Color"),
+        kept("TextColor"),
+        kept("FontStyle"),
+        kept("Hint"),
+    };
+}
+
+RowObject *rowOf(Call &c)
+{
+    RowObject *r = self<RowObject>(c);
+    checkRow(c, r->grid, r->row);
+    return r;
+}
+
+bool rowSelected(Grid *g, int row)
+{
+    return g->selectionModel() && g->selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void selectRow(Grid *g, int row, bool on)
+{
+    if (!g->selectionModel())
+        return;
+    const QModelIndex index = g->model()->index(row, 0);
+    g->selectionModel()->select(index,
+                                (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                    QItemSelectionModel::Rows);
+}
+
+// The columns the grid shows (its hidden record-id column is left out of files).
+QList<int> shownColumns(Grid *g)
+{
+    QList<int> columns;
+    for (int c = 0; c < g->columnCount(); ++c)
+        if (!g->isColumnHidden(c))
+            columns << c;
+    return columns;
+}
+
+QString htmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped().replace(u'\n', QLatin1String("<br>"));
+}
+
+void saveToHtml(Call &c, Grid *g)
+{
+    const bool headers = c.boolArg(1), allRows = c.boolArg(2), styles = c.boolArg(3),
+               footer = c.boolArg(4), caption = c.boolArg(5);
+    QFile file(c.stringArg(0));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        c.raise(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(c.stringArg(0), file.errorString()),
+            QStringLiteral("EFCreateError"));
+    const QList<int> columns = shownColumns(g);
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n");
+    if (styles)
+        html += QStringLiteral(
+            "<style>\ntable { border-collapse: collapse; }\n"
+            "th, td { border: 1px solid #a0a0a0; padding: 2px 4px; }\n"
+            "th { background: #e8e8e8; }\ntfoot td { font-weight: bold; }\n</style>\n");
+    html += QStringLiteral("</head>\n<body>\n<table>\n");
+    if (caption)
+        html += QStringLiteral("<caption>%1</caption>\n").arg(htmlEscaped(g->Caption));
+    if (headers) {
+        html += QStringLiteral("<thead><tr>");
+        for (int col : columns)
+            html += QStringLiteral("<th>%1</th>")
+                        .arg(htmlEscaped(g->model()->headerData(col, Qt::Horizontal).toString()));
+        html += QStringLiteral("</tr></thead>\n");
+    }
+    html += QStringLiteral("<tbody>\n");
+    for (int row = 0; row < g->RowCount(); ++row) {
+        if (!allRows && !rowSelected(g, row))
+            continue;
+        html += QStringLiteral("<tr>");
+        for (int col : columns)
+            html += QStringLiteral("<td>%1</td>").arg(htmlEscaped(g->Cells(col, row)));
+        html += QStringLiteral("</tr>\n");
+    }
+    html += QStringLiteral("</tbody>\n");
+    if (footer && g->gridModel()->hasFooters()) {
+        html += QStringLiteral("<tfoot><tr>");
+        for (int col : columns)
+            html += QStringLiteral("<td>%1</td>").arg(htmlEscaped(g->gridModel()->footerText(col)));
+        html += QStringLiteral("</tr></tfoot>\n");
+    }
+    html += QStringLiteral("</table>\n</body>\n</html>\n");
+    file.write(html.toUtf8());
+}
+
+QChar charArg(Call &c, int i, QChar fallback)
+{
+    const QString s = c.stringArg(i);
+    return s.isEmpty() ? fallback : s.at(0);
+}
+
+void saveToTextFile(Call &c, Grid *g)
+{
+    const QChar separator = charArg(c, 1, u','), lineSeparator = charArg(c, 2, u'|');
+    QFile file(c.stringArg(0));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        c.raise(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(c.stringArg(0), file.errorString()),
+            QStringLiteral("EFCreateError"));
+    const QList<int> columns = shownColumns(g);
+    QString text;
+    for (int row = 0; row < g->RowCount(); ++row) {
+        QStringList cells;
+        for (int col : columns) {
+            QString cell = g->Cells(col, row);
+            cell.replace(QLatin1String("\r\n"), QString(lineSeparator));
+            cell.replace(u'\n', lineSeparator);
+            cells << cell;
+        }
+        text += cells.join(separator) + QLatin1String("\r\n");
+    }
+    file.write(text.toUtf8());
+}
+
+void loadFromTextFile(Call &c, Grid *g)
+{
+    const QChar separator = charArg(c, 1, u','), lineSeparator = charArg(c, 2, u'|');
+    const qint64 startRow = c.intArg(3);
+    QFile file(c.stringArg(0));
+    if (!file.open(QIODevice::ReadOnly))
+        c.raise(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(c.stringArg(0), file.errorString()),
+            QStringLiteral("EFOpenError"));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QList<int> columns = shownColumns(g);
+    for (qsizetype i = std::max<qint64>(0, startRow); i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QStringList cells = line.split(separator);
+        const int row = g->AddRow(1);
+        for (qsizetype k = 0; k < cells.size() && k < columns.size(); ++k) {
+            QString cell = cells[k];
+            g->setCells(columns[k], row, cell.replace(lineSeparator, u'\n'));
+        }
+    }
+}
+
+ColumnObject *columnOf(Call &c)
+{
+    ColumnObject *col = self<ColumnObject>(c);
+    checkColumn(c, col->grid, col->column);
+    return col;
+}
+
+} // namespace
+
+QStringList registerGridMembers(ScriptHost &host)
+{
+    pascal::Engine &e = *host.engine();
+    QStringList errors;
+    errors << registerClassMembers(e, "TCell", cellMembers(), &CellObject::staticMetaObject);
+    errors << registerClassMembers(e, "TRow",
+                                   std::vector<MemberHandler>{
+                                       {"RowHeight",
+                                        [](Call &c) {
+                                            RowObject *r = rowOf(c);
+                                            c.setIntResult(r->grid->rowHeight(r->row));
+                                        },
+                                        [](Call &c) {
+                                            RowObject *r = rowOf(c);
+                                            r->grid->setRowHeight(r->row, int(c.intArg(0)));
+                                        }},
+                                       {"Selected",
+                                        [](Call &c) {
+                                            RowObject *r = rowOf(c);
+                                            c.setBoolResult(rowSelected(r->grid, r->row));
+                                        },
+                                        [](Call &c) {
+                                            RowObject *r = rowOf(c);
+                                            selectRow(r->grid, r->row, c.boolArg(0));
+                                        }},
+                                       {"Visible",
+                                        [](Call &c) {
+                                            RowObject *r = rowOf(c);
+                                            c.setBoolResult(!r->grid->isRowHidden(r->row));
+                                        },
+                                        [](Call &c) {
+                                            RowObject *r = rowOf(c);
+                                            r->grid->setRowHidden(r->row, !c.boolArg(0));
+                                        }},
+                                   },
+                                   &RowObject::staticMetaObject);
+    errors << registerClassMembers(
+        e, "TNxColumns",
+        std::vector<MemberHandler>{
+            {"Count", [](Call &c) { c.setIntResult(self<ColumnsObject>(c)->grid->columnCount()); }},
+            {"Item",
+             [](Call &c) {
+                 Grid *g = self<ColumnsObject>(c)->grid;
+                 checkColumn(c, g, c.intArg(0));
+                 c.setObjectResult(partOf<ColumnObject>(g, int(c.intArg(0)), -1));
+             }},
+            {"Delete",
+             [](Call &c) {
+                 Grid *g = self<ColumnsObject>(c)->grid;
+                 checkColumn(c, g, c.intArg(0));
+                 g->gridModel()->removeColumn(int(c.intArg(0)));
+             }},
+            {"Clear", [](Call &c) { self<ColumnsObject>(c)->grid->dbClear(); }},
+        },
+        &ColumnsObject::staticMetaObject);
+    errors << registerClassMembers(
+        e, "TNxCustomColumn",
+        std::vector<MemberHandler>{
+            {"Index",
+             [](Call &c) {
+                 ColumnObject *col = columnOf(c);
+                 c.setIntResult(col->grid->horizontalHeader()->visualIndex(col->column));
+             },
+             [](Call &c) {
+                 ColumnObject *col = columnOf(c);
+                 QHeaderView *h = col->grid->horizontalHeader();
+                 const qint64 to = c.intArg(0);
+                 if (to >= 0 && to < h->count())
+                     h->moveSection(h->visualIndex(col->column), int(to));
+             }},
+            {"SlideWidth",
+             [](Call &c) {
+                 ColumnObject *col = columnOf(c);
+                 c.setIntResult(col->grid->columnWidth(col->column));
+             }},
+            {"Color", [](Call &c) { c.setResult(columnOf(c)->property("Color")); },
+             [](Call &c) { columnOf(c)->setProperty("Color", c.arg(0)); }},
+        },
+        &ColumnObject::staticMetaObject);
+    errors << registerClassMembers(
+        e, "TNxScrollBar",
+        std::vector<MemberHandler>{
+            {"Position", [](Call &c) { c.setIntResult(self<QScrollBar>(c)->value()); },
+             [](Call &c) { self<QScrollBar>(c)->setValue(int(c.intArg(0))); }},
+        },
+        &QScrollBar::staticMetaObject);
+
+    const auto column = [](Grid *g, int index) -> QObject * {
+        return index >= 0 && index < g->columnCount() ? partOf<ColumnObject>(g, index, -1)
+                                                      : nullptr;
+    };
+    errors << registerClassMembers(
+        e, "TdbStringGridEx",
+        std::vector<MemberHandler>{
+            {"Cell",
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 checkColumn(c, g, c.intArg(0));
+                 checkRow(c, g, c.intArg(1));
+                 c.setObjectResult(partOf<CellObject>(g, int(c.intArg(0)), int(c.intArg(1))));
+             }},
+            {"Row",
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 checkRow(c, g, c.intArg(0));
+                 c.setObjectResult(partOf<RowObject>(g, -1, int(c.intArg(0))));
+             }},
+            {"Columns",
+             [](Call &c) { c.setObjectResult(partOf<ColumnsObject>(self<Grid>(c), -1, -1)); }},
+            {"RowHeight",
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 checkRow(c, g, c.intArg(0));
+                 c.setIntResult(g->rowHeight(int(c.intArg(0))));
+             },
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 checkRow(c, g, c.intArg(0));
+                 g->setRowHeight(int(c.intArg(0)), int(c.intArg(1)));
+             }},
+            {"RowVisible",
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 checkRow(c, g, c.intArg(0));
+                 c.setBoolResult(!g->isRowHidden(int(c.intArg(0))));
+             },
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 checkRow(c, g, c.intArg(0));
+                 g->setRowHidden(int(c.intArg(0)), !c.boolArg(1));
+             }},
+            {"Selected",
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 checkRow(c, g, c.intArg(0));
+                 c.setBoolResult(rowSelected(g, int(c.intArg(0))));
+             },
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 checkRow(c, g, c.intArg(0));
+                 selectRow(g, int(c.intArg(0)), c.boolArg(1));
+             }},
+            {"VisibleRows",
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 int shown = 0;
+                 for (int y = 0, row = g->rowAt(0); row >= 0 && y < g->viewport()->height();
+                      row = g->rowAt(y)) {
+                     ++shown;
+                     y = g->rowViewportPosition(row) + g->rowHeight(row);
+                     if (g->rowAt(y) == row)
+                         break;
+                 }
+                 c.setIntResult(shown);
+             }},
+            {"BestFitColumns", [](Call &c) { self<Grid>(c)->resizeColumnsToContents(); }},
+            {"BestFitRow",
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 checkRow(c, g, c.intArg(0));
+                 g->resizeRowToContents(int(c.intArg(0)));
+             }},
+            // Footers follow the rows by themselves; the call only repaints them.
+            {"CalculateFooter", [](Call &c) { self<Grid>(c)->update(); }},
+            {"SaveToHtml", [](Call &c) { saveToHtml(c, self<Grid>(c)); }},
+            {"SaveToTextFile", [](Call &c) { saveToTextFile(c, self<Grid>(c)); }},
+            {"LoadFromTextFile", [](Call &c) { loadFromTextFile(c, self<Grid>(c)); }},
+            {"GetRowAtPos",
+             [](Call &c) { c.setIntResult(self<Grid>(c)->rowAt(int(c.intArg(1)))); }},
+            {"GetColumnAtPos",
+             [column](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 c.setObjectResult(column(g, g->columnAt(int(c.intArg(0)))));
+             }},
+            {"SortedColumn",
+             [column](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 c.setObjectResult(column(g, g->gridModel()->sortedColumn()));
+             }},
+            {"SortColumn",
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 auto *col = qobject_cast<ColumnObject *>(c.objectArg(0));
+                 if (!col || col->grid != g)
+                     c.raise(QStringLiteral("The column is not a column of this grid"));
+                 checkColumn(c, g, col->column);
+                 const Qt::SortOrder order =
+                     c.boolArg(1) ? Qt::AscendingOrder : Qt::DescendingOrder;
+                 g->sortByColumn(col->column, order);
+             }},
+            {"VertScrollBar",
+             [](Call &c) { c.setObjectResult(self<Grid>(c)->verticalScrollBar()); }},
+            {"HorzScrollBar",
+             [](Call &c) { c.setObjectResult(self<Grid>(c)->horizontalScrollBar()); }},
+        });
+    return errors;
+}
+
+} // namespace script
+
+#include "HostGrid.moc"
