@@ -23,9 +23,17 @@
 #include <QPointer>
 #include <QScrollBar>
 
+#include <QAbstractEventDispatcher>
+#include <QGuiApplication>
+
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace controls
 {
@@ -101,7 +109,8 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-                m_grid->cancelLoad();
+                if (m_grid)
+                    m_grid->cancelLoad();
                 return true;
             }
             [[fallthrough]];
@@ -133,7 +142,7 @@ private:
     bool scrollsTheGrid(QObject *watched, QEvent *event) const
     {
         auto *w = qobject_cast<QWidget *>(watched);
-        if (!w)
+        if (!w || !m_grid)
             return false;
         const bool onScrollBar = w == m_grid->verticalScrollBar() ||
                                  w == m_grid->horizontalScrollBar() ||
@@ -143,7 +152,7 @@ private:
         return event->type() == QEvent::Wheel && (w == m_grid->viewport() || w == m_grid);
     }
 
-    TdbStringGridEx *m_grid;
+    QPointer<TdbStringGridEx> m_grid;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
 };
 
@@ -158,7 +167,7 @@ struct CellReader {
     QHash<qint64, int> itemOfId;
 };
 
-void readCell(GridModel &model, int c, int row, const CellReader &reader,
+void readCell(GridRows &rows, int c, int row, const CellReader &reader,
               const platform::ResultSet &rs)
 {
     const int rc = reader.resultColumn;
@@ -168,20 +177,20 @@ void readCell(GridModel &model, int c, int row, const CellReader &reader,
     case GridColumnKind::List:
         if (reader.boolean) {
             if (rs.isNull(rc)) {
-                model.storeItem(c, row, 0);
+                rows.storeItem(c, row, 0);
                 return;
             }
-            const QString t = rs.text(rc);
-            model.storeItem(c, row,
-                            t == u"1" || t == u"True" ? 1 : (t == u"0" || t == u"False" ? 2 : 0));
+            const QByteArrayView t = rs.utf8(rc);
+            rows.storeItem(c, row,
+                           t == "1" || t == "True" ? 1 : (t == "0" || t == "False" ? 2 : 0));
         } else if (reader.idColumn >= 0 && !rs.isNull(reader.idColumn)) {
-            model.storeItem(c, row, reader.itemOfId.value(rs.integer(reader.idColumn), -1));
+            rows.storeItem(c, row, reader.itemOfId.value(rs.integer(reader.idColumn), -1));
         }
         return;
     case GridColumnKind::Number: {
-        if (rs.isNull(rc))
-            return;
         const platform::ValueClass vc = rs.valueClass(rc);
+        if (vc == platform::ValueClass::Null)
+            return;
         double value;
         if (vc == platform::ValueClass::Integer || vc == platform::ValueClass::Float) {
             value = vc == platform::ValueClass::Integer ? double(rs.integer(rc)) : rs.real(rc);
@@ -194,14 +203,14 @@ void readCell(GridModel &model, int c, int row, const CellReader &reader,
                 return;
             value = *n;
         }
-        model.storeNumber(c, row, reader.integerOnly ? std::trunc(value) : value);
+        rows.storeNumber(c, row, reader.integerOnly ? std::trunc(value) : value);
         return;
     }
     case GridColumnKind::Date:
     case GridColumnKind::Time:
     case GridColumnKind::DateTime:
         if (!rs.isNull(rc))
-            model.storeStoredDate(c, row, rs.text(rc));
+            rows.storeStoredDate(c, row, rs.utf8(rc));
         return;
     case GridColumnKind::Picture: {
         if (rs.isNull(rc))
@@ -216,67 +225,391 @@ void readCell(GridModel &model, int c, int row, const CellReader &reader,
             return;
         if (picture.height() > 64)
             picture = picture.scaledToHeight(64, Qt::SmoothTransformation);
-        model.storePicture(c, row, picture);
+        rows.storePicture(c, row, picture);
         return;
     }
     case GridColumnKind::Text:
         if (!rs.isNull(rc))
-            model.storeUtf8(c, row, rs.utf8(rc));
+            rows.storeUtf8(c, row, rs.utf8(rc));
         return;
     }
 }
 
+// The columns of a result as its statement names them, known before the rows are read.
+struct ResultShape {
+    QStringList names;
+    QList<platform::ValueClass> classes;
+    int columnCount() const { return int(names.size()); }
+    QString columnName(int c) const { return names.value(c); }
+    platform::ValueClass columnClass(int c) const { return classes.value(c); }
+    int columnIndex(const QString &name) const
+    {
+        for (int c = 0; c < names.size(); ++c)
+            if (names[c].compare(name, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+};
+
+// What the window makes of a result's shape: the columns, how each reads its cell, and the
+// result column of the record id (-1: none).
+struct RowLayout {
+    QList<GridColumn> columns;
+    QList<CellReader> readers;
+    int keyResult = -1;
+};
+
+// Reads one result into batches of rows. The same reader runs on a thread of its own over a
+// reading connection, or in slices on the window's thread over the project's connection.
+class RowReader
+{
+public:
+    // Runs the statement and fetches the first row, so that an error the engine finds only
+    // while stepping shows here.
+    bool open(platform::Database &db, const QString &sql)
+    {
+        m_rs = db.query(sql);
+        if (!m_rs) {
+            error = db.errorText();
+            return false;
+        }
+        for (int c = 0; c < m_rs->columnCount(); ++c) {
+            shape.names << m_rs->columnName(c);
+            shape.classes << m_rs->columnClass(c);
+        }
+        m_pending = m_rs->next();
+        if (!m_pending && !m_rs->errorText().isEmpty()) {
+            error = m_rs->errorText();
+            return false;
+        }
+        return true;
+    }
+
+    // Reads rows into `batch` until `maxRows` or until `maxMsecs` passed; false when the
+    // result has no more rows.
+    bool read(GridRows &batch, const RowLayout &layout, int maxRows, qint64 maxMsecs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const int key = int(layout.columns.size()) - 1;
+        const qsizetype readers = layout.readers.size();
+        for (int n = 0; m_pending; ++n) {
+            if (n >= maxRows || ((n & 127) == 127 && clock.elapsed() >= maxMsecs))
+                return true;
+            const int row = batch.appendRow();
+            for (int c = 0; c < readers; ++c)
+                readCell(batch, c, row, layout.readers[c], *m_rs);
+            if (layout.keyResult >= 0 && key >= 0 && !m_rs->isNull(layout.keyResult))
+                batch.storeUtf8(key, row, m_rs->utf8(layout.keyResult));
+            m_pending = m_rs->next();
+        }
+        if (!m_rs->errorText().isEmpty())
+            error = m_rs->errorText();
+        return false;
+    }
+
+    void close() { m_rs.reset(); }
+
+    ResultShape shape;
+    QString error;
+
+private:
+    std::unique_ptr<platform::ResultSet> m_rs;
+    bool m_pending = false;
+};
+
 } // namespace
 
-// Reads the rows of a result into the model in batches, painting and reporting progress
-// between them.
+// One load of rows, shared by the window's thread and the thread that reads on a connection
+// of its own. The reading thread fills batches; the window takes them as they come.
+class GridLoadJob
+{
+public:
+    ~GridLoadJob() { stop(); }
+
+    // Starts the reading thread on `reader`; it wakes the window's event loop as results come.
+    void start(std::unique_ptr<platform::Database> reader, const QString &sql)
+    {
+        m_reader = std::move(reader);
+        m_dispatcher = QAbstractEventDispatcher::instance();
+        m_thread = std::thread([this, sql] { run(sql); });
+    }
+    // Ends the reading thread: the statement is interrupted and no more rows are read.
+    void stop()
+    {
+        cancel();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void cancel()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_cancelled)
+                return;
+            m_cancelled = true;
+            if (m_reader && !m_finished)
+                m_reader->interrupt();
+        }
+        m_changed.notify_all();
+    }
+    bool cancelled() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_cancelled;
+    }
+
+    // What the window asks between its events.
+    enum class State { Opening, Opened, Reading, Failed, Finished };
+    State state(ResultShape *shape, QString *error, std::vector<GridRows> *batches)
+    {
+        std::lock_guard lock(m_mutex);
+        if (batches)
+            std::move(m_batches.begin(), m_batches.end(), std::back_inserter(*batches));
+        m_batches.clear();
+        if (m_failed) {
+            *error = m_rows.error;
+            return State::Failed;
+        }
+        if (!m_opened)
+            return State::Opening;
+        if (!m_layoutGiven) {
+            *shape = m_rows.shape;
+            return State::Opened;
+        }
+        return m_finished ? State::Finished : State::Reading;
+    }
+    // The window's answer to the shape: the reading thread goes on with it.
+    void giveLayout(const RowLayout &layout)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_layout = layout;
+            m_layoutGiven = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    void run(const QString &sql)
+    {
+        const bool opened = m_rows.open(*m_reader, sql);
+        {
+            std::unique_lock lock(m_mutex);
+            m_opened = opened;
+            m_failed = !opened;
+            wake();
+            if (opened)
+                m_changed.wait(lock, [this] { return m_layoutGiven || m_cancelled; });
+        }
+        bool more = opened;
+        // The first batch is about a screenful, so that rows show at once; later ones are
+        // larger, so that the window spends little on taking them.
+        int rowsPerBatch = 64;
+        while (more) {
+            if (cancelled())
+                break;
+            GridRows batch(m_layout.columns);
+            more = m_rows.read(batch, m_layout, rowsPerBatch, 25);
+            rowsPerBatch = 16384;
+            std::lock_guard lock(m_mutex);
+            m_batches.push_back(std::move(batch));
+            wake();
+        }
+        m_rows.close();
+        std::lock_guard lock(m_mutex);
+        m_reader.reset();
+        m_finished = true;
+        wake();
+    }
+    void wake()
+    {
+        if (m_dispatcher)
+            m_dispatcher->wakeUp();
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread m_thread;
+    QPointer<QAbstractEventDispatcher> m_dispatcher;
+    std::unique_ptr<platform::Database> m_reader;
+    RowReader m_rows;
+    RowLayout m_layout;
+    std::vector<GridRows> m_batches;
+    bool m_opened = false;
+    bool m_failed = false;
+    bool m_layoutGiven = false;
+    bool m_finished = false;
+    bool m_cancelled = false;
+};
+
+namespace
+{
+
+// Holds the user's input while rows arrive and shows the busy cursor on a visible grid.
+struct LoadingScope {
+    explicit LoadingScope(TdbStringGridEx *grid)
+    {
+        if (!QCoreApplication::instance())
+            return;
+        gate = std::make_unique<LoadGate>(grid);
+        if (grid->isVisible() && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            cursor = true;
+        }
+    }
+    ~LoadingScope()
+    {
+        if (cursor)
+            QApplication::restoreOverrideCursor();
+    }
+    std::unique_ptr<LoadGate> gate;
+    bool cursor = false;
+};
+
+} // namespace
+
+// Runs a statement and fills the grid's model in batches while the window goes on painting.
+// The rows are read on a connection of their own in another thread when the database offers
+// one; otherwise here, in slices between the window's events.
 class GridLoader
 {
 public:
-    static void load(TdbStringGridEx &grid, platform::ResultSet &rs,
-                     const QList<CellReader> &readers, int keyResultColumn)
+    using Layout = std::function<RowLayout(const ResultShape &)>;
+    enum class Outcome { Loaded, Failed, Superseded };
+
+    static Outcome load(TdbStringGridEx &grid, platform::Runtime &rt, const QString &sql,
+                        QWidget *form, const Layout &layoutOf)
     {
-        GridModel &model = *grid.m_model;
-        const int key = model.columnCount() - 1;
+        QPointer<TdbStringGridEx> alive(&grid);
+        // A query started while another still loads (from a timer's script, say) ends that one.
+        if (grid.m_job)
+            grid.m_job->stop();
+        const quint64 generation = ++grid.m_loadGeneration;
         grid.m_cancelLoad = false;
         grid.m_loading = true;
-        std::unique_ptr<LoadGate> gate;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastYield = 0;
-        bool first = true;
-        int rows = 0;
-        while (rs.next()) {
-            const int row = model.appendStoredRow();
-            for (int c = 0; c < readers.size(); ++c)
-                readCell(model, c, row, readers[c], rs);
-            if (keyResultColumn >= 0 && !rs.isNull(keyResultColumn))
-                model.storeUtf8(key, row, rs.utf8(keyResultColumn));
-            ++rows;
-            if ((rows & 255) == 0 && clock.elapsed() - lastYield >= (first ? 0 : 40)) {
-                model.announceRows();
-                emit grid.loadProgress(rows);
-                if (!gate && QCoreApplication::instance() && grid.isVisible()) {
-                    gate = std::make_unique<LoadGate>(&grid);
-                    QApplication::setOverrideCursor(Qt::BusyCursor);
-                }
-                if (gate)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                lastYield = clock.elapsed();
-                first = false;
-                if (grid.m_cancelLoad)
-                    break;
+        Outcome outcome = Outcome::Failed;
+        if (std::unique_ptr<platform::Database> reader =
+                QAbstractEventDispatcher::instance() ? rt.db().openReader() : nullptr) {
+            outcome = loadOnThread(grid, std::move(reader), sql, layoutOf);
+            // A statement the reading connection cannot run (a temporary table of the
+            // project's connection, say) gets its chance there, which also reports its error.
+            if (outcome == Outcome::Failed && alive && grid.m_loadGeneration == generation &&
+                !grid.m_cancelLoad)
+                outcome = loadHere(grid, rt, sql, form, layoutOf);
+        } else {
+            outcome = loadHere(grid, rt, sql, form, layoutOf);
+        }
+        if (!alive || grid.m_loadGeneration != generation)
+            return Outcome::Superseded;
+        if (outcome == Outcome::Failed && grid.m_cancelLoad)
+            outcome = Outcome::Loaded;
+        grid.m_loading = false;
+        grid.m_job.reset();
+        return outcome;
+    }
+
+private:
+    static Outcome loadOnThread(TdbStringGridEx &grid, std::unique_ptr<platform::Database> reader,
+                                const QString &sql, const Layout &layoutOf)
+    {
+        QPointer<TdbStringGridEx> alive(&grid);
+        const quint64 generation = grid.m_loadGeneration;
+        auto job = std::make_shared<GridLoadJob>();
+        grid.m_job = job;
+        job->start(std::move(reader), sql);
+        LoadingScope scope(&grid);
+        std::vector<GridRows> batches;
+        size_t next = 0;
+        for (;;) {
+            ResultShape shape;
+            QString error;
+            const GridLoadJob::State state = job->state(&shape, &error, &batches);
+            if (state == GridLoadJob::State::Failed) {
+                job->stop();
+                return Outcome::Failed;
+            }
+            if (state == GridLoadJob::State::Opened)
+                job->giveLayout(layoutOf(shape));
+            // One batch between two turns of the event loop: the view paints the first rows
+            // before more come, and Esc stops the load between any two batches.
+            if (next < batches.size() && !grid.m_cancelLoad) {
+                grid.m_model->appendRows(std::move(batches[next++]));
+                emit grid.loadProgress(grid.m_model->rowCount());
+            }
+            const bool waiting = next >= batches.size();
+            if (waiting) {
+                batches.clear();
+                next = 0;
+            }
+            if (grid.m_cancelLoad || (waiting && state == GridLoadJob::State::Finished))
+                break;
+            QCoreApplication::processEvents(waiting ? QEventLoop::AllEvents |
+                                                          QEventLoop::WaitForMoreEvents
+                                                    : QEventLoop::AllEvents);
+            if (!alive || grid.m_loadGeneration != generation) {
+                job->stop();
+                return Outcome::Superseded;
             }
         }
-        model.footersPartial = grid.m_cancelLoad;
-        model.announceRows();
-        emit grid.loadProgress(rows);
-        grid.m_loading = false;
-        if (gate)
-            QApplication::restoreOverrideCursor();
-        gate.reset();
+        job->stop();
+        grid.m_model->footersPartial = grid.m_cancelLoad;
+        grid.m_model->announceRows();
+        emit grid.loadProgress(grid.m_model->rowCount());
+        return Outcome::Loaded;
+    }
+
+    static Outcome loadHere(TdbStringGridEx &grid, platform::Runtime &rt, const QString &sql,
+                            QWidget *form, const Layout &layoutOf)
+    {
+        QPointer<TdbStringGridEx> alive(&grid);
+        const quint64 generation = grid.m_loadGeneration;
+        RowReader reader;
+        const bool cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        if (cursor)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool opened = reader.open(rt.db(), sql);
+        if (cursor)
+            QGuiApplication::restoreOverrideCursor();
+        if (!opened) {
+            records::ReportSqlError(rt, sql, reader.error, form, &grid);
+            return Outcome::Failed;
+        }
+        const RowLayout layout = layoutOf(reader.shape);
+        std::optional<LoadingScope> scope;
+        QElapsedTimer clock;
+        clock.start();
+        int rowsPerBatch = 64;
+        bool more = true;
+        while (more) {
+            GridRows batch(layout.columns);
+            more = reader.read(batch, layout, rowsPerBatch, 30);
+            rowsPerBatch = 1 << 20;
+            grid.m_model->appendRows(std::move(batch));
+            emit grid.loadProgress(grid.m_model->rowCount());
+            if (!more)
+                break;
+            // Small results never see the event loop: they are in before anyone could click.
+            if (!scope && clock.elapsed() < 30)
+                continue;
+            if (!scope)
+                scope.emplace(&grid);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!alive || grid.m_loadGeneration != generation)
+                return Outcome::Superseded;
+            if (grid.m_cancelLoad)
+                break;
+        }
+        grid.m_model->footersPartial = grid.m_cancelLoad;
+        return Outcome::Loaded;
     }
 };
+
+TdbStringGridEx::~TdbStringGridEx()
+{
+    if (m_job)
+        m_job->stop();
+}
 
 void TdbStringGridEx::dbExecute()
 {
@@ -384,37 +717,43 @@ void TdbStringGridEx::dbExecute()
     FOldSelRow = currentRow();
     dbClear();
 
-    std::unique_ptr<platform::ResultSet> rs = records::OpenResultSet(*rt, query.sql, form, this);
-    if (!rs)
-        return;
-    FGetSqlStatement = query.sql;
-
     // What the result says about its columns: captions, calculated numbers, the id links.
-    for (int i = 0; i < columns.size() && i < rs->columnCount(); ++i) {
-        GridColumn &column = columns[i];
-        column.caption = captionOf(captions, i, rs->columnName(i));
-        if (column.FFieldType == u"CALC" && rs->columnClass(i) == platform::ValueClass::Float) {
-            column.kind = GridColumnKind::Number;
-            readers[i].kind = GridColumnKind::Number;
+    const auto layoutOf = [&](const ResultShape &rs) {
+        RowLayout layout;
+        layout.columns = columns;
+        layout.readers = readers;
+        for (int i = 0; i < layout.columns.size() && i < rs.columnCount(); ++i) {
+            GridColumn &column = layout.columns[i];
+            CellReader &reader = layout.readers[i];
+            column.caption = captionOf(captions, i, rs.columnName(i));
+            if (column.FFieldType == u"CALC" && rs.columnClass(i) == platform::ValueClass::Float) {
+                column.kind = GridColumnKind::Number;
+                reader.kind = GridColumnKind::Number;
+            }
+            if (column.FFieldType == u"FK") {
+                reader.idColumn = rs.columnIndex(column.FForeignKeyFull);
+                // A list table reached through another joined table links from there.
+                for (int k = 0; k < rs.columnCount() && reader.idColumn < 0; ++k)
+                    if (rs.columnName(k).endsWith(u'.' + column.FForeignKey, Qt::CaseInsensitive))
+                        reader.idColumn = k;
+            }
         }
-        if (column.FFieldType == u"FK") {
-            readers[i].idColumn = rs->columnIndex(column.FForeignKeyFull);
-            // A list table reached through another joined table links from there.
-            for (int k = 0; k < rs->columnCount() && readers[i].idColumn < 0; ++k)
-                if (rs->columnName(k).endsWith(u'.' + column.FForeignKey, Qt::CaseInsensitive))
-                    readers[i].idColumn = k;
-        }
-    }
-    columns << keyColumnDefinition();
-    m_model->setColumns(columns);
-    for (int c = 0; c < columns.size(); ++c)
-        setColumnHidden(c, columns[c].hidden);
-    if (m_input)
-        m_input->rebuild();
-    const int keyResult =
-        int(query.columns.size()) < rs->columnCount() ? int(query.columns.size()) : -1;
-    if (rs->columnCount() > 0)
-        GridLoader::load(*this, *rs, readers, keyResult);
+        layout.columns << keyColumnDefinition();
+        layout.keyResult =
+            int(query.columns.size()) < rs.columnCount() ? int(query.columns.size()) : -1;
+        if (rs.columnCount() == 0)
+            layout.readers.clear();
+        FGetSqlStatement = query.sql;
+        m_model->setColumns(layout.columns);
+        for (int c = 0; c < layout.columns.size(); ++c)
+            setColumnHidden(c, layout.columns[c].hidden);
+        if (m_input)
+            m_input->rebuild();
+        return layout;
+    };
+    const GridLoader::Outcome outcome = GridLoader::load(*this, *rt, query.sql, form, layoutOf);
+    if (outcome != GridLoader::Outcome::Loaded)
+        return;
     FIsUsed = true;
     finishQuery(oldWidths, oldSortColumn, oldSortOrder, true);
 }
@@ -449,42 +788,42 @@ void TdbStringGridEx::dbSQLExecute()
         oldSortOrder = m_model->sortOrder();
     }
     dbClear();
-    std::unique_ptr<platform::ResultSet> rs = records::OpenResultSet(*rt, FSQL, form, this);
-    if (!rs)
-        return;
     const QStringList captions =
         FListFieldsNames.isEmpty() ? QStringList() : FListFieldsNames.split(u',');
-    QList<GridColumn> columns;
-    QList<CellReader> readers;
-    for (int i = 0; i < rs->columnCount(); ++i) {
-        GridColumn column;
-        CellReader reader;
-        reader.resultColumn = i;
-        const QString name = rs->columnName(i);
-        column.FFieldName = name;
-        if (name.left(10).startsWith(QLatin1String("\"$autoinc\"")) ||
-            name.startsWith(QLatin1String("$autoinc"))) {
-            column.kind = GridColumnKind::RowNumber;
-            column.FFieldType = QStringLiteral("AUTOINC");
-        } else if (rs->columnClass(i) == platform::ValueClass::Float) {
-            column.kind = GridColumnKind::Number;
-            column.FFieldType = QStringLiteral("REAL");
-        } else {
-            column.FFieldType = QStringLiteral("TEXT");
+    const auto layoutOf = [&](const ResultShape &rs) {
+        RowLayout layout;
+        for (int i = 0; i < rs.columnCount(); ++i) {
+            GridColumn column;
+            CellReader reader;
+            reader.resultColumn = i;
+            const QString name = rs.columnName(i);
+            column.FFieldName = name;
+            if (name.left(10).startsWith(QLatin1String("\"$autoinc\"")) ||
+                name.startsWith(QLatin1String("$autoinc"))) {
+                column.kind = GridColumnKind::RowNumber;
+                column.FFieldType = QStringLiteral("AUTOINC");
+            } else if (rs.columnClass(i) == platform::ValueClass::Float) {
+                column.kind = GridColumnKind::Number;
+                column.FFieldType = QStringLiteral("REAL");
+            } else {
+                column.FFieldType = QStringLiteral("TEXT");
+            }
+            column.caption = captionOf(captions, i, name);
+            column.rightAligned = layoutDirection() == Qt::RightToLeft;
+            reader.kind = column.kind;
+            layout.columns << column;
+            layout.readers << reader;
         }
-        column.caption = captionOf(captions, i, name);
-        column.rightAligned = layoutDirection() == Qt::RightToLeft;
-        reader.kind = column.kind;
-        columns << column;
-        readers << reader;
-    }
-    applyFooterDefinitions(columns, FListFooters);
-    columns << keyColumnDefinition();
-    m_model->setColumns(columns);
-    for (int c = 0; c < columns.size(); ++c)
-        setColumnHidden(c, columns[c].hidden);
-    if (rs->columnCount() > 0)
-        GridLoader::load(*this, *rs, readers, rs->columnIndex(QStringLiteral("id")));
+        applyFooterDefinitions(layout.columns, FListFooters);
+        layout.columns << keyColumnDefinition();
+        layout.keyResult = rs.columnIndex(QStringLiteral("id"));
+        m_model->setColumns(layout.columns);
+        for (int c = 0; c < layout.columns.size(); ++c)
+            setColumnHidden(c, layout.columns[c].hidden);
+        return layout;
+    };
+    if (GridLoader::load(*this, *rt, FSQL, form, layoutOf) != GridLoader::Outcome::Loaded)
+        return;
     for (int c = columnCount() - 1; c >= 0; --c)
         if (m_model->columns()[c].caption.contains(QLatin1String("delete_col")))
             m_model->removeColumn(c);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -53,11 +54,20 @@ QDateTime dateOf(double msecs)
                      QTime::fromMSecsSinceStartOfDay(int(rest)));
 }
 
-int digits(QStringView text, qsizetype from, int count)
+char16_t codeOf(QChar c)
+{
+    return c.unicode();
+}
+char16_t codeOf(char c)
+{
+    return char16_t(uchar(c));
+}
+
+template <typename Text> int digits(Text text, qsizetype from, int count)
 {
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = text[from + i].unicode();
+        const char16_t c = codeOf(text[from + i]);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -67,11 +77,11 @@ int digits(QStringView text, qsizetype from, int count)
 
 // The stored forms "yyyy-mm-dd" and "yyyy-mm-dd hh:nn:ss[.zzz]" read directly; anything else
 // goes the long way.
-std::optional<double> quickStoredMsecs(QStringView t)
+template <typename Text> std::optional<double> quickStoredMsecs(Text t)
 {
     if (t.size() != 10 && t.size() != 19 && t.size() != 23)
         return std::nullopt;
-    if (t[4] != u'-' || t[7] != u'-')
+    if (codeOf(t[4]) != u'-' || codeOf(t[7]) != u'-')
         return std::nullopt;
     const int y = digits(t, 0, 4), m = digits(t, 5, 2), d = digits(t, 8, 2);
     if (y < 0 || m < 1 || d < 1)
@@ -81,7 +91,7 @@ std::optional<double> quickStoredMsecs(QStringView t)
         return std::nullopt;
     int ms = 0;
     if (t.size() > 10) {
-        if (t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        if (codeOf(t[10]) != u' ' || codeOf(t[13]) != u':' || codeOf(t[16]) != u':')
             return std::nullopt;
         const int h = digits(t, 11, 2), n = digits(t, 14, 2), sec = digits(t, 17, 2);
         const int z = t.size() == 23 ? digits(t, 20, 3) : 0;
@@ -97,73 +107,72 @@ std::optional<double> quickStoredMsecs(QStringView t)
 
 } // namespace
 
-GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
-
-void GridModel::setColumns(const QList<GridColumn> &columns)
+GridRows::GridRows(const QList<GridColumn> &columns) : m_cells(size_t(columns.size()))
 {
-    beginResetModel();
-    m_columns = columns;
-    m_cells.assign(size_t(columns.size()), Cells());
-    m_footers.assign(size_t(columns.size()), Footer());
-    std::vector<int>().swap(m_order);
-    m_stored = m_announced = 0;
-    m_sortColumn = -1;
-    footersPartial = false;
-    endResetModel();
-    emit footersChanged();
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        m_cells[size_t(c)].kind = columns[c].kind;
 }
 
-void GridModel::clearRows()
+int GridRows::appendRow()
 {
-    beginResetModel();
-    for (Cells &cells : m_cells)
-        cells = Cells();
-    m_footers.assign(size_t(m_columns.size()), Footer());
-    std::vector<int>().swap(m_order);
-    m_stored = m_announced = 0;
-    footersPartial = false;
-    endResetModel();
-    emit footersChanged();
-}
-
-void GridModel::removeColumn(int c)
-{
-    if (c < 0 || c >= m_columns.size())
-        return;
-    beginRemoveColumns(QModelIndex(), c, c);
-    m_columns.removeAt(c);
-    m_cells.erase(m_cells.begin() + c);
-    m_footers.erase(m_footers.begin() + c);
-    if (m_sortColumn == c)
-        m_sortColumn = -1;
-    else if (m_sortColumn > c)
-        --m_sortColumn;
-    endRemoveColumns();
-}
-
-void GridModel::growTo(int rows)
-{
-    for (int c = 0; c < m_columns.size(); ++c) {
-        Cells &cells = m_cells[size_t(c)];
-        const GridColumnKind kind = m_columns[c].kind;
-        if (usesNumbers(kind))
-            cells.numbers.resize(size_t(rows), Empty);
-        else if (kind == GridColumnKind::List)
-            cells.items.resize(size_t(rows), -1);
-        else if (kind == GridColumnKind::Picture)
-            cells.pictures.resize(size_t(rows));
-        else if (kind == GridColumnKind::Text)
-            cells.texts.resize(size_t(rows));
+    for (Cells &cells : m_cells) {
+        if (usesNumbers(cells.kind))
+            cells.numbers.push_back(Empty);
+        else if (cells.kind == GridColumnKind::List)
+            cells.items.push_back(-1);
+        else if (cells.kind == GridColumnKind::Picture)
+            cells.pictures.emplace_back();
+        else if (cells.kind == GridColumnKind::Text)
+            cells.texts.emplace_back();
     }
+    return m_count++;
 }
 
-int GridModel::appendStoredRow()
+void GridRows::takeRows(GridRows &&batch)
 {
-    growTo(m_stored + 1);
-    return m_stored++;
+    if (m_count == 0) {
+        *this = std::move(batch);
+        return;
+    }
+    for (size_t c = 0; c < m_cells.size() && c < batch.m_cells.size(); ++c) {
+        Cells &to = m_cells[c];
+        Cells &from = batch.m_cells[c];
+        const quint32 narrowBase = quint32(to.narrow.size());
+        const quint32 wideBase = quint32(to.wide.size());
+        to.texts.reserve(to.texts.size() + from.texts.size());
+        for (TextRef ref : from.texts) {
+            if (ref.length != 0)
+                ref.begin += (ref.length & WideText) ? wideBase : narrowBase;
+            to.texts.push_back(ref);
+        }
+        to.narrow.append(from.narrow);
+        to.wide.append(from.wide);
+        to.numbers.insert(to.numbers.end(), from.numbers.begin(), from.numbers.end());
+        to.items.insert(to.items.end(), from.items.begin(), from.items.end());
+        to.pictures.insert(to.pictures.end(), std::make_move_iterator(from.pictures.begin()),
+                           std::make_move_iterator(from.pictures.end()));
+    }
+    m_count += batch.m_count;
+    batch.clear();
 }
 
-void GridModel::storeText(int c, int row, QStringView text)
+void GridRows::clear()
+{
+    for (Cells &cells : m_cells) {
+        const GridColumnKind kind = cells.kind;
+        cells = Cells();
+        cells.kind = kind;
+    }
+    m_count = 0;
+}
+
+void GridRows::removeColumn(int c)
+{
+    if (c >= 0 && size_t(c) < m_cells.size())
+        m_cells.erase(m_cells.begin() + c);
+}
+
+void GridRows::storeText(int c, int row, QStringView text)
 {
     Cells &cells = m_cells[size_t(c)];
     if (cells.texts.size() <= size_t(row))
@@ -187,7 +196,7 @@ void GridModel::storeText(int c, int row, QStringView text)
     }
 }
 
-void GridModel::storeUtf8(int c, int row, QByteArrayView text)
+void GridRows::storeUtf8(int c, int row, QByteArrayView text)
 {
     Cells &cells = m_cells[size_t(c)];
     if (cells.texts.size() <= size_t(row))
@@ -201,26 +210,26 @@ void GridModel::storeUtf8(int c, int row, QByteArrayView text)
     cells.narrow.append(text.data(), text.size());
 }
 
-void GridModel::storeNumber(int c, int row, double value)
+void GridRows::storeNumber(int c, int row, double value)
 {
     Cells &cells = m_cells[size_t(c)];
     if (cells.numbers.size() > size_t(row))
         cells.numbers[size_t(row)] = value;
 }
 
-void GridModel::storeItem(int c, int row, int item)
+void GridRows::storeItem(int c, int row, int item)
 {
     Cells &cells = m_cells[size_t(c)];
     if (cells.items.size() > size_t(row))
         cells.items[size_t(row)] = item;
 }
 
-void GridModel::storeDate(int c, int row, const QDateTime &value)
+void GridRows::storeDate(int c, int row, const QDateTime &value)
 {
     storeNumber(c, row, msecsOf(value));
 }
 
-void GridModel::storeStoredDate(int c, int row, QStringView text)
+void GridRows::storeStoredDate(int c, int row, QStringView text)
 {
     if (const auto quick = quickStoredMsecs(text))
         storeNumber(c, row, *quick);
@@ -228,44 +237,22 @@ void GridModel::storeStoredDate(int c, int row, QStringView text)
         storeNumber(c, row, msecsOf(records::ParseStoredDateTime(text.toString())));
 }
 
-void GridModel::storePicture(int c, int row, const QImage &picture)
+void GridRows::storeStoredDate(int c, int row, QByteArrayView text)
+{
+    if (const auto quick = quickStoredMsecs(text))
+        storeNumber(c, row, *quick);
+    else
+        storeNumber(c, row, msecsOf(records::ParseStoredDateTime(QString::fromUtf8(text))));
+}
+
+void GridRows::storePicture(int c, int row, const QImage &picture)
 {
     Cells &cells = m_cells[size_t(c)];
     if (cells.pictures.size() > size_t(row))
         cells.pictures[size_t(row)] = picture;
 }
 
-void GridModel::announceRows()
-{
-    if (m_announced >= m_stored)
-        return;
-    const int first = int(m_order.size());
-    beginInsertRows(QModelIndex(), first, first + (m_stored - m_announced) - 1);
-    for (int r = m_announced; r < m_stored; ++r)
-        m_order.push_back(r);
-    accumulateFooters(m_announced, m_stored);
-    m_announced = m_stored;
-    endInsertRows();
-    if (hasFooters())
-        emit footersChanged();
-}
-
-bool GridModel::isNumeric(int c) const
-{
-    return m_columns[c].kind == GridColumnKind::Number;
-}
-
-size_t GridModel::textHash(int c, int row) const
-{
-    const Cells &cells = m_cells[size_t(c)];
-    const TextRef ref = cells.texts[size_t(row)];
-    const qsizetype length = ref.length & ~WideText;
-    if (ref.length & WideText)
-        return qHash(QStringView(cells.wide).mid(ref.begin, length), 1);
-    return qHash(QByteArrayView(cells.narrow.constData() + ref.begin, length), 2);
-}
-
-QAnyStringView GridModel::storedText(int c, int row) const
+QAnyStringView GridRows::text(int c, int row) const
 {
     const Cells &cells = m_cells[size_t(c)];
     if (cells.texts.size() <= size_t(row))
@@ -275,6 +262,154 @@ QAnyStringView GridModel::storedText(int c, int row) const
     if (ref.length & WideText)
         return QStringView(cells.wide).mid(ref.begin, length);
     return QLatin1StringView(cells.narrow.constData() + ref.begin, length);
+}
+
+size_t GridRows::textHash(int c, int row) const
+{
+    const Cells &cells = m_cells[size_t(c)];
+    const TextRef ref = cells.texts[size_t(row)];
+    const qsizetype length = ref.length & ~WideText;
+    if (ref.length & WideText)
+        return qHash(QStringView(cells.wide).mid(ref.begin, length), 1);
+    return qHash(QByteArrayView(cells.narrow.constData() + ref.begin, length), 2);
+}
+
+double GridRows::number(int c, int row) const
+{
+    const Cells &cells = m_cells[size_t(c)];
+    return size_t(row) < cells.numbers.size() ? cells.numbers[size_t(row)] : Empty;
+}
+
+int GridRows::item(int c, int row) const
+{
+    const Cells &cells = m_cells[size_t(c)];
+    return size_t(row) < cells.items.size() ? cells.items[size_t(row)] : -1;
+}
+
+const QImage &GridRows::picture(int c, int row) const
+{
+    static const QImage none;
+    const Cells &cells = m_cells[size_t(c)];
+    return size_t(row) < cells.pictures.size() ? cells.pictures[size_t(row)] : none;
+}
+
+void GridRows::freePictures()
+{
+    for (Cells &cells : m_cells)
+        for (QImage &picture : cells.pictures)
+            picture = QImage();
+}
+
+qint64 GridRows::bytesHeld() const
+{
+    qint64 bytes = 0;
+    for (const Cells &cells : m_cells) {
+        bytes += cells.narrow.capacity() + cells.wide.capacity() * 2 +
+                 qint64(cells.texts.capacity() * sizeof(TextRef));
+        bytes += qint64(cells.numbers.capacity() * sizeof(double));
+        bytes += qint64(cells.items.capacity() * sizeof(qint32));
+        for (const QImage &p : cells.pictures)
+            bytes += p.sizeInBytes() + qint64(sizeof(QImage));
+    }
+    return bytes;
+}
+
+void HashSet::insert(quint64 hash)
+{
+    if (hash == 0) {
+        m_hasZero = true;
+        return;
+    }
+    if (size_t(m_size + 1) * 2 > m_slots.size()) {
+        std::vector<quint64> old(std::max<size_t>(64, m_slots.size() * 2), 0);
+        old.swap(m_slots);
+        m_size = 0;
+        for (quint64 h : old)
+            if (h != 0)
+                insert(h);
+    }
+    const size_t mask = m_slots.size() - 1;
+    // The low bits of a string hash are good; numbers are mixed first by the caller.
+    for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+        if (m_slots[i] == hash)
+            return;
+        if (m_slots[i] == 0) {
+            m_slots[i] = hash;
+            ++m_size;
+            return;
+        }
+    }
+}
+
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void GridModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_rows = GridRows(columns);
+    m_footers.assign(size_t(columns.size()), Footer());
+    std::vector<int>().swap(m_order);
+    m_announced = 0;
+    m_sortColumn = -1;
+    footersPartial = false;
+    endResetModel();
+    emit footersChanged();
+}
+
+void GridModel::clearRows()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_footers.assign(size_t(m_columns.size()), Footer());
+    std::vector<int>().swap(m_order);
+    m_announced = 0;
+    footersPartial = false;
+    endResetModel();
+    emit footersChanged();
+}
+
+void GridModel::removeColumn(int c)
+{
+    if (c < 0 || c >= m_columns.size())
+        return;
+    beginRemoveColumns(QModelIndex(), c, c);
+    m_columns.removeAt(c);
+    m_rows.removeColumn(c);
+    m_footers.erase(m_footers.begin() + c);
+    if (m_sortColumn == c)
+        m_sortColumn = -1;
+    else if (m_sortColumn > c)
+        --m_sortColumn;
+    endRemoveColumns();
+}
+
+void GridModel::appendRows(GridRows &&batch)
+{
+    m_rows.takeRows(std::move(batch));
+    announceRows();
+}
+
+void GridModel::announceRows()
+{
+    const int stored = m_rows.count();
+    if (m_announced >= stored)
+        return;
+    const int first = int(m_order.size());
+    beginInsertRows(QModelIndex(), first, first + (stored - m_announced) - 1);
+    m_order.reserve(size_t(stored));
+    for (int r = m_announced; r < stored; ++r)
+        m_order.push_back(r);
+    accumulateFooters(m_announced, stored);
+    m_announced = stored;
+    endInsertRows();
+    if (hasFooters())
+        emit footersChanged();
+}
+
+bool GridModel::isNumeric(int c) const
+{
+    return m_columns[c].kind == GridColumnKind::Number;
 }
 
 QString GridModel::numberText(const GridColumn &column, double value) const
@@ -295,20 +430,19 @@ QString GridModel::displayText(int row, int c) const
         return QString();
     const GridColumn &column = m_columns[c];
     const int s = stored(row);
-    const Cells &cells = m_cells[size_t(c)];
     switch (column.kind) {
     case GridColumnKind::RowNumber:
         return QString::number(row + 1);
     case GridColumnKind::List: {
-        const int item = cells.items[size_t(s)];
+        const int item = m_rows.item(c, s);
         return item >= 0 && item < column.items.size() ? column.items[item].text : QString();
     }
     case GridColumnKind::Number:
-        return numberText(column, cells.numbers[size_t(s)]);
+        return numberText(column, m_rows.number(c, s));
     case GridColumnKind::Date:
     case GridColumnKind::Time:
     case GridColumnKind::DateTime: {
-        const double v = cells.numbers[size_t(s)];
+        const double v = m_rows.number(c, s);
         if (std::isnan(v))
             return QString();
         const QDateTime value = dateOf(v);
@@ -321,7 +455,7 @@ QString GridModel::displayText(int row, int c) const
     case GridColumnKind::Picture:
         return QString();
     case GridColumnKind::Text:
-        return storedText(c, s).toString();
+        return m_rows.text(c, s).toString();
     }
     return QString();
 }
@@ -338,12 +472,12 @@ void GridModel::setCellText(int c, int row, const QString &text)
         for (int i = 0; i < column.items.size() && found < 0; ++i)
             if (column.items[i].text == text)
                 found = i;
-        storeItem(c, s, found);
+        m_rows.storeItem(c, s, found);
         break;
     }
     case GridColumnKind::Number: {
         const auto n = platform::ParseAnyNumber(text, pascal::formatSettings());
-        storeNumber(c, s, n ? *n : Empty);
+        m_rows.storeNumber(c, s, n ? *n : Empty);
         break;
     }
     case GridColumnKind::Date:
@@ -354,11 +488,11 @@ void GridModel::setCellText(int c, int row, const QString &text)
         QDateTime value = QLocale().toDateTime(text, QLocale::ShortFormat);
         if (!value.isValid())
             value = records::ParseStoredDateTime(text);
-        storeDate(c, s, value);
+        m_rows.storeDate(c, s, value);
         break;
     }
     case GridColumnKind::Text:
-        storeText(c, s, text);
+        m_rows.storeText(c, s, text);
         break;
     default:
         return;
@@ -370,7 +504,7 @@ int GridModel::itemIndex(int row, int c) const
 {
     if (row < 0 || row >= int(m_order.size()) || m_columns[c].kind != GridColumnKind::List)
         return -1;
-    return m_cells[size_t(c)].items[size_t(stored(row))];
+    return m_rows.item(c, stored(row));
 }
 
 qint64 GridModel::itemId(int row, int c) const
@@ -383,7 +517,7 @@ double GridModel::number(int row, int c) const
 {
     if (row < 0 || row >= int(m_order.size()) || !usesNumbers(m_columns[c].kind))
         return Empty;
-    return m_cells[size_t(c)].numbers[size_t(stored(row))];
+    return m_rows.number(c, stored(row));
 }
 
 QDateTime GridModel::dateValue(int row, int c) const
@@ -401,34 +535,88 @@ int GridModel::itemOfId(int c, qint64 id) const
     return -1;
 }
 
+namespace
+{
+
+quint64 mixed(quint64 x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return x;
+}
+
+quint64 numberHash(double v)
+{
+    if (v == 0)
+        v = 0; // -0 and 0 are one value
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return mixed(bits);
+}
+
+} // namespace
+
+// Footers look at the cells that hold something: an empty cell is not counted, not averaged
+// and not a distinct value.
 void GridModel::accumulateFooters(int from, int to)
 {
     for (int c = 0; c < m_columns.size(); ++c) {
-        const FooterKind kind = m_columns[c].footer;
+        const GridColumn &column = m_columns[c];
+        const FooterKind kind = column.footer;
         if (kind == FooterKind::None)
             continue;
         Footer &f = m_footers[size_t(c)];
-        const bool numeric = usesNumbers(m_columns[c].kind);
-        for (int s = from; s < to; ++s) {
-            ++f.count;
-            if (kind == FooterKind::Distinct) {
-                if (numeric)
-                    f.distinctNumbers.insert(m_cells[size_t(c)].numbers[size_t(s)]);
-                else if (m_columns[c].kind == GridColumnKind::Text)
-                    f.distinctTexts.insert(textHash(c, s));
-                else if (m_columns[c].kind == GridColumnKind::List)
-                    f.distinctNumbers.insert(m_cells[size_t(c)].items[size_t(s)]);
-                continue;
+        const bool distinct = kind == FooterKind::Distinct;
+        switch (column.kind) {
+        case GridColumnKind::RowNumber:
+            f.count += to - from;
+            for (int s = from; s < to && distinct; ++s)
+                f.distinct.insert(mixed(quint64(s) + 1));
+            break;
+        case GridColumnKind::Number:
+        case GridColumnKind::Date:
+        case GridColumnKind::Time:
+        case GridColumnKind::DateTime:
+            for (int s = from; s < to; ++s) {
+                const double v = m_rows.number(c, s);
+                if (std::isnan(v))
+                    continue;
+                if (distinct) {
+                    f.distinct.insert(numberHash(v));
+                    ++f.count;
+                    continue;
+                }
+                f.min = f.count ? std::min(f.min, v) : v;
+                f.max = f.count ? std::max(f.max, v) : v;
+                f.sum += v;
+                ++f.count;
             }
-            if (!numeric)
-                continue;
-            const double v = m_cells[size_t(c)].numbers[size_t(s)];
-            if (std::isnan(v))
-                continue;
-            f.sum += v;
-            f.min = f.any ? std::min(f.min, v) : v;
-            f.max = f.any ? std::max(f.max, v) : v;
-            f.any = true;
+            break;
+        case GridColumnKind::List:
+            for (int s = from; s < to; ++s) {
+                const int item = m_rows.item(c, s);
+                if (item < 0 || item >= column.items.size() || column.items[item].text.isEmpty())
+                    continue;
+                ++f.count;
+                if (distinct)
+                    f.distinct.insert(mixed(quint64(item) + 1));
+            }
+            break;
+        case GridColumnKind::Text:
+            for (int s = from; s < to; ++s) {
+                if (m_rows.text(c, s).isEmpty())
+                    continue;
+                ++f.count;
+                if (distinct)
+                    f.distinct.insert(m_rows.textHash(c, s));
+            }
+            break;
+        case GridColumnKind::Picture:
+            for (int s = from; s < to; ++s)
+                if (!m_rows.picture(c, s).isNull())
+                    ++f.count;
+            break;
         }
     }
 }
@@ -445,6 +633,7 @@ QString GridModel::footerText(int c) const
         return QString();
     const GridColumn &column = m_columns[c];
     const Footer &f = m_footers[size_t(c)];
+    const bool numeric = usesNumbers(column.kind);
     QString value;
     const auto asNumber = [&](double v) {
         if (column.kind != GridColumnKind::Number)
@@ -461,17 +650,16 @@ QString GridModel::footerText(int c) const
         value = QString::number(f.count);
         break;
     case FooterKind::Average:
-        value = f.any ? asNumber(f.sum / double(f.count)) : QString();
+        value = f.count && numeric ? asNumber(f.sum / double(f.count)) : QString();
         break;
     case FooterKind::Maximum:
-        value = f.any ? asNumber(f.max) : QString();
+        value = f.count && numeric ? asNumber(f.max) : QString();
         break;
     case FooterKind::Minimum:
-        value = f.any ? asNumber(f.min) : QString();
+        value = f.count && numeric ? asNumber(f.min) : QString();
         break;
     case FooterKind::Distinct:
-        value = QString::number(qsizetype(f.distinctTexts.size()) +
-                                qsizetype(f.distinctNumbers.size()));
+        value = QString::number(f.distinct.size());
         break;
     case FooterKind::None:
         break;
@@ -484,25 +672,14 @@ QString GridModel::footerText(int c) const
 
 void GridModel::freePictures()
 {
-    for (int c = 0; c < m_columns.size(); ++c)
-        for (QImage &picture : m_cells[size_t(c)].pictures)
-            picture = QImage();
+    m_rows.freePictures();
     if (!m_order.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 qint64 GridModel::bytesHeld() const
 {
-    qint64 bytes = qint64(m_order.capacity() * sizeof(int));
-    for (const Cells &cells : m_cells) {
-        bytes += cells.narrow.capacity() + cells.wide.capacity() * 2 +
-                 qint64(cells.texts.capacity() * sizeof(TextRef));
-        bytes += qint64(cells.numbers.capacity() * sizeof(double));
-        bytes += qint64(cells.items.capacity() * sizeof(qint32));
-        for (const QImage &p : cells.pictures)
-            bytes += p.sizeInBytes() + qint64(sizeof(QImage));
-    }
-    return bytes;
+    return qint64(m_order.capacity() * sizeof(int)) + m_rows.bytesHeld();
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -535,7 +712,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return displayText(index.row(), c);
     case Qt::DecorationRole:
         if (column.kind == GridColumnKind::Picture) {
-            const QImage &p = m_cells[size_t(c)].pictures[size_t(stored(index.row()))];
+            const QImage &p = m_rows.picture(c, stored(index.row()));
             if (!p.isNull())
                 return p;
         }
@@ -588,7 +765,7 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (commitEdit && !commitEdit(row, c, value))
         return false;
     if (m_columns[c].kind == GridColumnKind::List) {
-        storeItem(c, stored(row), value.toInt());
+        m_rows.storeItem(c, stored(row), value.toInt());
         emit dataChanged(index, index);
     } else {
         setCellText(c, row, value.toString());
@@ -608,7 +785,8 @@ void GridModel::sort(int c, Qt::SortOrder order)
         storedBefore.push_back(stored(i.row()));
 
     const GridColumn &column = m_columns[c];
-    const Cells &cells = m_cells[size_t(c)];
+    const std::vector<double> &numbers = m_rows.numbers(c);
+    const std::vector<qint32> &items = m_rows.items(c);
     const bool asc = order == Qt::AscendingOrder;
     const auto by = [&](auto less) {
         std::stable_sort(m_order.begin(), m_order.end(),
@@ -616,7 +794,7 @@ void GridModel::sort(int c, Qt::SortOrder order)
     };
     if (usesNumbers(column.kind)) {
         by([&](int a, int b) {
-            const double x = cells.numbers[size_t(a)], y = cells.numbers[size_t(b)];
+            const double x = numbers[size_t(a)], y = numbers[size_t(b)];
             if (std::isnan(x))
                 return !std::isnan(y);
             return !std::isnan(y) && x < y;
@@ -632,19 +810,19 @@ void GridModel::sort(int c, Qt::SortOrder order)
         for (size_t i = 0; i < byText.size(); ++i)
             rank[size_t(byText[i])] = int(i);
         by([&](int a, int b) {
-            const int x = cells.items[size_t(a)], y = cells.items[size_t(b)];
+            const int x = items[size_t(a)], y = items[size_t(b)];
             return (x < 0 ? -1 : rank[size_t(x)]) < (y < 0 ? -1 : rank[size_t(y)]);
         });
     } else if (column.kind == GridColumnKind::Text) {
         by([&](int a, int b) {
-            return QAnyStringView::compare(storedText(c, a), storedText(c, b),
+            return QAnyStringView::compare(m_rows.text(c, a), m_rows.text(c, b),
                                            Qt::CaseInsensitive) < 0;
         });
     }
     m_sortColumn = c;
     m_sortOrder = order;
 
-    std::vector<int> rowOf(size_t(m_stored), -1);
+    std::vector<int> rowOf(size_t(m_rows.count()), -1);
     for (size_t r = 0; r < m_order.size(); ++r)
         rowOf[size_t(m_order[r])] = int(r);
     QModelIndexList after;

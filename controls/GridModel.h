@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <functional>
-#include <unordered_set>
 #include <vector>
 
 namespace controls
@@ -45,9 +44,78 @@ struct GridColumn {
     QString footerAfter;
 };
 
-// The rows of one query, kept column by column in compact storage (texts in one buffer per
-// column, numbers and dates as doubles, list choices as indexes) and handed to the view only
-// as it paints them. Rows keep their place in storage; sorting reorders a row index only.
+// Rows kept column by column in compact storage: texts in one buffer per column (one byte
+// per character while every character fits, else two), numbers and dates as doubles, list
+// choices as indexes. A loader fills a batch of its own, away from the window when it can, and
+// the model takes the batch whole.
+class GridRows
+{
+public:
+    GridRows() = default;
+    explicit GridRows(const QList<GridColumn> &columns);
+
+    int count() const { return m_count; }
+    // A new empty row at the end; its index.
+    int appendRow();
+    // Moves the rows of `batch` (made for the same columns) to the end.
+    void takeRows(GridRows &&batch);
+    void clear();
+    void removeColumn(int c);
+
+    void storeText(int c, int row, QStringView text);
+    void storeUtf8(int c, int row, QByteArrayView text);
+    void storeNumber(int c, int row, double value); // NaN: empty
+    void storeItem(int c, int row, int item);       // -1: empty
+    void storeDate(int c, int row, const QDateTime &value);
+    // A date as the database keeps it as text ("yyyy-mm-dd hh:nn:ss.zzz" and the like).
+    void storeStoredDate(int c, int row, QStringView text);
+    void storeStoredDate(int c, int row, QByteArrayView text);
+    void storePicture(int c, int row, const QImage &picture);
+
+    QAnyStringView text(int c, int row) const;
+    size_t textHash(int c, int row) const;
+    double number(int c, int row) const;
+    int item(int c, int row) const;
+    const QImage &picture(int c, int row) const;
+    const std::vector<double> &numbers(int c) const { return m_cells[size_t(c)].numbers; }
+    const std::vector<qint32> &items(int c) const { return m_cells[size_t(c)].items; }
+    void freePictures();
+    qint64 bytesHeld() const;
+
+private:
+    struct TextRef {
+        quint32 begin = 0;
+        quint32 length = 0; // the top bit marks the wide buffer
+    };
+    struct Cells {
+        GridColumnKind kind = GridColumnKind::Text;
+        QByteArray narrow;
+        QString wide;
+        std::vector<TextRef> texts;
+        std::vector<double> numbers;
+        std::vector<qint32> items;
+        std::vector<QImage> pictures;
+    };
+    std::vector<Cells> m_cells;
+    int m_count = 0;
+};
+
+// A set of 64-bit hashes in one open-addressed table: counting the distinct values of a
+// column costs no allocation per value.
+class HashSet
+{
+public:
+    void insert(quint64 hash);
+    qsizetype size() const { return m_size + (m_hasZero ? 1 : 0); }
+
+private:
+    std::vector<quint64> m_slots;
+    qsizetype m_size = 0;
+    bool m_hasZero = false;
+};
+
+// The rows of one query, handed to the view only as it paints them. Rows keep their place in
+// storage; sorting reorders a row index only.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -64,17 +132,12 @@ public:
 
     // Filling: a new stored row, its cells, then announceRows() hands the rows added since
     // the last call to the view (and to the footers).
-    int appendStoredRow();
-    void storeText(int c, int storedRow, QStringView text);
-    void storeUtf8(int c, int storedRow, QByteArrayView text);
-    void storeNumber(int c, int storedRow, double value);         // NaN: empty
-    void storeItem(int c, int storedRow, int item);               // -1: empty
-    void storeDate(int c, int storedRow, const QDateTime &value); // invalid: empty
-    // A date as the database keeps it as text ("yyyy-mm-dd hh:nn:ss.zzz" and the like).
-    void storeStoredDate(int c, int storedRow, QStringView text);
-    void storePicture(int c, int storedRow, const QImage &picture);
+    int appendStoredRow() { return m_rows.appendRow(); }
+    GridRows &storedRows() { return m_rows; }
+    // A batch of rows for the current columns, then announced.
+    void appendRows(GridRows &&batch);
     void announceRows();
-    int storedRowCount() const { return m_stored; }
+    int storedRowCount() const { return m_rows.count(); }
 
     // Cells in the order the view shows the rows.
     QString displayText(int row, int c) const;
@@ -122,43 +185,24 @@ signals:
     void footersChanged();
 
 private:
-    // A text in one of the two buffers of its column: one byte per character while every
-    // character fits, else two.
-    struct TextRef {
-        quint32 begin = 0;
-        quint32 length = 0; // the top bit marks the wide buffer
-    };
-    struct Cells {
-        QByteArray narrow;
-        QString wide;
-        std::vector<TextRef> texts;
-        std::vector<double> numbers;
-        std::vector<qint32> items;
-        std::vector<QImage> pictures;
-    };
+    // Counted over the non-empty cells of a column.
     struct Footer {
         double sum = 0;
         qint64 count = 0;
+        qint64 numbers = 0;
         double min = 0;
         double max = 0;
-        bool any = false;
-        // Texts by a 64-bit hash: the count is exact unless two of them collide.
-        std::unordered_set<size_t> distinctTexts;
-        std::unordered_set<double> distinctNumbers;
+        HashSet distinct;
     };
     bool isNumeric(int c) const;
-    QAnyStringView storedText(int c, int storedRow) const;
-    size_t textHash(int c, int storedRow) const;
     int stored(int row) const { return m_order[size_t(row)]; }
-    void growTo(int storedRows);
     void accumulateFooters(int fromRow, int toRow);
     QString numberText(const GridColumn &column, double value) const;
 
     QList<GridColumn> m_columns;
-    std::vector<Cells> m_cells;
+    GridRows m_rows;
     std::vector<int> m_order;
     std::vector<Footer> m_footers;
-    int m_stored = 0;
     int m_announced = 0;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <memory>
+
 class QMenu;
 class QAction;
 
@@ -20,6 +22,7 @@ namespace controls
 class GridInputLine;
 class GridFooter;
 class GridFindDialog;
+class GridLoadJob;
 
 // A grid of records or query results: a table view over a model that keeps the rows in
 // compact column storage.
@@ -80,6 +83,8 @@ class TdbStringGridEx : public QTableView, public DataControl
 
 public:
     explicit TdbStringGridEx(QWidget *parent = nullptr);
+    // A load still reading rows on its own thread is stopped.
+    ~TdbStringGridEx() override;
 
     QString FGeneralTable;
     QString FParentTable;
@@ -273,6 +278,10 @@ private:
     QAction *m_showAction = nullptr;
     bool m_cancelLoad = false;
     bool m_loading = false;
+    // The load under way; each query counts up, so that a load overtaken by a newer one
+    // knows to leave the grid alone.
+    std::shared_ptr<GridLoadJob> m_job;
+    quint64 m_loadGeneration = 0;
     bool m_placing = false;
 };
 

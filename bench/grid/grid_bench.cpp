@@ -228,6 +228,17 @@ int main(int argc, char **argv)
                 textBytes += rs->text(c).toUtf8().size() + 1;
     }
 
+    // The engine alone: how long the statement takes to its first row (a DISTINCT with an
+    // ORDER BY has the whole result to sort before it hands out any row).
+    qint64 engineFirstRow = -1;
+    if (auto reader = rt.db().openReader()) {
+        QElapsedTimer t;
+        t.start();
+        auto rs = reader->query(grid->FGetSqlStatement);
+        if (rs && rs->next())
+            engineFirstRow = t.elapsed();
+    }
+
     QElapsedTimer sortClock;
     sortClock.start();
     grid->sortByColumn(0, Qt::AscendingOrder);
@@ -240,6 +251,8 @@ int main(int argc, char **argv)
 
     std::printf("rows in the grid            %d\n", loaded);
     std::printf("first rows painted          %lld ms   (goal <= 150)\n", (long long)firstPaint);
+    std::printf("engine's first row          %lld ms   (the statement alone, no grid)\n",
+                (long long)engineFirstRow);
     std::printf("longest event gap           %lld ms   (goal <= 50)\n", (long long)gap);
     std::printf("whole load                  %lld ms\n", (long long)plain);
     if (shell >= 0)

@@ -91,6 +91,13 @@ public:
     // Runs a query; null on failure (errorText() says why).
     virtual std::unique_ptr<ResultSet> query(const QString &sql, const BlobParams &params = {}) = 0;
 
+    // A second connection to the same database, only for reading, that another thread may use
+    // while this one goes on; null when it would not see what this connection sees (a database
+    // in memory, a transaction still open here) or cannot be opened.
+    virtual std::unique_ptr<Database> openReader() { return nullptr; }
+    // Stops the statement this connection is running, from any thread; the statement fails.
+    virtual void interrupt() {}
+
     virtual qint64 lastInsertId() = 0;
     // The rows the last successful statement of exec() found to change (an UPDATE counts
     // the rows it matched, whether or not their values differ).

@@ -153,6 +153,7 @@ public:
         m_owner = nullptr;
         m_connection = nullptr;
     }
+
 private:
     struct Value {
         QByteArray bytes;
@@ -229,6 +230,28 @@ void MysqlDatabase::streamingEnded(MysqlResultSet *result)
 void MysqlDatabase::takeError()
 {
     m_error = m_db ? QString::fromUtf8(mysql_error(m_db)) : QStringLiteral("not connected");
+}
+
+std::unique_ptr<Database> MysqlDatabase::openReader()
+{
+    if (!m_db)
+        return nullptr;
+    // Rows changed in a transaction that is still open here are not visible elsewhere.
+    unsigned int status = 0;
+    if (mariadb_get_infov(m_db, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0 ||
+        (status & SERVER_STATUS_IN_TRANS))
+        return nullptr;
+    auto reader = std::make_unique<MysqlDatabase>();
+    reader->setLogin(m_login);
+    if (!reader->connect())
+        return nullptr;
+    return reader;
+}
+
+void MysqlDatabase::interrupt()
+{
+    if (m_db)
+        mariadb_cancel(m_db);
 }
 
 bool MysqlDatabase::connect()

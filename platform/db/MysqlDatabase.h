@@ -44,6 +44,8 @@ public:
     void close() override;
     bool exec(const QString &sql, const BlobParams &params = {}) override;
     std::unique_ptr<ResultSet> query(const QString &sql, const BlobParams &params = {}) override;
+    std::unique_ptr<Database> openReader() override;
+    void interrupt() override;
     qint64 lastInsertId() override;
     qint64 changedRows() const override { return m_changedRows; }
     QString errorText() const override { return m_error; }

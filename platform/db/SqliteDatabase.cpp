@@ -176,8 +176,11 @@ bool SqliteDatabase::ensureOpen()
 {
     if (m_db)
         return true;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
-    if (m_createIfMissing)
+    // A reader belongs to one thread at a time, so it goes without the connection's mutex,
+    // which would otherwise be taken for every value read.
+    int flags = m_reader ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                         : SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (m_createIfMissing && !m_reader)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, flags, nullptr);
@@ -189,6 +192,29 @@ bool SqliteDatabase::ensureOpen()
     sqlite3_extended_result_codes(db, 1);
     m_db = db;
     return true;
+}
+
+std::unique_ptr<Database> SqliteDatabase::openReader()
+{
+    if (!ensureOpen() || !sqlite3_get_autocommit(m_db))
+        return nullptr;
+    const char *file = sqlite3_db_filename(m_db, "main");
+    if (!file || !*file)
+        return nullptr;
+    auto reader = std::make_unique<SqliteDatabase>();
+    reader->m_path = QString::fromUtf8(file);
+    reader->m_reader = true;
+    if (!reader->ensureOpen())
+        return nullptr;
+    // A writer that is committing holds the file for a moment; the reader waits for it.
+    sqlite3_busy_timeout(reader->m_db, 5000);
+    return reader;
+}
+
+void SqliteDatabase::interrupt()
+{
+    if (m_db)
+        sqlite3_interrupt(m_db);
 }
 
 void SqliteDatabase::close()

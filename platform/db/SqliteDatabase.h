@@ -29,6 +29,8 @@ public:
     void close() override;
     bool exec(const QString &sql, const BlobParams &params = {}) override;
     std::unique_ptr<ResultSet> query(const QString &sql, const BlobParams &params = {}) override;
+    std::unique_ptr<Database> openReader() override;
+    void interrupt() override;
     qint64 lastInsertId() override;
     qint64 changedRows() const override { return m_changedRows; }
     QString errorText() const override { return m_error; }
@@ -44,6 +46,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_createIfMissing = true;
+    bool m_reader = false;
     QString m_error;
 };
 

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -350,6 +351,62 @@ TEST_P(Grid, ClicksWaitForTheLoadAndEscapeStopsIt)
     EXPECT_GT(grid->rowCount(), 0);
     EXPECT_LT(grid->rowCount(), 5003);
     EXPECT_TRUE(grid->gridModel()->footerText(0).endsWith(QString::fromUtf8(" …")));
+}
+
+// Rows are read on a connection of their own; a statement that needs what only the project's
+// connection sees (its temporary table, its open transaction) still finds it.
+TEST_P(Grid, RowsShowWhatTheProjectConnectionSees)
+{
+    ASSERT_TRUE(rt.db().exec(isMySQL() ? "CREATE TEMPORARY TABLE scratch (id INTEGER, v TEXT)"
+                                       : "CREATE TEMP TABLE scratch (id INTEGER, v TEXT)"));
+    ASSERT_TRUE(rt.db().exec("INSERT INTO scratch VALUES (7, 'seven')"));
+    grid->FSQL = "SELECT id, v FROM scratch";
+    grid->dbSQLExecute();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->Cells(1, 0), "seven");
+    EXPECT_EQ(grid->dbIndexToID(0), 7);
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    ASSERT_TRUE(rt.db().exec(isMySQL() ? "START TRANSACTION" : "BEGIN"));
+    ASSERT_TRUE(rt.db().exec("INSERT INTO orders (note) VALUES ('not yet committed')"));
+    grid->FSQL.clear();
+    grid->dbExecute();
+    EXPECT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->Cells(1, 3), "not yet committed");
+    ASSERT_TRUE(rt.db().exec("ROLLBACK"));
+}
+
+// A load that a newer query overtakes, or whose grid goes away, stops and leaves the grid to
+// the newer query.
+TEST_P(Grid, NewQueryOrDeletedGridEndsTheLoad)
+{
+    for (int i = 0; i < 11; ++i)
+        ASSERT_TRUE(rt.db().exec("INSERT INTO orders (note, qty) SELECT note, qty FROM orders"));
+    grid->FListFields = "orders.note,orders.qty";
+    form->show();
+    bool started = false;
+    QObject::connect(grid, &TdbStringGridEx::loadProgress, grid, [&] {
+        if (started)
+            return;
+        started = true;
+        QTimer::singleShot(0, grid, [&] {
+            grid->FFilter = "orders.note = 'first'";
+            grid->dbExecute();
+        });
+    });
+    grid->dbExecute();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(grid->rowCount(), 2048);
+    EXPECT_EQ(grid->Cells(0, 2047), "first");
+
+    grid->FFilter.clear();
+    QPointer<TdbStringGridEx> watched(grid);
+    QObject::connect(grid, &TdbStringGridEx::loadProgress, grid,
+                     [&] { QTimer::singleShot(0, form.get(), [&] { delete watched.data(); }); });
+    grid->dbExecute();
+    EXPECT_TRUE(watched.isNull());
+    grid = nullptr;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), "6144");
 }
 
 TEST_P(Grid, GridMenuDeleteAsksAndNeedsARow)
