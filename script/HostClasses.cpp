@@ -768,6 +768,11 @@ void registerStandardControls(pascal::Engine &e)
 
 } // namespace
 
+void AdoptScriptOwner(QObject *object, QObject *owner)
+{
+    adoptOwner(object, owner);
+}
+
 void addPublishedProperties(pascal::Engine &engine, const QString &className,
                             const QMetaObject *meta, const QMetaObject *stopAt)
 {
@@ -965,6 +970,7 @@ QStringList registerHostClasses(ScriptHost &host)
     errors << registerControlMembers(host);
     errors << registerGridMembers(host);
     errors << registerHostEvents(host);
+    errors << registerMediaPlayer(host);
     return errors;
 }
 

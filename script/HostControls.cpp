@@ -20,11 +20,19 @@
 #include <pascal/engine.h>
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextCursor>
+
+#include <algorithm>
 
 namespace script
 {
@@ -65,9 +73,56 @@ std::vector<MemberHandler> lineEditMembers()
     };
 }
 
+// A control a script creates with `Create(AOwner)`; without an owner the script owns it.
+template <typename T> MemberHandler createdControl()
+{
+    return {"Create", [](Call &c) {
+                QObject *owner = c.objectArg(0);
+                auto *control = new T;
+                AdoptScriptOwner(control, owner);
+                c.setCreated(control, owner == nullptr);
+            }};
+}
+
+// What a control has no drawing surface for reads as nil.
+MemberHandler noCanvas()
+{
+    return {"Canvas", [](Call &c) { c.setObjectResult(nullptr); }};
+}
+
 std::vector<MemberHandler> memoMembers()
 {
     return {
+        {"SelStart",
+         [](Call &c) { c.setIntResult(self<QPlainTextEdit>(c)->textCursor().selectionStart()); },
+         [](Call &c) {
+             QPlainTextEdit *m = self<QPlainTextEdit>(c);
+             QTextCursor cursor = m->textCursor();
+             cursor.setPosition(
+                 int(std::clamp<qint64>(c.intArg(0), 0, m->document()->characterCount() - 1)));
+             m->setTextCursor(cursor);
+         }},
+        {"SelLength",
+         [](Call &c) {
+             const QTextCursor cursor = self<QPlainTextEdit>(c)->textCursor();
+             c.setIntResult(cursor.selectionEnd() - cursor.selectionStart());
+         },
+         [](Call &c) {
+             QPlainTextEdit *m = self<QPlainTextEdit>(c);
+             QTextCursor cursor = m->textCursor();
+             const int start = cursor.selectionStart();
+             cursor.setPosition(start);
+             cursor.setPosition(int(std::clamp<qint64>(start + c.intArg(0), 0,
+                                                       m->document()->characterCount() - 1)),
+                                QTextCursor::KeepAnchor);
+             m->setTextCursor(cursor);
+         }},
+        {"SelText",
+         [](Call &c) {
+             c.setStringResult(self<QPlainTextEdit>(c)->textCursor().selectedText().replace(
+                 QChar(0x2029), u'\n'));
+         },
+         [](Call &c) { self<QPlainTextEdit>(c)->insertPlainText(c.stringArg(0)); }},
         {"Clear", [](Call &c) { self<QPlainTextEdit>(c)->clear(); }},
         {"CopyToClipboard", [](Call &c) { self<QPlainTextEdit>(c)->copy(); }},
         {"CutToClipboard", [](Call &c) { self<QPlainTextEdit>(c)->cut(); }},
@@ -105,8 +160,20 @@ QStringList registerControlMembers(ScriptHost &host)
             {"dbGetSqlStatement",
              [](Call &c) { c.setStringResult(self<controls::TdbButton>(c)->FGetSqlStatement); }},
         });
-    errors << registerClassMembers(e, "TdbEdit", lineEditMembers());
+    auto editMembers = lineEditMembers();
+    editMembers.push_back(createdControl<controls::TdbEdit>());
+    errors << registerClassMembers(e, "TdbEdit", editMembers);
     auto editCount = lineEditMembers();
+    // Right to left for every right-to-left mode.
+    editCount.push_back(
+        {"BiDiMode",
+         [](Call &c) {
+             c.setIntResult(self<QWidget>(c)->layoutDirection() == Qt::RightToLeft ? 1 : 0);
+         },
+         [](Call &c) {
+             self<QWidget>(c)->setLayoutDirection(c.intArg(0) == 0 ? Qt::LeftToRight
+                                                                   : Qt::RightToLeft);
+         }});
     errors << registerClassMembers(e, "TdbEditCount", editCount);
     auto fileMembers = lineEditMembers();
     fileMembers.resize(6); // no selection properties
@@ -130,6 +197,25 @@ QStringList registerControlMembers(ScriptHost &host)
     errors << registerClassMembers(
         e, "TdbDateTimePicker",
         std::vector<MemberHandler>{
+            // As the F4 key does: the calendar drops down.
+            {"OpenCalendar",
+             [](Call &c) {
+                 QDateTimeEdit *editor = self<controls::TdbDateTimePicker>(c)->editor();
+                 QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+                 QCoreApplication::sendEvent(editor, &f4);
+                 // The toolkit's date edit drops its calendar down on a click of its arrow
+                 // only.
+                 if (!editor->calendarPopup() ||
+                     (editor->calendarWidget() && editor->calendarWidget()->isVisible()))
+                     return;
+                 const QPointF arrow(editor->width() - 4, editor->height() / 2.0);
+                 QMouseEvent press(QEvent::MouseButtonPress, arrow, editor->mapToGlobal(arrow),
+                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                 QCoreApplication::sendEvent(editor, &press);
+                 QMouseEvent release(QEvent::MouseButtonRelease, arrow, editor->mapToGlobal(arrow),
+                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                 QCoreApplication::sendEvent(editor, &release);
+             }},
             {"DateTime",
              [](Call &c) { c.setResult(self<controls::TdbDateTimePicker>(c)->dateTime()); },
              [](Call &c) {
@@ -141,6 +227,16 @@ QStringList registerControlMembers(ScriptHost &host)
         std::vector<MemberHandler>{
             {"GetCount",
              [](Call &c) { c.setIntResult(self<controls::TdbComboBox>(c)->GetCount()); }},
+            // The caret in the box's text; a list without typing has it at the start.
+            {"SelStart",
+             [](Call &c) {
+                 QLineEdit *line = self<controls::TdbComboBox>(c)->lineEdit();
+                 c.setIntResult(line ? line->cursorPosition() : 0);
+             },
+             [](Call &c) {
+                 if (QLineEdit *line = self<controls::TdbComboBox>(c)->lineEdit())
+                     line->setCursorPosition(int(c.intArg(0)));
+             }},
             {"DoOnChange", [](Call &c) { self<controls::TdbComboBox>(c)->DoOnChange(); }},
             {"Clear", [](Call &c) { self<controls::TdbComboBox>(c)->Clear(); }},
             {"SetAllCheckBoxes",
@@ -183,6 +279,7 @@ QStringList registerControlMembers(ScriptHost &host)
                  c.setVar(1, qint64(mask));
              }},
         });
+    errors << registerClassMembers(e, "TdbPanel", std::vector<MemberHandler>{noCanvas()});
     errors << registerClassMembers(
         e, "TdbGroupBox",
         std::vector<MemberHandler>{
@@ -231,6 +328,11 @@ QStringList registerControlMembers(ScriptHost &host)
     errors << registerClassMembers(
         e, "TdbStringGridEx",
         std::vector<MemberHandler>{
+            createdControl<Grid>(),
+            noCanvas(),
+            // Kept for scripts that set it; the grid has no frozen columns.
+            {"FixedCols", [](Call &c) { c.setIntResult(c.self()->property("FixedCols").toInt()); },
+             [](Call &c) { c.self()->setProperty("FixedCols", c.intArg(0)); }},
             {"dbUpdate",
              [](Call &c) {
                  self<Grid>(c)->dbExecute();

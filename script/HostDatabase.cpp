@@ -25,6 +25,12 @@ namespace
 
 using pascal::Call;
 
+// A transaction the script began on the SQLite connection; committing it ends it.
+class TransactionObject : public QObject
+{
+    Q_OBJECT
+};
+
 // A result set that a script holds: its rows are read at once, so that the script can go
 // back and forth and count them while the connection runs other statements.
 class DataSetObject : public QObject
@@ -423,14 +429,26 @@ QStringList registerDatabaseLibrary(ScriptHost &host)
              file.write(xmlOfDataSet(*ds).toUtf8());
              c.setBoolResult(true);
          }},
+        // The script owns the transaction object; nil when the transaction did not begin
+        // (one is already open).
         {"BeginSQLiteTransaction",
          [&rt](Call &c) {
-             rt.sqlite().exec(QStringLiteral("BEGIN TRANSACTION"));
-             c.setObjectResult(nullptr);
+             if (!rt.sqlite().exec(QStringLiteral("BEGIN TRANSACTION"))) {
+                 c.setObjectResult(nullptr);
+                 return;
+             }
+             c.setCreated(new TransactionObject, true);
          }},
-        {"CommitSQLiteTransaction", [&rt](Call &) { rt.sqlite().exec(QStringLiteral("COMMIT")); }},
+        {"CommitSQLiteTransaction",
+         [&rt](Call &c) {
+             rt.sqlite().exec(QStringLiteral("COMMIT"));
+             if (QObject *transaction = c.objectArg(0))
+                 transaction->deleteLater();
+         }},
     };
-    return registerFunctions(e, functions);
+    QStringList errors =
+        registerClassMembers(e, "TDBXSqliteTransaction", {}, &TransactionObject::staticMetaObject);
+    return errors << registerFunctions(e, functions);
 }
 
 } // namespace script

@@ -28,6 +28,8 @@ QStringList registerControlMembers(ScriptHost &host);
 // The grid's rows, cells and columns as objects, its files and its sorting (part of the
 // controls' members).
 QStringList registerGridMembers(ScriptHost &host);
+// TMediaPlayer and the object MediaPlayer.
+QStringList registerMediaPlayer(ScriptHost &host);
 // The adapters of the events scripts attach to controls and forms themselves.
 QStringList registerHostEvents(ScriptHost &host);
 // The database routines and TDataSet, TField and TFields.
@@ -35,6 +37,10 @@ QStringList registerDatabaseLibrary(ScriptHost &host);
 // The program's global routines, the message boxes (ShowMessage, MessageDlg, InputBox...)
 // and Application.
 QStringList registerHostFunctions(ScriptHost &host);
+
+// An object a script created with an owner: a control sits on the owner (a form's client
+// area), a window belongs to it, anything else is its child.
+void AdoptScriptOwner(QObject *object, QObject *owner);
 
 // Every property that a class declares for the object system (its own, not its bases'),
 // offered to scripts under the same name: text, numbers, booleans and characters.

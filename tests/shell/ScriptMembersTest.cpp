@@ -6,12 +6,14 @@
 #include "TestSupport.h"
 
 #include "controls/GridParts.h"
+#include "controls/dbDateTimePicker.h"
 #include "controls/dbPageControl.h"
 #include "controls/dbStringGridEx.h"
 #include "script/ScriptHost.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QDirIterator>
 #include <QFile>
 #include <QHeaderView>
@@ -213,4 +215,19 @@ TEST(ScriptMembers, GridRowsCellsColumnsAndFiles)
     EXPECT_TRUE(all.contains("<td>b</td><td>7</td>"));
     EXPECT_TRUE(all.contains("<tfoot>"));
     EXPECT_FALSE(all.contains("<style>"));
+}
+
+TEST(ScriptMembers, ControlsTransactionsAndTheMediaPlayer)
+{
+    MembersProject p;
+    ASSERT_TRUE(p.started());
+    QTemporaryDir dir;
+    p.mainForm->scriptHost()->engine()->callFunction("OtherMembers", {dir.path() + u'/'});
+    EXPECT_EQ(p.shown().join(" | ").toStdString(),
+              "edit made frmMain | grid 2 True | memo world | memo hello there | combo 1 | "
+              "nested True | count 1 | EFOpenError | notify True");
+    auto *picker = p.control<controls::TdbDateTimePicker>("picker");
+    ASSERT_TRUE(picker->editor()->calendarWidget());
+    EXPECT_TRUE(picker->editor()->calendarWidget()->isVisible());
+    picker->editor()->calendarWidget()->window()->hide();
 }
