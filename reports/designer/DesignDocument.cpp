@@ -174,7 +174,9 @@ void DesignDocument::loaded()
 bool DesignDocument::save(const QString &path, QString *error)
 {
     const QFileInfo info(path);
-    if (info.exists() && !info.isWritable()) {
+    // The file is replaced by renaming a new one over it, which the folder's rights allow
+    // even when the file itself is marked read-only: that mark is checked here.
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
         if (error)
             *error = QStringLiteral("The report template %1 is read-only and was not saved. "
                                     "Save it under another name.")

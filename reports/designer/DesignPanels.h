@@ -47,6 +47,9 @@ public:
     QTreeWidgetItem *fieldItem(const QString &field) const;
     QTreeWidgetItem *variableItem(const QString &name) const;
 
+    // What dragging the item carries (a field or a variable); null for headings.
+    QMimeData *dragData(QTreeWidgetItem *item) const { return mimeData({item}); }
+
     // The expression an item stands for in a memo text ("[Report."name"]"), empty for headings.
     static QString expressionOf(const QTreeWidgetItem *item);
 

@@ -296,6 +296,13 @@ DesignSurface::DesignSurface(DesignDocument &doc, QWidget *parent)
     connect(&m_doc, &DesignDocument::changed, this, &DesignSurface::rebuild);
 }
 
+DesignSurface::~DesignSurface()
+{
+    // The scene's items go after this window's neighbours: their selection is nobody's news.
+    scene()->disconnect(this);
+    m_rebuilding = true;
+}
+
 double DesignSurface::snap(double value) const
 {
     if (!m_snap || m_grid <= 0)

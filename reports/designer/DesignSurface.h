@@ -23,6 +23,7 @@ class DesignSurface : public QGraphicsView
     Q_OBJECT
 public:
     explicit DesignSurface(DesignDocument &doc, QWidget *parent = nullptr);
+    ~DesignSurface() override;
 
     void setPage(const NodePath &page);
     const NodePath &page() const { return m_page; }
