@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -44,6 +45,21 @@ struct Block {
     CBand *footer = nullptr;
     QList<CBand *> groupHeaders, groupFooters;
     QList<Block> details;
+};
+
+// An object of a band as it prints this time: where, what text, which colours.
+struct Placed {
+    CView *cv = nullptr;
+    QRectF rect;
+    QString text;
+    QColor fontColor, fill;
+    bool checked = false;
+};
+
+struct BandOutput {
+    QList<Placed> placed;
+    double height = 0;
+    bool visible = true;
 };
 
 struct CPage {
@@ -86,8 +102,10 @@ struct ReportEngine::Impl {
     PreparedReport *out = nullptr;
     PreparedPage current;
     CPage *page = nullptr;
-    double curY = 0, pageTop = 0, limit = 0, printable = 0, marginLeft = 0, marginTop = 0;
+    double curY = 0, pageTop = 0, freshTop = 0, limit = 0, printable = 0, marginLeft = 0,
+           marginTop = 0;
     bool fixPageCount = false;
+    bool startingPage = false;
     int bandColumn = 0; // the next column of a band printed in columns
     int pageColumn = 0; // the column of the page the data flows in
     double columnLineHeight = 0;
@@ -358,12 +376,13 @@ struct ReportEngine::Impl {
         }
     }
 
-    // Evaluates the objects of a band into drawing commands at the band's origin; height is
-    // the band's height after stretching. False on an expression error.
-    bool renderBand(CBand &cb, QList<DrawItem> &items, double &height, bool &visible,
-                    QString *error)
+    // Evaluates the objects of a band at the band's origin: where each goes and what it
+    // shows; the height is the band's height after stretching. False on an expression error.
+    bool evaluateBand(CBand &cb, BandOutput &outBand, QString *error)
     {
         const BandModel &b = *cb.b;
+        bool &visible = outBand.visible;
+        double &height = outBand.height;
         visible = b.visible;
         if (cb.comp) {
             cb.comp->visible = b.visible;
@@ -377,14 +396,8 @@ struct ReportEngine::Impl {
         height = b.height;
         if (!visible)
             return true;
-        struct Placed {
-            CView *cv;
-            QRectF rect;
-            QString text;
-            QColor fontColor, fill;
-            bool checked = false;
-        };
-        QList<Placed> placed;
+        QList<Placed> &placed = outBand.placed;
+        placed.clear();
         placed.reserve(cb.views.size());
         double bottom = b.height;
         for (CView &cv : cb.views) {
@@ -477,13 +490,134 @@ struct ReportEngine::Impl {
         height = b.stretched ? bottom : b.height;
         if (cb.comp && cb.comp->height != b.height)
             height = cb.comp->height;
-        for (Placed &p : placed) {
-            const ViewModel &v = *p.cv->v;
-            if (v.stretch == StretchMode::MaxHeight && b.stretched)
+        for (Placed &p : placed)
+            if (p.cv->v->stretch == StretchMode::MaxHeight && b.stretched)
                 p.rect.setBottom(height);
-            emitView(*p.cv, p.rect, p.text, p.fontColor, p.fill, p.checked, items);
-        }
         return true;
+    }
+
+    void emitBand(BandOutput &band, QList<DrawItem> &items)
+    {
+        for (Placed &p : band.placed)
+            emitView(*p.cv, p.rect, p.text, p.fontColor, p.fill, p.checked, items);
+    }
+
+    bool renderBand(CBand &cb, QList<DrawItem> &items, double &height, bool &visible,
+                    QString *error)
+    {
+        BandOutput band;
+        if (!evaluateBand(cb, band, error))
+            return false;
+        height = band.height;
+        visible = band.visible;
+        if (visible)
+            emitBand(band, items);
+        return true;
+    }
+
+    // Cuts a band that does not fit at y: what lies above stays, what lies below moves into
+    // rest, shifted up. Memos, shapes and lines across the cut are cut too, memos between
+    // two lines of their text; other objects across it move whole. False when nothing would
+    // print above the cut.
+    static bool splitBand(BandOutput &band, double y, BandOutput &rest)
+    {
+        rest = BandOutput();
+        QList<Placed> above;
+        bool anything = false;
+        for (Placed &p : band.placed) {
+            const ViewModel &v = *p.cv->v;
+            if (p.rect.bottom() <= y + 0.01) {
+                above.append(p);
+                anything = true;
+                continue;
+            }
+            if (p.rect.top() >= y - 0.01) {
+                p.rect.translate(0, -y);
+                rest.placed.append(p);
+                continue;
+            }
+            const bool textual = v.kind == ViewKind::Memo || v.kind == ViewKind::SystemMemo;
+            const bool cuttable = (textual && v.rotation == 0) || v.kind == ViewKind::Shape ||
+                                  (v.kind == ViewKind::Line && !v.diagonal);
+            if (!cuttable) {
+                p.rect.moveTop(0);
+                rest.placed.append(p);
+                continue;
+            }
+            Placed head = p, tail = p;
+            head.rect.setBottom(y);
+            tail.rect = QRectF(p.rect.left(), 0, p.rect.width(), p.rect.bottom() - y);
+            if (textual && !p.text.isEmpty()) {
+                const qsizetype cut =
+                    textCut(p.text, v, p.rect.width() - 2 * v.gapX, y - p.rect.top() - 2 * v.gapY);
+                if (cut <= 0) {
+                    p.rect.moveTop(0);
+                    rest.placed.append(p);
+                    continue;
+                }
+                head.text = p.text.left(cut);
+                while (head.text.endsWith(QLatin1Char('\n')))
+                    head.text.chop(1);
+                tail.text = p.text.mid(cut);
+                tail.rect.setHeight(
+                    std::max(tail.rect.height(), textHeight(tail.text, v, tail.rect.width())));
+            }
+            above.append(head);
+            if (!tail.text.isEmpty() || !textual || tail.rect.height() > 0.5)
+                rest.placed.append(tail);
+            anything = true;
+        }
+        if (!anything)
+            return false;
+        rest.visible = true;
+        rest.height = std::max(0.0, band.height - y);
+        for (const Placed &p : rest.placed)
+            rest.height = std::max(rest.height, p.rect.bottom());
+        band.placed = above;
+        band.height = y;
+        return true;
+    }
+
+    // The height a memo's text needs at a width, its gaps included.
+    static double textHeight(const QString &text, const ViewModel &v, double width)
+    {
+        const QFontMetricsF fm(v.font);
+        return fm.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * v.gapX), 1e6),
+                               textFlags(v) & ~Qt::AlignVertical_Mask, text)
+                   .height() +
+               2 * v.gapY;
+    }
+
+    // Where a memo's text is cut so that the lines before the cut fit in room; 0 when not
+    // even its first line does.
+    static qsizetype textCut(const QString &text, const ViewModel &v, double width, double room)
+    {
+        QString laid = text;
+        laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(laid, v.font);
+        QTextOption option;
+        option.setWrapMode(v.wordWrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        layout.setTextOption(option);
+        QList<qsizetype> ends;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, width));
+            ends << line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        // Lines are measured as the drawing measures them, so that the cut never leaves a
+        // line that does not show.
+        qsizetype low = 0, high = ends.size(); // the first `low` lines are known to fit
+        while (low < high) {
+            const qsizetype mid = (low + high + 1) / 2;
+            const double need =
+                textHeight(text.left(ends[mid - 1]), v, width + 2 * v.gapX) - 2 * v.gapY;
+            if (need <= room + 0.01)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        return low == 0 || low >= ends.size() ? (low == 0 ? 0 : text.size()) : ends[low - 1];
     }
 
     // The bars of a 1-D barcode with its text below; false when the text cannot be encoded
@@ -710,23 +844,36 @@ struct ReportEngine::Impl {
         curY = 0;
         pageColumn = 0;
         script->page = int(out->pages.size()) + 1;
+        // The bands that open a page stay on it: moving them would open yet another page.
+        startingPage = true;
         if (page->overlay && !printAt(*page->overlay, page->overlay->b->top, error))
             return false;
         if (!page->loose.views.isEmpty() && !printAt(page->loose, 0, error))
             return false;
-        if (first && page->title && p.titleBeforeHeader && !printBand(*page->title, error))
+        // The title takes room only on the first page: a band that does not fit below it
+        // may still fit on the next one.
+        double titleSpace = 0;
+        auto printTitle = [&]() {
+            const double before = curY;
+            const bool ok = printBand(*page->title, error);
+            titleSpace = curY - before;
+            return ok;
+        };
+        if (first && page->title && p.titleBeforeHeader && !printTitle())
             return false;
         if (page->pageHeader && (!first || page->pageHeader->b->printOnFirstPage) &&
             !printBand(*page->pageHeader, error))
             return false;
-        if (first && page->title && !p.titleBeforeHeader && !printBand(*page->title, error))
+        if (first && page->title && !p.titleBeforeHeader && !printTitle())
             return false;
         if (page->columnHeader && !printBand(*page->columnHeader, error))
             return false;
         for (CBand *cb : QList<CBand *>(reprint))
             if (!printBand(*cb, error))
                 return false;
+        startingPage = false;
         pageTop = curY;
+        freshTop = pageTop - titleSpace;
         return true;
     }
 
@@ -800,48 +947,88 @@ struct ReportEngine::Impl {
         columnLineHeight = 0;
     }
 
+    // Moves the flow on: to the next column of the page when its data flows in columns,
+    // else to a new page.
+    bool advance(bool flowing, QString *error)
+    {
+        if (flowing && pageColumn + 1 < page->p->columns) {
+            ++pageColumn;
+            curY = pageTop;
+            return true;
+        }
+        return newPage(error);
+    }
+
     bool printBand(CBand &cb, QString *error, bool fixed = false)
     {
+        fixed = fixed || startingPage;
         const int columns = cb.b->columns;
         const bool inColumns = columns > 1 && (cb.b->kind == BandKind::MasterData ||
                                                cb.b->kind == BandKind::DetailData ||
                                                cb.b->kind == BandKind::SubdetailData);
         if (!inColumns)
             endColumnLine();
-        QList<DrawItem> items;
-        double h;
-        bool visible;
-        if (!renderBand(cb, items, h, visible, error))
+        BandOutput band;
+        if (!evaluateBand(cb, band, error))
             return false;
-        if (!visible)
+        if (!band.visible)
             return true;
         const bool flowing = page->p->columns > 1 && flowsInPageColumns(cb.b->kind);
-        if (!fixed && bandColumn == 0 && curY + h > limit + 0.01 && curY > pageTop + 0.01) {
-            if (flowing && pageColumn + 1 < page->p->columns) {
-                ++pageColumn;
-                curY = pageTop;
-            } else {
-                if (!newPage(error))
+        // A band that may split starts in the room left when at least some of it fits there;
+        // others go whole to the next page (evaluated again there: page numbers change).
+        const bool splits = !fixed && !inColumns && cb.b->allowSplit;
+        if (!fixed && bandColumn == 0 && curY + band.height > limit + 0.01 &&
+            curY > freshTop + 0.01) {
+            BandOutput rest;
+            BandOutput trial = band;
+            if (!(splits && splitBand(trial, limit - curY, rest))) {
+                const bool columnMove = flowing && pageColumn + 1 < page->p->columns;
+                if (!advance(flowing, error))
                     return false;
-                items.clear();
-                if (!renderBand(cb, items, h, visible, error))
+                if (!columnMove && !evaluateBand(cb, band, error))
                     return false;
             }
         }
         const double columnLeft = flowing ? pageColumn * pageColumnWidth() : 0;
+        QList<DrawItem> items;
         if (inColumns) {
+            emitBand(band, items);
             const double width = cb.b->columnWidth > 0
                                      ? cb.b->columnWidth
                                      : (current.size.width() - 2 * marginLeft) / columns;
             place(items, marginLeft + columnLeft + bandColumn * (width + cb.b->columnGap),
                   marginTop + curY);
-            columnLineHeight = std::max(columnLineHeight, h);
+            columnLineHeight = std::max(columnLineHeight, band.height);
             if (++bandColumn == columns)
                 endColumnLine();
             script->resetAggregatesOf(cb.b->name);
             return true;
         }
-        place(items, marginLeft + columnLeft, marginTop + curY);
+        // What does not fit goes on across pages: bands that may split at once, every other
+        // band only when it is taller than a whole page, so that nothing is lost below its
+        // bottom edge.
+        while (!fixed && curY + band.height > limit + 0.01 &&
+               (splits || band.height > limit - freshTop + 0.01)) {
+            BandOutput rest;
+            if (!splitBand(band, limit - curY, rest)) {
+                if (curY <= freshTop + 0.01)
+                    break; // not even its first line fits on an empty page
+                if (!advance(flowing, error))
+                    return false;
+                continue;
+            }
+            items.clear();
+            emitBand(band, items);
+            place(items, marginLeft + (flowing ? pageColumn * pageColumnWidth() : 0),
+                  marginTop + curY);
+            if (!advance(flowing, error))
+                return false;
+            band = std::move(rest);
+        }
+        items.clear();
+        emitBand(band, items);
+        const double h = band.height;
+        place(items, marginLeft + (flowing ? pageColumn * pageColumnWidth() : 0), marginTop + curY);
         curY += h;
         script->resetAggregatesOf(cb.b->name);
         if (!printSubReports(cb, h, error))

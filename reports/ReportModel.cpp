@@ -362,6 +362,7 @@ bool bandOf(const TemplateNode &n, BandKind kind, BandModel &b, QString *error,
     b.printOnFirstPage = n.boolean(QStringLiteral("PrintOnFirstPage"), true);
     b.printOnLastPage = n.boolean(QStringLiteral("PrintOnLastPage"), true);
     b.keepTogether = n.boolean(QStringLiteral("KeepTogether"), false);
+    b.allowSplit = n.boolean(QStringLiteral("AllowSplit"), false);
     b.reprintOnNewPage = n.boolean(QStringLiteral("ReprintOnNewPage"), false);
     b.printIfDetailEmpty = n.boolean(QStringLiteral("PrintIfDetailEmpty"), false);
     b.dataSet = n.attribute(QStringLiteral("DataSetName"), n.attribute(QStringLiteral("DataSet")));

@@ -120,6 +120,7 @@ struct BandModel {
     bool printOnFirstPage = true;
     bool printOnLastPage = true;
     bool keepTogether = false;
+    bool allowSplit = false; // continues on the next page instead of moving there whole
     bool reprintOnNewPage = false;
     bool printIfDetailEmpty = false;
     QString dataSet; // empty: prints RowCount times

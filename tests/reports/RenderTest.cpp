@@ -195,3 +195,57 @@ TEST(ReportRender, DataFlowsDownThePageColumnsBeforeTheNextPage)
     EXPECT_EQ(first[11].rect.top(), 0);
     EXPECT_EQ(out.pages[1].items.size(), 8);
 }
+
+// A memo taller than the room left: with AllowSplit its band starts in that room and goes on
+// over the next pages; without it the band moves whole to the next page, and is split there
+// only when it is taller than a whole page. Every line of the text prints once, in order.
+TEST(ReportRender, TallMemosSplitAcrossPages)
+{
+    struct Case {
+        bool allowSplit;
+        int lines;
+        bool firstLineOnFirstPage;
+        int pages;
+    };
+    for (const Case c :
+         {Case{true, 120, true, 3}, Case{false, 30, false, 2}, Case{false, 120, false, 3}}) {
+        SCOPED_TRACE(testing::Message() << "AllowSplit " << c.allowSplit << ", " << c.lines);
+        QTemporaryDir dir;
+        const QString xml =
+            QStringLiteral(
+                "<TfrxReport><TfrxReportPage Name=\"P\">"
+                "<TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"600\"><TfrxMemoView Name=\"Head\" "
+                "Width=\"300\" Height=\"20\" Text=\"Notes of everyone\"/></TfrxReportTitle>"
+                "<TfrxMasterData Name=\"D\" Top=\"620\" Height=\"20\" DataSetName=\"Report\" "
+                "Stretched=\"True\" AllowSplit=\"%1\"><TfrxMemoView Name=\"Notes\" Width=\"400\" "
+                "Height=\"20\" StretchMode=\"smActualHeight\" Frame.Typ=\"15\" "
+                "Text=\"[Report.&#34;notes&#34;]\"/></TfrxMasterData>"
+                "<TfrxPageFooter Name=\"F\" Top=\"700\" Height=\"20\"><TfrxMemoView Name=\"N\" "
+                "Width=\"300\" Height=\"20\" Text=\"Page [Page#]\"/></TfrxPageFooter>"
+                "</TfrxReportPage></TfrxReport>")
+                .arg(c.allowSplit ? "True" : "False");
+        const QString path = dir.path() + "/split.fr3";
+        testsupport::writeFile(dir.path(), "split.fr3", xml.toUtf8());
+        platform::SqliteDatabase db;
+        db.setDatabaseFile(dir.path() + "/data.db");
+        ASSERT_TRUE(db.open());
+        QStringList lines;
+        for (int i = 1; i <= c.lines; ++i)
+            lines << QStringLiteral("Line %1").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(db.exec("CREATE TABLE t (notes TEXT)"));
+        ASSERT_TRUE(db.exec("INSERT INTO t VALUES ('" + lines.join("\n") + "')"));
+        const Rendered r = render(path, &db, "SELECT notes FROM t", dir.path());
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const QStringList pages = r.text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        ASSERT_EQ(pages.size(), c.pages) << r.text.toStdString();
+        EXPECT_EQ(pages[0].contains("Line 001"), c.firstLineOnFirstPage) << r.text.toStdString();
+        QStringList printed;
+        static const QRegularExpression line("Line \\d{3}");
+        for (int p = 0; p < pages.size(); ++p) {
+            EXPECT_TRUE(pages[p].contains(QStringLiteral("Page %1").arg(p + 1))) << p;
+            for (auto it = line.globalMatch(pages[p]); it.hasNext();)
+                printed << it.next().captured();
+        }
+        EXPECT_EQ(printed, lines);
+    }
+}
