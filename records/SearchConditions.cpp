@@ -139,17 +139,22 @@ QString pickerCondition(const SqlDialect &dialect, const SearchInput &in, const 
             u'"' + first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000\"");
         const QString e =
             u'"' + last.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59.999\"");
+        // Compared as moments, not as texts: SQLite keeps a date as the text "2024-03-01" as
+        // well, which sorts before "2024-03-01 00:00:00.000" and would drop the month's first day.
+        const auto compare = [&](const QString &op, const QString &bound) {
+            return dialect.dateTimeComparison(column, op, bound).trimmed();
+        };
         if (f == u"=")
-            return u'(' + column + QStringLiteral(" >= ") + s + QStringLiteral(") AND (") + column +
-                   QStringLiteral(" <= ") + e + u')';
+            return u'(' + compare(QStringLiteral(">="), s) + QStringLiteral(") AND (") +
+                   compare(QStringLiteral("<="), e) + u')';
         if (f == u">")
-            return column + QStringLiteral(" > ") + e;
+            return compare(f, e);
         if (f == u"<")
-            return column + QStringLiteral(" < ") + s;
+            return compare(f, s);
         if (f == u">=")
-            return column + QStringLiteral(" >= ") + s;
+            return compare(f, s);
         if (f == u"<=")
-            return column + QStringLiteral(" <= ") + e;
+            return compare(f, e);
         return QString();
     }
     if (!in.timeKind && type == u"DATETIME") {

@@ -134,6 +134,23 @@ TEST_P(Grid, StandardQueryFillsColumnsCellsFootersAndCopies)
     EXPECT_EQ(grid->FFindRow, firstHit);
 }
 
+// An empty cell is not counted, not averaged and not a distinct value.
+TEST_P(Grid, FootersLookAtCellsThatHoldSomething)
+{
+    ASSERT_TRUE(rt.db().exec("INSERT INTO orders (note, qty, id_clients) VALUES ('', 3, 2)"));
+    grid->FListFooters = "Distinct:^,Count:^,Count:^,Count:^,Count:^,Average:^";
+    grid->dbExecute();
+    ASSERT_EQ(grid->rowCount(), 4);
+    const QStringList expected = {"4", "3", "4", "2", "2", "6"};
+    for (int c = 0; c < expected.size(); ++c)
+        EXPECT_EQ(grid->gridModel()->footerText(c), expected[c]) << c;
+    grid->FListFooters = "None:^,Distinct:^,Distinct:^,Distinct:^,Distinct:^,Distinct:^";
+    grid->dbExecute();
+    const QStringList distinct = {"", "3", "2", "2", "2", "2"};
+    for (int c = 0; c < distinct.size(); ++c)
+        EXPECT_EQ(grid->gridModel()->footerText(c), distinct[c]) << c;
+}
+
 TEST_P(Grid, EmptyResultAndFailingQuery)
 {
     grid->FFilter = "orders.id < 0";

@@ -210,8 +210,11 @@ TEST_P(GridQuery, ConditionsOfEveryControlKind)
         {rows, o + q("id_clients") + "=1", {1, 3}},
         {counter, q("orders") + ".record_count = '1 OR 1=1'", {}},
         {month,
-         "(" + o + q("day") + " >= \"2024-03-01 00:00:00.000\") AND (" + o + q("day") +
-             " <= \"2024-03-31 23:59:59.999\")",
+         isMySQL() ? "(" + o + q("day") + " >= \"2024-03-01 00:00:00.000\") AND (" + o + q("day") +
+                         " <= \"2024-03-31 23:59:59.999\")"
+                   : "(datetime(" + o + q("day") +
+                         ") >= datetime(\"2024-03-01 00:00:00.000\")) AND (datetime(" + o +
+                         q("day") + ") <= datetime(\"2024-03-31 23:59:59.999\"))",
          {1, 2}},
         {picker("stamp", "=", march5),
          "(" + o + q("stamp") + " > " + lit + "2024-03-05 00:00:00.000" + lit + " AND " + o +
@@ -245,6 +248,31 @@ TEST_P(GridQuery, ConditionsOfEveryControlKind)
     EXPECT_FALSE(query.sql.contains(" WHERE "));
     ASSERT_EQ(query.notANumber.size(), 1);
     (void)at;
+}
+
+// A month picker finds the whole month however a date is kept: "2024-03-01" and
+// "2024-03-01 00:00:00.000" alike (SQLite keeps either text; MariaDB keeps dates).
+TEST_P(GridQuery, MonthPickerFindsTheWholeMonth)
+{
+    for (const char *day : {"2024-02-29", "2024-03-01", "2024-03-31", "2024-04-01 00:00:00.000"})
+        ASSERT_TRUE(rt.db().exec(QStringLiteral("INSERT INTO orders (day, note) VALUES ('%1', 'x')")
+                                     .arg(QLatin1String(day))));
+    // Ids 1-3 keep 2024-03-01, 2024-03-31 and 2024-04-01 in the long form; 4-7 the above.
+    const struct {
+        const char *filter;
+        QList<qint64> found;
+    } cases[] = {
+        {"=", {1, 2, 5, 6}},        {">", {3, 7}},           {"<", {4}},
+        {">=", {1, 2, 3, 5, 6, 7}}, {"<=", {1, 2, 4, 5, 6}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        SearchInput month = picker("day", c.filter, QDateTime(QDate(2024, 3, 17), QTime(9, 0)));
+        month.monthYear = true;
+        records::GridQuerySettings s{.generalTable = "orders", .listFields = "orders.note"};
+        s.controls = {month};
+        EXPECT_EQ(ids(build(s)), c.found);
+    }
 }
 
 TEST_P(GridQuery, ReportQueryFormatsAndPairs)
