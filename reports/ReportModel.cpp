@@ -1,5 +1,7 @@
 #include "reports/ReportModel.h"
 
+#include "reports/PropData.h"
+
 #include <algorithm>
 
 namespace reports
@@ -188,30 +190,6 @@ QFont fontOf(const TemplateNode &n, QColor *color)
     if (!color->isValid())
         *color = Qt::black;
     return font;
-}
-
-// Picture.PropData: a "Data" property holding the graphic's class name and its bytes.
-QByteArray pictureBytes(const QString &hex)
-{
-    const QByteArray raw = QByteArray::fromHex(hex.toLatin1());
-    qsizetype at = raw.indexOf("Data");
-    if (at < 0)
-        return {};
-    at += 4;
-    if (at + 5 > raw.size() || raw[at] != 0x0A)
-        return {};
-    at += 5;
-    if (at >= raw.size())
-        return {};
-    const int nameLength = quint8(raw[at]);
-    at += 1 + nameLength;
-    static const QByteArray signatures[] = {QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8", 2),
-                                            QByteArray("BM"), QByteArray("GIF8")};
-    for (qsizetype skip = 0; skip <= 8 && at + skip < raw.size(); ++skip)
-        for (const QByteArray &s : signatures)
-            if (raw.mid(at + skip, s.size()) == s)
-                return raw.mid(at + skip);
-    return raw.mid(at);
 }
 
 bool viewOf(const TemplateNode &n, ViewModel &v, QString *error, const QString &fileName)
@@ -434,6 +412,14 @@ bool buildReportModel(const Template &report, ReportModel &out, QString *error)
                              [](const BandModel &a, const BandModel &b) { return a.top < b.top; });
             out.pages.append(std::move(p));
         }
+    }
+    // Older templates keep their data sets and variables in a binary blob instead.
+    if (root.has(QStringLiteral("PropData")) && out.dataSetNames.isEmpty() &&
+        out.variables.isEmpty()) {
+        const PropDataLists lists = readRootPropData(root.attribute(QStringLiteral("PropData")));
+        out.dataSetNames = lists.dataSetNames;
+        for (const auto &[name, value] : lists.variables)
+            out.variables.append({name, value});
     }
     for (const PageModel &p : out.pages)
         for (const BandModel &b : p.bands)

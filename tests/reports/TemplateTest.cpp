@@ -146,3 +146,50 @@ TEST(Template, DamagedTemplatesPrepareOrFailClearly)
     }
     EXPECT_GT(prepared + refused, 0);
 }
+
+// Older templates keep their data sets and variables in the root's binary PropData: as lists
+// of attribute texts, or as collections of properties. Both are read, and a variable so
+// defined prints.
+TEST(Template, DataSetsAndVariablesFromTheRootPropData)
+{
+    auto shortString = [](const QByteArray &s) { return char(s.size()) + s; };
+    auto longString = [](const QByteArray &s) {
+        const qint32 n = qint32(s.size());
+        return QByteArray(1, 0x0C) + QByteArray(reinterpret_cast<const char *>(&n), 4) + s;
+    };
+    QByteArray stream = shortString("Left") + QByteArray("\x03\x20\x02", 3);
+    // Datasets: a list of one-item lists, each an attribute text.
+    stream += shortString("Datasets") + '\x01';
+    for (const QByteArray &item : {QByteArray(" DataSet=\"frxDB1\" DataSetName=\"Main\""),
+                                   QByteArray(" DataSet=\"frxDB2\" DataSetName=\"Other\"")})
+        stream += '\x01' + longString(item) + '\x00';
+    stream += '\x00';
+    // Variables: a collection of items with Name and Value properties.
+    stream += shortString("Variables") + '\x0E';
+    const std::pair<QByteArray, QByteArray> variables[] = {{" Totals", {}},
+                                                           {"Heading", "'People & firms'"}};
+    for (const auto &[name, value] : variables) {
+        stream += '\x01' + shortString("Name") + '\x06' + shortString(name) + shortString("Value");
+        stream += value.isEmpty() ? QByteArray(1, '\x00') : '\x06' + shortString(value);
+        stream += '\x00';
+    }
+    stream += '\x00';
+    stream += shortString("Style") + QByteArray("\x01\x00", 2);
+    const QByteArray xml = "<TfrxReport PropData=\"" + stream.toHex().toUpper() +
+                           "\"><TfrxReportPage Name=\"P\"><TfrxReportTitle Name=\"T\" "
+                           "Height=\"20\"><TfrxMemoView Name=\"M\" Width=\"300\" Height=\"20\" "
+                           "Text=\"[Heading]\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>";
+    Template t;
+    ReportModel m;
+    QString error;
+    ASSERT_TRUE(readTemplate(xml, "old.fr3", t, &error) && buildReportModel(t, m, &error))
+        << error.toStdString();
+    EXPECT_EQ(m.dataSetNames, QStringList({"Main", "Other"}));
+    ASSERT_EQ(m.variables.size(), 2);
+    EXPECT_TRUE(m.variables[0].isCategory());
+    EXPECT_EQ(m.variables[1].name, "Heading");
+    ReportEngine engine(m, nullptr);
+    PreparedReport out;
+    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    EXPECT_EQ(pageTexts(out.pages[0]), QStringList({"People & firms"}));
+}
