@@ -4,6 +4,7 @@
 #include "reports/ReportEngine.h"
 #include "reports/ReportPreview.h"
 #include "reports/Template.h"
+#include "reports/export/ReportExports.h"
 
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
@@ -140,7 +141,7 @@ bool exportHtml(const PreparedReport &report, const QString &path, QString *erro
     }
     html += "</body></html>\n";
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(html) < 0 || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(html) != html.size() || !f.commit()) {
         if (error)
             *error = QStringLiteral("HTML file %1: %2").arg(path, f.errorString());
         return false;
@@ -151,30 +152,7 @@ bool exportHtml(const PreparedReport &report, const QString &path, QString *erro
 bool exportImages(const PreparedReport &report, const QString &path, const char *format,
                   QString *error)
 {
-    const QFileInfo info(path);
-    for (qsizetype i = 0; i < report.pages.size(); ++i) {
-        const PreparedPage &page = report.pages[i];
-        const double scale = 150.0 / 96.0;
-        QImage image((page.size * scale).toSize(), QImage::Format_RGB32);
-        image.setDotsPerMeterX(int(150 / 0.0254));
-        image.setDotsPerMeterY(int(150 / 0.0254));
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        renderPage(p, page);
-        p.end();
-        const QString name = i == 0 ? path
-                                    : info.path() + QLatin1Char('/') + info.completeBaseName() +
-                                          QStringLiteral("_%1.").arg(i + 1) + info.suffix();
-        QSaveFile f(name);
-        if (!f.open(QIODevice::WriteOnly) || !image.save(&f, format) || !f.commit()) {
-            if (error)
-                *error = QStringLiteral("Picture file %1: %2").arg(name, f.errorString());
-            return false;
-        }
-    }
-    return true;
+    return exportPictures(report, path, format, PictureSettings(), error);
 }
 
 bool ReportOutput::fail(const QString &message)
@@ -235,63 +213,47 @@ bool ReportOutput::exportTo(const PreparedReport &report, OpenIn kind)
 {
     QString error;
     QString path;
-    const char *imageFormat = kind == OpenIn::Jpeg ? "JPEG" : "TIFF";
-    if (kind == OpenIn::Jpeg || kind == OpenIn::Tiff) {
-        const QString extension =
-            kind == OpenIn::Jpeg ? QStringLiteral(".jpg") : QStringLiteral(".tif");
-        if (m_runtime.flags.Unattended) {
-            const QString temp = newTemporaryFile(&error);
-            if (temp.isEmpty())
-                return fail(error);
-            path = withExtension(temp, extension);
-            if (!reservePrivateFile(path, &error))
-                return fail(error);
-        } else {
-            path = m_runtime.ui().saveFileName(m_parent, QStringLiteral("Export"), QDir::homePath(),
-                                               kind == OpenIn::Jpeg
-                                                   ? QStringLiteral("JPEG files (*.jpg)")
-                                                   : QStringLiteral("TIFF files (*.tif)"));
-            if (path.isEmpty())
-                return false;
-        }
-        if (!exportImages(report, path, imageFormat, &error))
+    const QString extension = exportExtension(kind);
+    const bool pictures = kind == OpenIn::Jpeg || kind == OpenIn::Tiff;
+    PictureSettings settings;
+    // Pages as pictures: JPEG one file per page, TIFF all pages in one file.
+    settings.separateFiles = kind == OpenIn::Jpeg;
+    const bool asked = pictures && !m_runtime.flags.Unattended;
+    if (asked) {
+        platform::PictureExportChoice choice;
+        choice.file = QDir::homePath() + QLatin1Char('/') +
+                      QFileInfo(report.name).completeBaseName() + extension;
+        choice.separateFiles = settings.separateFiles;
+        if (!m_runtime.ui().pictureExportSettings(
+                m_parent, QStringLiteral("Export"),
+                kind == OpenIn::Jpeg ? QStringLiteral("JPEG files (*.jpg)|*.jpg")
+                                     : QStringLiteral("TIFF files (*.tif)|*.tif"),
+                choice))
+            return false;
+        path = choice.file;
+        settings.dpi = choice.dpi;
+        settings.quality = choice.quality;
+        settings.separateFiles = choice.separateFiles;
+        settings.monochrome = choice.monochrome;
+    } else {
+        const QString temp = newTemporaryFile(&error);
+        if (temp.isEmpty())
             return fail(error);
-        m_written = path;
-        if (m_runtime.flags.Unattended)
-            fprintf(stderr, "%s\n", qPrintable(path));
-        return true;
+        path = withExtension(temp, extension);
+        if (!reservePrivateFile(path, &error))
+            return fail(error);
     }
-    QString extension;
-    switch (kind) {
-    case OpenIn::Pdf:
-        extension = QStringLiteral(".pdf");
-        break;
-    case OpenIn::Html:
-        extension = QStringLiteral(".html");
-        break;
-    default:
-        return fail(QStringLiteral("Report file %1: export to %2 is not available; choose "
-                                   "PDF or HTML for this button.")
-                        .arg(report.name, kind == OpenIn::Excel  ? QStringLiteral("XLS")
-                                          : kind == OpenIn::Word ? QStringLiteral("RTF")
-                                          : kind == OpenIn::Odt  ? QStringLiteral("ODT")
-                                                                 : QStringLiteral("ODS")));
+    if (!exportReport(report, kind, path, settings, &error)) {
+        if (!asked)
+            QFile::remove(path); // the reserved empty file
+        return fail(error);
     }
-    const QString temp = newTemporaryFile(&error);
-    if (temp.isEmpty())
-        return fail(error);
-    path = withExtension(temp, extension);
-    if (!reservePrivateFile(path, &error))
-        return fail(error);
-    const bool ok =
-        kind == OpenIn::Pdf ? exportPdf(report, path, &error) : exportHtml(report, path, &error);
-    if (!ok)
-        return fail(error);
-    makePrivate(path);
+    if (!asked)
+        makePrivate(path);
     m_written = path;
     if (m_runtime.flags.Unattended)
         fprintf(stderr, "%s\n", qPrintable(path));
-    else
+    else if (!pictures)
         m_runtime.ui().shellOpen(path);
     return true;
 }

@@ -1,8 +1,17 @@
 #include "ui/UiServices.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -131,6 +140,64 @@ QString QtUiServices::saveFileName(QWidget *parent, const QString &caption, cons
 QString QtUiServices::folderName(QWidget *parent, const QString &caption, const QString &folder)
 {
     return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
+bool QtUiServices::pictureExportSettings(QWidget *parent, const QString &caption,
+                                         const QString &filter, PictureExportChoice &choice)
+{
+    QDialog box(parent);
+    box.setWindowTitle(caption);
+    auto *form = new QFormLayout(&box);
+    auto *file = new QLineEdit(choice.file);
+    auto *browse = new QPushButton(QStringLiteral("..."));
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(file, 1);
+    fileRow->addWidget(browse);
+    form->addRow(QStringLiteral("File:"), fileRow);
+    auto *dpi = new QSpinBox;
+    dpi->setRange(24, 1200);
+    dpi->setValue(choice.dpi);
+    dpi->setSuffix(QStringLiteral(" dpi"));
+    form->addRow(QStringLiteral("Resolution:"), dpi);
+    auto *quality = new QSpinBox;
+    quality->setRange(1, 100);
+    quality->setValue(choice.quality);
+    form->addRow(QStringLiteral("JPEG quality:"), quality);
+    auto *separate = new QCheckBox(QStringLiteral("A separate file for each page"));
+    separate->setChecked(choice.separateFiles);
+    form->addRow(separate);
+    auto *mono = new QCheckBox(QStringLiteral("Grey scale"));
+    mono->setChecked(choice.monochrome);
+    form->addRow(mono);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    QObject::connect(browse, &QPushButton::clicked, &box, [&] {
+        const QString name = saveFileName(&box, caption, file->text(), filter);
+        if (!name.isEmpty())
+            file->setText(name);
+    });
+    if (box.exec() != QDialog::Accepted || file->text().trimmed().isEmpty())
+        return false;
+    choice.file = file->text().trimmed();
+    choice.dpi = dpi->value();
+    choice.quality = quality->value();
+    choice.separateFiles = separate->isChecked();
+    choice.monochrome = mono->isChecked();
+    return true;
+}
+
+bool QtUiServices::canOpenType(const QString &extension)
+{
+    const QString mime = QMimeDatabase().mimeTypeForFile(QStringLiteral("file") + extension,
+                                                         QMimeDatabase::MatchExtension)
+                             .name();
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mime});
+    if (!query.waitForFinished(5000) || query.exitCode() != 0)
+        return false;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 bool QtUiServices::shellOpen(const QString &target)

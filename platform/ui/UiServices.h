@@ -10,6 +10,15 @@ namespace platform {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 
+// The file and settings of an export to pictures.
+struct PictureExportChoice {
+    QString file;
+    int dpi = 150;
+    int quality = 90;          // JPEG
+    bool separateFiles = true; // one picture per page; false: one picture (TIFF: one file of pages)
+    bool monochrome = false;
+};
+
 // Buttons of a message box; combined as flags, answered as one of them.
 enum MessageButton : int {
     NoButton = 0,
@@ -52,8 +61,22 @@ public:
         Q_UNUSED(folder);
         return QString();
     }
+    // The picture export's own dialog: the file and the settings, false when cancelled. The
+    // choice comes in with the defaults. Without a dialog of its own: the file dialog only.
+    virtual bool pictureExportSettings(QWidget *parent, const QString &caption,
+                                       const QString &filter, PictureExportChoice &choice)
+    {
+        choice.file = saveFileName(parent, caption, choice.file, filter);
+        return !choice.file.isEmpty();
+    }
     // Opens a file, folder or address with the desktop's program for it.
     virtual bool shellOpen(const QString &target) = 0;
+    // Whether the desktop has a program for files with this extension (".xlsx").
+    virtual bool canOpenType(const QString &extension)
+    {
+        Q_UNUSED(extension);
+        return true;
+    }
     virtual QString clipboardText() = 0;
     virtual void setClipboardText(const QString &text) = 0;
     virtual void beep() = 0;
@@ -77,7 +100,10 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString folderName(QWidget *parent, const QString &caption, const QString &folder) override;
+    bool pictureExportSettings(QWidget *parent, const QString &caption, const QString &filter,
+                               PictureExportChoice &choice) override;
     bool shellOpen(const QString &target) override;
+    bool canOpenType(const QString &extension) override;
     QString clipboardText() override;
     void setClipboardText(const QString &text) override;
     void beep() override;
@@ -114,6 +140,7 @@ public:
     // Texts typed into input queries; when empty, input queries are cancelled.
     QStringList inputAnswers;
     QStringList fileAnswers;
+    QStringList typesWithoutProgram; // extensions canOpenType denies (".xlsx")
     QString applicationTitle = QStringLiteral("Orvane");
 
     int messageBox(QWidget *parent, const QString &text, const QString &caption, MessageIcon icon,
@@ -127,6 +154,10 @@ public:
     // Answered from fileAnswers like the file dialogs.
     QString folderName(QWidget *parent, const QString &caption, const QString &folder) override;
     bool shellOpen(const QString &target) override;
+    bool canOpenType(const QString &extension) override
+    {
+        return !typesWithoutProgram.contains(extension, Qt::CaseInsensitive);
+    }
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString &text) override { clipboard = text; }
     void beep() override { ++beeps; }

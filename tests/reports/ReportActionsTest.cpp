@@ -161,11 +161,10 @@ TEST_P(ReportButton, WithoutAUserPreviewWritesPdfAndHtmlExportsItsText)
     ASSERT_TRUE(jpeg.endsWith(".jpg"));
     EXPECT_EQ(QImage(jpeg).size(), QSize(1240, 1754)); // A4 at 150 dots per inch
     removeOutput(jpeg);
-    // An export format the program lacks is named, and nothing is written.
     button->FReportOpenIn = TReportOpenIn::rpoODS;
     ASSERT_TRUE(actions::OnButtonClick(rt, *button));
-    EXPECT_TRUE(actions::LastReportFile().isEmpty());
-    EXPECT_TRUE(ui.messages.last().text.contains("export to ODS is not available"));
+    EXPECT_TRUE(actions::LastReportFile().endsWith(".ods"));
+    removeOutput(actions::LastReportFile());
     EXPECT_TRUE(ui.openedFiles.isEmpty()); // nothing opens without a user
 }
 

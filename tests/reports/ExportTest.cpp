@@ -1,0 +1,302 @@
+#include "ExportReader.h"
+#include "ReportTestSupport.h"
+
+#include "db/SqliteDatabase.h"
+#include "reports/export/ReportExports.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using reports::OpenIn;
+
+namespace
+{
+
+QString dump(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)).left(3000);
+}
+
+// The people list of the fixtures over three rows: two companies, a Cyrillic name, a picture,
+// a rule and page numbers.
+reports::PreparedReport samplePages(const QString &dir)
+{
+    platform::SqliteDatabase db;
+    db.setDatabaseFile(dir + "/people.db");
+    EXPECT_TRUE(db.open());
+    EXPECT_TRUE(db.exec("CREATE TABLE people (name TEXT, company TEXT, amount REAL)"));
+    EXPECT_TRUE(db.exec("INSERT INTO people VALUES ('Ann', 'Acme', 10.5), ('Bob', 'Acme', 20), "
+                        "('Иван', 'Zeta', 1234.56)"));
+    const auto r = reporttest::render(reporttest::fixture("people.fr3"), &db,
+                                      "SELECT name, company, amount FROM people ORDER BY company, "
+                                      "name",
+                                      dir);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    return r.prepared;
+}
+
+class Export : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QTemporaryDir m_dir;
+    testsupport::ScopedFormatSettings m_formats{pascal::FormatSettings::invariant()};
+};
+
+TEST_F(Export, SampleReportReadsBackInEveryFormat)
+{
+    const reports::PreparedReport report = samplePages(m_dir.path());
+    ASSERT_EQ(report.pages.size(), 1);
+    struct Case {
+        OpenIn kind;
+        std::function<void(const QJsonObject &)> check;
+    };
+    auto textHasAll = [](const QString &text) {
+        for (const char *expected : {"People of everyone", "Company: Acme", "Ann", "Bob", "Иван",
+                                     "Subtotal 30.5 in 2 rows", "Page 1 of 1"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                    << text.toStdString();
+    };
+    auto sheetHasAll = [](const QJsonObject &sheet) {
+        const QJsonObject ann = reporttest::findCell(sheet, "Ann");
+        ASSERT_FALSE(ann.isEmpty()) << dump(sheet).toStdString();
+        for (const QJsonValue &c : sheet["cells"].toArray()) {
+            // The amount printed right of the name lands in the same row, as a number.
+            const QJsonObject cell = c.toObject();
+            if (cell["row"] == ann["row"] && cell["col"].toInt() > ann["col"].toInt()) {
+                EXPECT_EQ(cell["type"].toString().left(5),
+                          cell.contains("format") ? "numbe" : "float");
+                EXPECT_DOUBLE_EQ(cell["value"].toVariant().toDouble(), 10.5);
+            }
+        }
+        const QJsonObject big = reporttest::findCell(sheet, 1234.56).isEmpty()
+                                    ? reporttest::findCell(sheet, "1234.56")
+                                    : reporttest::findCell(sheet, 1234.56);
+        ASSERT_FALSE(big.isEmpty()) << dump(sheet).toStdString();
+        if (big.contains("format"))
+            EXPECT_EQ(big["format"], "#,##0.00");
+        else
+            EXPECT_EQ(big["text"], "1,234.56");
+        EXPECT_FALSE(reporttest::findCell(sheet, "Иван").isEmpty());
+        EXPECT_FALSE(reporttest::findCell(sheet, "Company: Zeta").isEmpty());
+    };
+    const QList<Case> cases = {
+        {OpenIn::Excel, sheetHasAll},
+        {OpenIn::Ods, sheetHasAll},
+        {OpenIn::Word,
+         [&](const QJsonObject &o) {
+             textHasAll(o["text"].toString());
+             EXPECT_EQ(o["pages"], 1);
+             EXPECT_EQ(o["pictures"], 1);
+         }},
+        {OpenIn::Html,
+         [&](const QJsonObject &o) {
+             textHasAll(o["text"].toString());
+             EXPECT_EQ(o["pages"], 1);
+             EXPECT_EQ(o["pictures"], 1);
+         }},
+        {OpenIn::Odt,
+         [&](const QJsonObject &o) {
+             QString all;
+             for (const QJsonValue &t : o["texts"].toArray())
+                 all += t.toString() + "\n";
+             textHasAll(all);
+             EXPECT_EQ(o["pages"], 1);
+             EXPECT_EQ(o["pictures"], 1);
+             EXPECT_GE(o["lines"].toInt(), 1);
+         }},
+        {OpenIn::Jpeg,
+         [](const QJsonObject &o) {
+             EXPECT_EQ(o["pages"][0]["width"], 1240); // A4 at 150 dots per inch
+             EXPECT_EQ(o["pages"][0]["height"], 1754);
+         }},
+        {OpenIn::Tiff,
+         [](const QJsonObject &o) {
+             ASSERT_EQ(o["pages"].toArray().size(), 1);
+             EXPECT_EQ(o["pages"][0]["width"], 1240);
+             EXPECT_EQ(o["pages"][0]["dpi"], 150);
+         }},
+    };
+    for (const Case &c : cases) {
+        const QString path = m_dir.path() + "/out" + reports::exportExtension(c.kind);
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        reports::PictureSettings pictures;
+        pictures.separateFiles = c.kind != OpenIn::Tiff;
+        ASSERT_TRUE(reports::exportReport(report, c.kind, path, pictures, &error))
+            << error.toStdString();
+        const QJsonObject read = reporttest::readExport(path);
+        ASSERT_FALSE(read.contains("error")) << read["error"].toString().toStdString();
+        c.check(read);
+    }
+    // Nothing but the outputs and the database is left in the folder.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 9);
+}
+
+// Two pages of hand-placed texts: the kinds of values and how pages stack.
+reports::PreparedReport valuePages()
+{
+    reports::PreparedReport report;
+    report.name = "values.fr3";
+    const QStringList texts[2] = {
+        {"Code", "007", "1,234.50", "-3", "12/31/2024", "=1+2"},
+        {"Next", "2/29/2024 13:05", "1.5e3", "12345678901234567", "4", "2/30/2024"}};
+    for (const QStringList &row : texts) {
+        reports::PreparedPage page;
+        page.size = QSizeF(794, 1123);
+        for (int i = 0; i < row.size(); ++i) {
+            reports::DrawItem item;
+            item.text = row[i];
+            item.rect = QRectF(40 + 100 * i + (i == 2 ? 1.5 : 0), 50, 90, 20);
+            item.font.setPixelSize(13);
+            item.font.setBold(i == 0);
+            page.items.append(item);
+        }
+        report.pages.append(page);
+    }
+    return report;
+}
+
+TEST_F(Export, SpreadsheetsKeepNumbersAndDatesAsValuesAndStackPages)
+{
+    const reports::PreparedReport report = valuePages();
+    struct Expected {
+        int row, col;
+        const char *xlsxType; // ods types: number is "float", text is "string"
+        QVariant value;
+    };
+    const QList<Expected> expected = {
+        {0, 0, "text", "Code"},
+        {0, 1, "text", "007"},    // leading zero: a code, not a number
+        {0, 2, "number", 1234.5}, // snapped into the column despite 1.5 pixels
+        {0, 3, "number", -3.0},
+        {0, 4, "date", "2024-12-31"},
+        {0, 5, "text", "=1+2"}, // never a formula
+        {1, 0, "text", "Next"}, // the second page continues below the first
+        {1, 1, "date", "2024-02-29T13:05:00"},
+        {1, 2, "text", "1.5e3"},
+        {1, 3, "text", "12345678901234567"}, // beyond a double's digits
+        {1, 4, "number", 4.0},
+        {1, 5, "text", "2/30/2024"}, // no such day
+    };
+    for (OpenIn kind : {OpenIn::Excel, OpenIn::Ods}) {
+        const QString path = m_dir.path() + "/values" + reports::exportExtension(kind);
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        ASSERT_TRUE(reports::exportReport(report, kind, path, {}, &error)) << error.toStdString();
+        const QJsonObject sheet = reporttest::readExport(path);
+        const QJsonArray cells = sheet["cells"].toArray();
+        ASSERT_EQ(cells.size(), expected.size()) << dump(sheet).toStdString();
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const QJsonObject cell = cells[i].toObject();
+            const Expected &e = expected[i];
+            SCOPED_TRACE(e.value.toString().toStdString());
+            EXPECT_EQ(cell["row"].toInt(), e.row);
+            EXPECT_EQ(cell["col"].toInt(), e.col);
+            QString type = QString::fromLatin1(e.xlsxType);
+            if (kind == OpenIn::Ods)
+                type = type == "number" ? "float" : type == "text" ? "string" : type;
+            EXPECT_EQ(cell["type"].toString(), type);
+            if (type == "number" || type == "float") {
+                EXPECT_DOUBLE_EQ(cell["value"].toVariant().toDouble(), e.value.toDouble());
+            } else if (type == "text" || type == "string" || kind == OpenIn::Ods) {
+                EXPECT_EQ(cell["value"].toString(), e.value.toString());
+            } else { // a serial day number, shown with the date's own pattern
+                EXPECT_TRUE(cell["format"].toString().startsWith("m/d/yyyy"))
+                    << cell["format"].toString().toStdString();
+            }
+            if (kind == OpenIn::Excel) {
+                EXPECT_FALSE(cell["formula"].toBool());
+            }
+        }
+    }
+}
+
+TEST_F(Export, PicturesOnePerPageOrOneFileOfPages)
+{
+    const reports::PreparedReport report = valuePages();
+    reports::PictureSettings settings;
+    settings.dpi = 72;
+    settings.separateFiles = false;
+    QString error;
+    QStringList written;
+    const QString tiff = m_dir.path() + "/pages.tif";
+    ASSERT_TRUE(reports::exportPictures(report, tiff, "TIFF", settings, &error, &written))
+        << error.toStdString();
+    EXPECT_EQ(written, QStringList{tiff});
+    const QJsonObject read = reporttest::readExport(tiff);
+    ASSERT_EQ(read["pages"].toArray().size(), 2) << dump(read).toStdString();
+    EXPECT_EQ(read["pages"][1]["width"], 596); // A4 at 72 dots per inch
+    EXPECT_EQ(read["pages"][1]["height"], 842);
+    EXPECT_EQ(read["pages"][1]["dpi"], 72);
+
+    settings.separateFiles = true;
+    written.clear();
+    const QString jpeg = m_dir.path() + "/page.jpg";
+    ASSERT_TRUE(reports::exportPictures(report, jpeg, "JPEG", settings, &error, &written));
+    EXPECT_EQ(written, QStringList({jpeg, m_dir.path() + "/page_2.jpg"}));
+    EXPECT_EQ(reporttest::readExport(written[1])["pages"][0]["height"], 842);
+    // One JPEG of both pages, one below the other.
+    settings.separateFiles = false;
+    written.clear();
+    ASSERT_TRUE(reports::exportPictures(report, m_dir.path() + "/all.jpg", "JPEG", settings, &error,
+                                        &written));
+    EXPECT_EQ(QImage(written.value(0)).size(), QSize(596, 2 * 842));
+}
+
+TEST_F(Export, FolderThatCannotBeWrittenIsNamedAndLeavesNothing)
+{
+    const reports::PreparedReport report = valuePages();
+    testsupport::writeFile(m_dir.path(), "plain-file", "x");
+    for (const QString &folder : {m_dir.path() + "/absent", m_dir.path() + "/plain-file"}) {
+        for (OpenIn kind : {OpenIn::Excel, OpenIn::Word, OpenIn::Odt, OpenIn::Ods, OpenIn::Html,
+                            OpenIn::Jpeg, OpenIn::Tiff, OpenIn::Pdf}) {
+            const QString path = folder + "/out" + reports::exportExtension(kind);
+            QString error;
+            EXPECT_FALSE(reports::exportReport(report, kind, path, {}, &error));
+            EXPECT_TRUE(error.contains(path) || error.contains(folder)) << error.toStdString();
+            EXPECT_FALSE(QFile::exists(path));
+        }
+    }
+}
+
+TEST_F(Export, FullDiskKeepsThePreviousFileWhole)
+{
+    // A big report and a file size limit stand in for a disk that fills up.
+    reports::PreparedReport report;
+    for (int p = 0; p < 40; ++p) {
+        reports::PreparedPage page;
+        page.size = QSizeF(794, 1123);
+        for (int i = 0; i < 50; ++i) {
+            reports::DrawItem item;
+            item.text = QStringLiteral("Row %1 of page %2 with some words").arg(i).arg(p);
+            item.rect = QRectF(40, 40 + 20 * i, 400, 20);
+            page.items.append(item);
+        }
+        report.pages.append(page);
+    }
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    for (OpenIn kind : {OpenIn::Excel, OpenIn::Word, OpenIn::Odt, OpenIn::Ods, OpenIn::Html}) {
+        const QString path = m_dir.path() + "/full" + reports::exportExtension(kind);
+        testsupport::writeFile(m_dir.path(), "full" + reports::exportExtension(kind), "before");
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        QString error;
+        const bool ok = reports::exportReport(report, kind, path, {}, &error);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(ok) << path.toStdString();
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_EQ(testsupport::readFile(path), "before");
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+} // namespace
