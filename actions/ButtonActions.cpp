@@ -3,6 +3,7 @@
 #include "project/AForm.h"
 #include "records/Dialect.h"
 #include "actions/FillForm.h"
+#include "actions/GridToSpreadsheet.h"
 #include "actions/RecordActions.h"
 #include "actions/ReportActions.h"
 #include "actions/SaveRecord.h"
@@ -265,10 +266,8 @@ bool OnButtonClick(Runtime &rt, controls::TdbButton &button)
         completed = SqlAction(rt, button, *form);
         break;
     case TActionDbType::adbGridToExcel:
-        // Not built yet: saying so beats pretending that the action succeeded.
-        rt.ui().messageBox(form, QStringLiteral("This action is not available yet."),
-                           rt.Lang.Error, platform::MessageIcon::Information);
-        return false;
+        completed = GridToSpreadsheetAction(rt, button, *form);
+        break;
     default:
         break;
     }

@@ -220,21 +220,6 @@ TEST_P(Save, SavingADeletedRecordSaysSo)
     EXPECT_TRUE(actions::SaveRecord(rt, *button, *form)) << ui.texts().join('|').toStdString();
 }
 
-TEST_P(Save, ActionsNotBuiltYetSaySoAndStop)
-{
-    if (GetParam())
-        GTEST_SKIP() << "no database work here";
-    for (TActionDbType type : {TActionDbType::adbGridToExcel}) {
-        TdbButton other(form->client());
-        other.FActionType = type;
-        other.FOnAfterClick = "AfterClick";
-        ui.messages.clear();
-        EXPECT_FALSE(actions::OnButtonClick(rt, other));
-        ASSERT_EQ(ui.messages.size(), 1);
-        EXPECT_EQ(ui.messages[0].text, "This action is not available yet.");
-    }
-}
-
 // Grids that show their own SQL text re-run that text when a save refreshes them.
 TEST_P(Save, RefreshedGridsRunTheirOwnSqlText)
 {

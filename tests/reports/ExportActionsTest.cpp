@@ -5,6 +5,7 @@
 #include "actions/ButtonActions.h"
 #include "actions/ReportActions.h"
 #include "controls/dbButton.h"
+#include "controls/dbStringGridEx.h"
 #include "project/AForm.h"
 #include "ui/UiServices.h"
 
@@ -117,6 +118,86 @@ TEST_P(ReportExportButton, PictureFileInAFolderThatIsNotThereIsNamed)
     EXPECT_TRUE(actions::OnButtonClick(rt, *button));
     EXPECT_TRUE(actions::LastReportFile().isEmpty());
     EXPECT_EQ(ui.messages.size(), shown);
+}
+
+// The grid copied into a workbook, read back cell by cell.
+TEST_P(ReportExportButton, GridToSpreadsheetKeepsTextsNumbersAndTheGreyHeader)
+{
+    if (stopped())
+        return;
+    auto *grid = new TdbStringGridEx(form->client());
+    grid->setObjectName("grPeople");
+    grid->setTextColumns({"Name", "Secret", "Formula", "Amount"});
+    grid->setColumnHidden(1, true);
+    grid->AddRow(2);
+    const QStringList rows[2] = {{"Ann", "x", "=1+2", "1,234.50"}, {"Иван", "y", "", "007"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            grid->setCells(c, r, rows[r][c]);
+    button->FActionType = TActionDbType::adbGridToExcel;
+    button->FResultControl = "GRPEOPLE";
+    button->FOnAfterClick = "AfterClick";
+
+    struct Expected {
+        int row, col;
+        const char *type;
+        QJsonValue value;
+    };
+    const QList<Expected> full = {
+        {0, 0, "text", "Name"}, {0, 1, "text", "Formula"}, {0, 2, "text", "Amount"},
+        {1, 0, "text", "Ann"},  {1, 1, "text", "=1+2"},    {1, 2, "number", 1234.5},
+        {2, 0, "text", "Иван"}, {2, 1, "blank", {}},       {2, 2, "text", "007"},
+    };
+    for (bool withRows : {true, false}) {
+        SCOPED_TRACE(withRows ? "rows" : "no rows");
+        if (!withRows)
+            grid->ClearRows();
+        ASSERT_TRUE(actions::OnButtonClick(rt, *button)) << ui.texts().join(" | ").toStdString();
+        ASSERT_FALSE(ui.openedFiles.isEmpty());
+        const QString file = ui.openedFiles.takeLast();
+        EXPECT_TRUE(file.endsWith(".xlsx"));
+        EXPECT_FALSE(QFileInfo(file).permissions().testFlag(QFileDevice::ReadOther));
+        const QJsonObject sheet = reporttest::readExport(file);
+        QFile::remove(file);
+        const QJsonArray cells = sheet["cells"].toArray();
+        const qsizetype count = withRows ? full.size() : 3;
+        ASSERT_EQ(cells.size(), count) << QJsonDocument(sheet).toJson().toStdString();
+        for (qsizetype i = 0; i < count; ++i) {
+            const QJsonObject cell = cells[i].toObject();
+            SCOPED_TRACE(i);
+            EXPECT_EQ(cell["row"].toInt(), full[i].row);
+            EXPECT_EQ(cell["col"].toInt(), full[i].col);
+            EXPECT_EQ(cell["type"].toString(), full[i].type);
+            EXPECT_EQ(cell["value"], full[i].value);
+            EXPECT_FALSE(cell["formula"].toBool());
+            EXPECT_TRUE(cell["border"].toBool());
+            EXPECT_TRUE(cell["shrink"].toBool());
+            EXPECT_EQ(cell["fill"].toString(), full[i].row == 0 ? "FFC8C8C8" : "");
+        }
+    }
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_P(ReportExportButton, GridToSpreadsheetWithoutProgramOrColumnsGivesNothing)
+{
+    if (stopped())
+        return;
+    auto *grid = new TdbStringGridEx(form->client());
+    grid->setObjectName("grPeople");
+    grid->setTextColumns({"Name"});
+    button->FActionType = TActionDbType::adbGridToExcel;
+    button->FResultControl = "grPeople";
+    ui.typesWithoutProgram = {".xlsx"};
+    EXPECT_FALSE(actions::OnButtonClick(rt, *button));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, "Your computer does not have Excel");
+    EXPECT_EQ(ui.messages[0].caption, "Error");
+    EXPECT_EQ(ui.messages[0].icon, platform::MessageIcon::Information);
+    ui.typesWithoutProgram.clear();
+    grid->setColumnHidden(0, true); // the KEY column is hidden already
+    EXPECT_FALSE(actions::OnButtonClick(rt, *button));
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.openedFiles.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReportExportButton, ::testing::Values(false),
