@@ -115,11 +115,15 @@ namespace
 {
 
 // Tells every listed control that its value is in the record now.
-void announceSaved(controls::TdbButton &button, project::TAForm &form, bool formCloses)
+void announceSaved(Runtime &rt, controls::TdbButton &button, project::TAForm &form,
+                   bool formCloses)
 {
+    const controls::RecordContext context = controls::RecordContext::of(rt);
     for (QWidget *w : listedControls(form, button.FListControls))
-        if (controls::DataControl *data = controls::DataControlOf(w))
+        if (controls::DataControl *data = controls::DataControlOf(w)) {
             data->saved(formCloses);
+            data->savedRecord(context, button.FGeneralTable, button.FGeneralTableId);
+        }
 }
 
 } // namespace
@@ -149,7 +153,7 @@ bool SaveRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &form)
         button.FGeneralTableId = int(records::LastInsertId(rt.db()));
         rt.saved.LastSavedId = button.FGeneralTableId;
         rt.saved.LastSavedTable = table;
-        announceSaved(button, form, formCloses);
+        announceSaved(rt, button, form, formCloses);
         if (rt.fillDictionaries)
             rt.fillDictionaries(table);
         form.Hint = table;
@@ -174,7 +178,7 @@ bool SaveRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &form)
                 return false;
             }
         }
-        announceSaved(button, form, formCloses);
+        announceSaved(rt, button, form, formCloses);
         form.Hint = table;
         if (rt.fillDictionaries)
             rt.fillDictionaries(table);

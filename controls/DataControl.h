@@ -94,6 +94,13 @@ public:
     // Called once the statement that saved the record has succeeded; `formCloses` when the
     // form closes after it.
     virtual void saved(bool formCloses) { Q_UNUSED(formCloses); }
+    // Called after saved() with the saved record's table and id, for a control that keeps
+    // rows of its own pointing to the record.
+    virtual void savedRecord(const RecordContext &, const QString &table, int id)
+    {
+        Q_UNUSED(table);
+        Q_UNUSED(id);
+    }
 
     // The state for a new record.
     virtual void resetForNewRecord(const RecordContext &) {}

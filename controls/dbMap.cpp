@@ -1,27 +1,450 @@
 #include "controls/dbMap.h"
 
 #include "controls/Builders.h"
+#include "controls/SearchInputs.h"
+#include "controls/dbButton.h"
+#include "controls/map/MapEvent.h"
+#include "db/SqlDialect.h"
+#include "net/Geocoder.h"
+#include "project/AForm.h"
 #include "project/Parsers.h"
+#include "records/Runners.h"
+#include "records/TableDefinitions.h"
+#include "runtime/LocaleText.h"
+#include "runtime/Runtime.h"
+#include "store/IniFile.h"
+#include "ui/UiServices.h"
 
-#include <QPainter>
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+#include <cmath>
 
 namespace controls
 {
 
-TdbMap::TdbMap(QWidget *parent) : QWidget(parent) {}
-
-void TdbMap::paintEvent(QPaintEvent *)
+namespace
 {
-    // Without map tiles the map is a plain chart of its area with a grid.
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0xE8, 0xEE, 0xF2));
-    painter.setPen(QColor(0xC8, 0xD2, 0xDA));
-    for (int x = 0; x < width(); x += 32)
-        painter.drawLine(x, 0, x, height());
-    for (int y = 0; y < height(); y += 32)
-        painter.drawLine(0, y, width(), y);
-    painter.setPen(QColor(0x60, 0x70, 0x80));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+
+// A coordinate that cannot be read: no marker is made from it.
+constexpr double NoCoordinate = 999;
+// One child marker is never shown closer than this.
+constexpr int singleChildMaxZoom = 16;
+
+// A stored coordinate: a number as the engine gives it, or a text in the user's format. A
+// text written with "." (as saving writes it) also reads where the user's separator is ",".
+double storedCoordinate(const platform::ResultSet &row, int column)
+{
+    switch (row.valueClass(column)) {
+    case platform::ValueClass::Integer:
+    case platform::ValueClass::Float:
+        return row.real(column);
+    case platform::ValueClass::Null:
+    case platform::ValueClass::Blob:
+        return NoCoordinate;
+    default:
+        break;
+    }
+    const QString text = row.text(column).trimmed();
+    if (auto v = platform::ParseUserNumber(text, pascal::formatSettings()))
+        return *v;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : NoCoordinate;
+}
+
+QString markerTitle(const map::Marker *m)
+{
+    return m ? m->title : QString();
+}
+
+} // namespace
+
+QString CoordinateText(double value)
+{
+    return QString::number(std::round(value * 1e6) / 1e6, 'f', 6);
+}
+
+TdbMap::TdbMap(QWidget *parent) : map::MapView(parent)
+{
+    FPopupMenu = new QMenu(this);
+    m_setMarker = FPopupMenu->addAction(QString());
+    m_setAtAddress = FPopupMenu->addAction(QString());
+    m_deleteMarker = FPopupMenu->addAction(QString());
+    connect(m_setMarker, &QAction::triggered, this, &TdbMap::setMarker);
+    connect(m_setAtAddress, &QAction::triggered, this, &TdbMap::setMarkerAtAddress);
+    connect(m_deleteMarker, &QAction::triggered, this, &TdbMap::deleteMarker);
+    connectEvents();
+}
+
+void TdbMap::route(const char *router, const QVariantList &arguments)
+{
+    emit routeRequested(router, arguments);
+}
+
+QVariantList TdbMap::markerArguments(int index) const
+{
+    const auto &all = markers();
+    const map::Marker *m = index >= 0 && index < int(all.size()) ? &all[size_t(index)] : nullptr;
+    return {markerTitle(m), index, m ? m->latitude : 0.0, m ? m->longitude : 0.0};
+}
+
+void TdbMap::connectEvents()
+{
+    using V = map::MapView;
+    const auto position = [this](const char *router) {
+        return [this, router](double lat, double lon, int x, int y) {
+            route(router, {lat, lon, x, y});
+        };
+    };
+    const auto onMarker = [this](const char *router) {
+        return [this, router](int index) { route(router, markerArguments(index)); };
+    };
+    connect(this, &V::mapClicked, this,
+            [this](double lat, double lon, int x, int y, Qt::MouseButton b) {
+                route("OnDefaultMapClick", {lat, lon, x, y, b == Qt::LeftButton,
+                                            b == Qt::RightButton, b == Qt::MiddleButton});
+                mapClick(lat, lon, b);
+            });
+    connect(this, &V::mapDoubleClicked, this, position("OnDefaultMapDblClick"));
+    connect(this, &V::mapMouseEnter, this, position("OnDefaultMapMouseEnter"));
+    connect(this, &V::mapMouseExit, this, position("OnDefaultMapMouseExit"));
+    connect(this, &V::mapMouseMove, this, position("OnDefaultMapMouseMove"));
+    connect(this, &V::mapMove, this, position("OnDefaultMapMove"));
+    connect(this, &V::mapMoveEnd, this, position("OnDefaultMapMoveEnd"));
+    connect(this, &V::mapMoveStart, this, position("OnDefaultMapMoveStart"));
+    connect(this, &V::mapTypeChanged, this,
+            [this](int type) { route("OnDefaultMapTypeChange", {type}); });
+    connect(this, &V::zoomChanged, this,
+            [this](int level) { route("OnDefaultMapZoomChange", {level}); });
+    connect(this, &V::markerClicked, this, [this](int index, Qt::MouseButton b) {
+        QVariantList args = markerArguments(index);
+        args << (b == Qt::LeftButton) << (b == Qt::RightButton) << (b == Qt::MiddleButton);
+        route("OnDefaultMarkerClick", args);
+        markerClick(index, b);
+    });
+    connect(this, &V::markerDoubleClicked, this, onMarker("OnDefaultMarkerDblClick"));
+    connect(this, &V::markerDrag, this, onMarker("OnDefaultMarkerDrag"));
+    connect(this, &V::markerDragStart, this, onMarker("OnDefaultMarkerDragStart"));
+    connect(this, &V::markerDragEnd, this, [this](int index) {
+        route("OnDefaultMarkerDragEnd", markerArguments(index));
+        // The marker already stands where it was dropped; a stored one must be written back.
+        if (map::Marker *m = marker(index))
+            m->moved = true;
+    });
+    connect(this, &V::markerMouseDown, this, onMarker("OnDefaultMarkerMouseDown"));
+    connect(this, &V::markerMouseEnter, this, onMarker("OnDefaultMarkerMouseEnter"));
+    connect(this, &V::markerMouseExit, this, onMarker("OnDefaultMarkerMouseExit"));
+    connect(this, &V::markerMouseUp, this, onMarker("OnDefaultMarkerMouseUp"));
+    connect(this, &V::infoWindowCloseClicked, this,
+            [this](int index) { route("OnDefaultMarkerInfoWindowCloseClick", {index}); });
+}
+
+void TdbMap::reportMapError(int errorType)
+{
+    route("OnDefaultWebGMapsError", {errorType});
+}
+
+void TdbMap::mapClick(double latitude, double longitude, Qt::MouseButton button)
+{
+    if (button != Qt::RightButton || FDisableMenu)
+        return;
+    FRightClickLatitude = latitude;
+    FRightClickLongitude = longitude;
+    m_setMarker->setVisible(true);
+    m_setAtAddress->setVisible(true);
+    m_deleteMarker->setVisible(false);
+    FPopupMenu->popup(QCursor::pos());
+}
+
+void TdbMap::markerClick(int index, Qt::MouseButton button)
+{
+    if (button != Qt::RightButton)
+        return;
+    FRightClickIdMarker = index;
+    m_setMarker->setVisible(false);
+    m_setAtAddress->setVisible(false);
+    m_deleteMarker->setVisible(true);
+    FPopupMenu->popup(QCursor::pos());
+}
+
+void TdbMap::placeUserMarker(double latitude, double longitude)
+{
+    if (!FManyMarkers)
+        clearMarkers();
+    addMarker(latitude, longitude, QString(), UnsavedTag, FMarkersDraggable);
+}
+
+void TdbMap::setMarker()
+{
+    placeUserMarker(FRightClickLatitude, FRightClickLongitude);
+}
+
+void TdbMap::setMarkerAtAddress()
+{
+    platform::Runtime *rt = RuntimeOf(this);
+    if (!rt)
+        return;
+    QString address;
+    if (!rt->ui().inputQuery(rt->Lang.Set_marker_at_address, rt->Lang.Address, address) ||
+        address.isEmpty())
+        return;
+    double latitude = 0, longitude = 0;
+    if (!geocodeAddress(address, latitude, longitude)) {
+        rt->ui().showMessage(QStringLiteral("Problem with the geocoding of the address."));
+        return;
+    }
+    placeUserMarker(latitude, longitude);
+    setCenter(latitude, longitude);
+}
+
+void TdbMap::deleteMarker()
+{
+    const int index = std::exchange(FRightClickIdMarker, -1);
+    map::Marker *m = marker(index);
+    if (!m)
+        return;
+    if (FManyMarkers && m->tag != UnsavedTag) {
+        // The row goes with the next save; until then the marker only hides.
+        m->data = QStringLiteral("delete");
+        m->visible = false;
+        update();
+    } else {
+        removeMarker(index);
+    }
+}
+
+platform::net::MapSettings TdbMap::mapSettings() const
+{
+    const platform::Runtime *rt = RuntimeOf(this);
+    if (!rt)
+        return platform::net::MapSettings::read(platform::IniFile(), QString());
+    return platform::net::MapSettings::read(platform::IniFile(rt->paths.settingsFile()),
+                                            rt->paths.ProjectFolder);
+}
+
+bool TdbMap::geocodeAddress(const QString &address, double &latitude, double &longitude) const
+{
+    const platform::net::MapSettings s = mapSettings();
+    platform::net::HttpOptions options;
+    options.userAgent = s.userAgent;
+    options.timeoutMs = 15000;
+    const platform::net::GeocodeResult r =
+        platform::net::GeocodeAddress(s.geocoderUrl, address, options);
+    if (!r.ok)
+        return false;
+    latitude = r.latitude;
+    longitude = r.longitude;
+    return true;
+}
+
+void TdbMap::ensureTileSource()
+{
+    if (tileSource())
+        return;
+    setTileSource(std::make_unique<platform::net::TileSource>(mapSettings()));
+}
+
+void TdbMap::showEvent(QShowEvent *event)
+{
+    ensureTileSource();
+    map::MapView::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        fitToMarkers();
+    }
+}
+
+void TdbMap::fitToMarkers()
+{
+    if (markerCount() == 1)
+        setCenter(markers().front().latitude, markers().front().longitude);
+    else if (markerCount() > 1)
+        zoomToBounds(markerBounds());
+}
+
+void TdbMap::AddMarker(int id, const QString &title, double latitude, double longitude)
+{
+    addMarker(latitude, longitude, title, id, FMarkersDraggable);
+}
+
+void TdbMap::ShowChildMarkers(const QString &column, int parentId)
+{
+    loadChildMarkers(column, parentId, true);
+}
+
+void TdbMap::loadChildMarkers(const QString &column, int parentId, bool fitView)
+{
+    platform::Runtime *rt = RuntimeOf(this);
+    if (!rt)
+        return;
+    const platform::SqlDialect &d = rt->dialect();
+    const QString sql = QStringLiteral("SELECT ") + d.quoteIdentifier(FFieldLatitude) +
+                        QStringLiteral(", ") + d.quoteIdentifier(FFieldLongitude) +
+                        QStringLiteral(", id FROM ") + d.quoteIdentifier(FTable) +
+                        QStringLiteral(" WHERE ") + d.quoteIdentifier(column) + u'=' +
+                        QString::number(parentId);
+    QWidget *form = FormOfControl(this);
+    auto rs = records::OpenResultSet(*rt, sql, form, this);
+    if (!rs)
+        return;
+    bool cleared = false;
+    while (rs->next()) {
+        if (!cleared) {
+            clearMarkers();
+            cleared = true;
+        }
+        if (rs->isNull(0) || rs->isNull(1))
+            continue;
+        const double latitude = storedCoordinate(*rs, 0);
+        const double longitude = storedCoordinate(*rs, 1);
+        bool idOk = rs->valueClass(2) == platform::ValueClass::Integer;
+        int id = idOk ? int(rs->integer(2)) : rs->text(2).toInt(&idOk);
+        if (!idOk)
+            id = -1;
+        if (latitude != NoCoordinate && longitude != NoCoordinate && id != -1)
+            addMarker(latitude, longitude, QString(), id, FMarkersDraggable);
+    }
+    if (!rs->errorText().isEmpty()) {
+        records::ReportSqlError(*rt, sql, rs->errorText(), form, this);
+        return;
+    }
+    if (!fitView)
+        return;
+    if (markerCount() == 1) {
+        setCenter(markers().front().latitude, markers().front().longitude);
+        if (zoom() > singleChildMaxZoom)
+            setZoom(singleChildMaxZoom);
+    } else if (markerCount() > 1) {
+        zoomToBounds(markerBounds());
+    }
+}
+
+bool TdbMap::SaveChildMarkers(const QString &column, int parentId)
+{
+    platform::Runtime *rt = RuntimeOf(this);
+    if (!rt)
+        return false;
+    const platform::SqlDialect &d = rt->dialect();
+    QWidget *form = FormOfControl(this);
+    const QString table = d.quoteIdentifier(FTable);
+    const QString lat = d.quoteIdentifier(FFieldLatitude);
+    const QString lon = d.quoteIdentifier(FFieldLongitude);
+    const QString parent = QString::number(parentId);
+
+    QStringList groups, deletions;
+    for (const map::Marker &m : markers()) {
+        if (m.tag == UnsavedTag)
+            groups << u'(' + CoordinateText(m.latitude) + u',' + CoordinateText(m.longitude) +
+                          u',' + parent + u')';
+        else if (m.tag > 0 && m.data == QLatin1String("delete"))
+            deletions << QStringLiteral("id=") + QString::number(m.tag);
+    }
+    if (!groups.isEmpty() &&
+        !records::ExecSQL(*rt,
+                          QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + lat +
+                              u',' + lon + u',' + d.quoteIdentifier(column) +
+                              QStringLiteral(") VALUES ") + groups.join(u','),
+                          form, this))
+        return false;
+    if (!deletions.isEmpty() &&
+        !records::ExecSQL(*rt,
+                          QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") +
+                              deletions.join(QStringLiteral(" OR ")),
+                          form, this))
+        return false;
+    for (const map::Marker &m : markers())
+        if (m.tag > 0 && m.moved && m.data != QLatin1String("delete"))
+            records::ExecSQL(*rt,
+                             QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + lat +
+                                 u'=' + CoordinateText(m.latitude) + u',' + lon + u'=' +
+                                 CoordinateText(m.longitude) + QStringLiteral(" WHERE id=") +
+                                 QString::number(m.tag),
+                             form, this);
+    if (rt->fillDictionaries)
+        rt->fillDictionaries(FTable);
+    // The markers now stand for the stored rows: new ones take their ids, so that saving
+    // again does not insert them twice, and removed ones are gone.
+    loadChildMarkers(column, parentId, false);
+    return true;
+}
+
+bool TdbMap::isEmptyValue() const
+{
+    return !FManyMarkers && markerCount() == 0;
+}
+
+QString TdbMap::requiredField() const
+{
+    const platform::Runtime *rt = RuntimeOf(this);
+    if (rt && !records::IsRequiredField(rt->schema(), FTable, FFieldLatitude) &&
+        records::IsRequiredField(rt->schema(), FTable, FFieldLongitude))
+        return FFieldLongitude;
+    return FFieldLatitude;
+}
+
+void TdbMap::addSaveColumns(const RecordContext &, SaveRequest &request)
+{
+    if (FManyMarkers || FTable.isEmpty() || FFieldLatitude.isEmpty() || FFieldLongitude.isEmpty())
+        return;
+    if (markerCount() == 0) {
+        request.columns << SaveColumn{FFieldLatitude, QStringLiteral("NULL")}
+                        << SaveColumn{FFieldLongitude, QStringLiteral("NULL")};
+        return;
+    }
+    const map::Marker &m = markers().front();
+    request.columns << SaveColumn{FFieldLatitude, CoordinateText(m.latitude)}
+                    << SaveColumn{FFieldLongitude, CoordinateText(m.longitude)};
+}
+
+void TdbMap::savedRecord(const RecordContext &, const QString &table, int id)
+{
+    if (!FManyMarkers || FTable.isEmpty() || FFieldLatitude.isEmpty() ||
+        FFieldLongitude.isEmpty() || markerCount() == 0 || id < 0)
+        return;
+    SaveChildMarkers(QStringLiteral("id_") + table, id);
+}
+
+void TdbMap::resetForNewRecord(const RecordContext &context)
+{
+    clearMarkers();
+    QString generalTable;
+    if (QWidget *form = FormOfControl(this))
+        for (TdbButton *b : form->findChildren<TdbButton *>())
+            if (b->FActionType == TActionDbType::adbSaveRecord) {
+                generalTable = b->FGeneralTable;
+                break;
+            }
+    FManyMarkers =
+        !generalTable.isEmpty() &&
+        records::FieldExists(context.schema, FTable, QStringLiteral("id_") + generalTable);
+}
+
+void TdbMap::loadRecord(const RecordContext &context, LoadRequest &request)
+{
+    const QString &g = request.table;
+    if (FTable.compare(g, Qt::CaseInsensitive) != 0) {
+        FManyMarkers = records::FieldExists(context.schema, FTable, QStringLiteral("id_") + g);
+        if (FManyMarkers)
+            ShowChildMarkers(QStringLiteral("id_") + g, request.id);
+        return;
+    }
+    double latitude = NoCoordinate, longitude = NoCoordinate;
+    const platform::ResultSet &row = request.row;
+    for (int col = 0; col < row.columnCount(); ++col) {
+        if (row.isNull(col))
+            continue;
+        const QString name = row.columnName(col);
+        if (ColumnMatches(name, g, FTable, FFieldLatitude))
+            latitude = storedCoordinate(row, col);
+        else if (ColumnMatches(name, g, FTable, FFieldLongitude))
+            longitude = storedCoordinate(row, col);
+    }
+    if (latitude != NoCoordinate && longitude != NoCoordinate) {
+        addMarker(latitude, longitude, QString(), RecordTag, FMarkersDraggable);
+        setCenter(latitude, longitude);
+    }
 }
 
 Created BuildTdbMap(const project::Element &e, QWidget *parent, BuildContext &ctx)
@@ -41,26 +464,41 @@ Created BuildTdbMap(const project::Element &e, QWidget *parent, BuildContext &ct
         c->DefaultLatitude = lat;
         c->DefaultLongitude = lon;
     }
+    c->setCenter(c->DefaultLatitude, c->DefaultLongitude);
     c->setProperty("DefaultToCurrentLocation", Bool(e, "DefaultToCurrentLocation", false));
-    c->setProperty("DisableDoubleClickZoom", Bool(e, "DisableDoubleClickZoom", true));
+    const bool noDoubleClickZoom = Bool(e, "DisableDoubleClickZoom", true);
+    c->setProperty("DisableDoubleClickZoom", noDoubleClickZoom);
+    c->setDoubleClickZoom(!noDoubleClickZoom);
     c->FDisableMenu = Bool(e, "DisableMenu", false);
     c->setProperty("DisablePOI", Bool(e, "DisablePOI", false));
-    c->setProperty("Draggable", Bool(e, "Draggable", true));
-    c->setProperty("EnableKeyboard", Bool(e, "EnableKeyboard", true));
+    const bool draggable = Bool(e, "Draggable", true);
+    c->setProperty("Draggable", draggable);
+    c->setPanEnabled(draggable);
+    const bool keyboard = Bool(e, "EnableKeyboard", true);
+    c->setProperty("EnableKeyboard", keyboard);
+    c->setKeyboardEnabled(keyboard);
     c->Language = int(project::StrToMapLanguage(Text(e, "Language")));
     c->MapType = int(project::StrToMapType(Text(e, "MapType")));
+    c->setMapType(c->MapType);
     c->FMarkersDraggable = Bool(e, "MarkersDraggable", false);
-    c->setProperty("ScrollWheel", Bool(e, "ScrollWheel", true));
+    const bool wheel = Bool(e, "ScrollWheel", true);
+    c->setProperty("ScrollWheel", wheel);
+    c->setWheelZoom(wheel);
     c->setProperty("ShowBicycling", Bool(e, "ShowBicycling", false));
     c->setProperty("ShowTraffic", Bool(e, "ShowTraffic", false));
     c->ZoomMap = Int(e, "ZoomMap", 10);
+    c->setZoom(c->ZoomMap);
+    const platform::TLang &lang = ctx.runtime.Lang;
+    c->setMarkerAction()->setText(lang.Set_marker);
+    c->setMarkerAtAddressAction()->setText(lang.Set_marker_at_address);
+    c->deleteMarkerAction()->setText(lang.Delete_marker);
     ApplyEventNames(c, e);
-    WireEvents(c, c, ctx.router,
-               {{WidgetEvent::Click, "OnDefaultMapClick"},
-                {WidgetEvent::DoubleClick, "OnDefaultMapDblClick"},
-                {WidgetEvent::MouseEnter, "OnDefaultMapMouseEnter"},
-                {WidgetEvent::MouseLeave, "OnDefaultMapMouseExit"},
-                {WidgetEvent::MouseMove, "OnDefaultMapMouseMove"}});
+    if (EventRouter *router = ctx.router)
+        QObject::connect(c, &TdbMap::routeRequested, router->lifetime(),
+                         [c, router](const char *name, const QVariantList &arguments) {
+                             map::MapEvent event(arguments);
+                             router->routeEvent(name, c, &event);
+                         });
     ApplyShared(c, e, GroupTabOrder | NoCursorHint);
     return {c, true};
 }

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "controls/DataControl.h"
 #include "controls/Enums.h"
+#include "controls/map/MapView.h"
 
 #include <QString>
-#include <QWidget>
+#include <QVariantList>
+
+class QMenu;
+class QAction;
 
 namespace controls
 {
 
-// A map whose markers are records.
-class TdbMap : public QWidget
+// A map whose markers are records: in single-marker mode the form's record holds the one
+// marker's coordinates; in many-markers mode each marker is a row of a child table.
+class TdbMap : public map::MapView, public DataControl
 {
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
@@ -50,6 +56,7 @@ public:
     QString FTable;
     QString FFieldLatitude;
     QString FFieldLongitude;
+    QMenu *FPopupMenu = nullptr;
     double FRightClickLatitude = 0;
     double FRightClickLongitude = 0;
     int FRightClickIdMarker = -1;
@@ -89,8 +96,66 @@ public:
     int MapType = 0;
     int Language = 0;
 
+    // Tags of markers: set by the user and not stored yet; the record's own marker.
+    static constexpr int UnsavedTag = -1;
+    static constexpr int RecordTag = 0;
+
+    void AddMarker(int id, const QString &title, double latitude, double longitude);
+    void ShowChildMarkers(const QString &column, int parentId);
+    bool SaveChildMarkers(const QString &column, int parentId);
+
+    // The three items of the context menu.
+    QAction *setMarkerAction() const { return m_setMarker; }
+    QAction *setMarkerAtAddressAction() const { return m_setAtAddress; }
+    QAction *deleteMarkerAction() const { return m_deleteMarker; }
+
+    // The map's settings ([Map] of the project's settings.ini) and its services.
+    platform::net::MapSettings mapSettings() const;
+    // Asks the geocoding service; false when it found nothing or could not be asked.
+    bool geocodeAddress(const QString &address, double &latitude, double &longitude) const;
+    // Tells the script of a problem (the ordinal of TErrorType).
+    void reportMapError(int errorType);
+
+    // DataControl
+    QString boundTable() const override { return FTable; }
+    QString boundField() const override { return FFieldLatitude; }
+    bool isEmptyValue() const override;
+    QString requiredField() const override;
+    void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
+    void savedRecord(const RecordContext &context, const QString &table, int id) override;
+    void resetForNewRecord(const RecordContext &context) override;
+    void clearBeforeLoad() override { clearMarkers(); }
+    void loadRecord(const RecordContext &context, LoadRequest &request) override;
+
+signals:
+    // An event for the script: the router's name and the arguments after the sender.
+    void routeRequested(const char *router, const QVariantList &arguments);
+
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void connectEvents();
+    void route(const char *router, const QVariantList &arguments);
+    QVariantList markerArguments(int index) const;
+    // The map's own steps after the script heard of a click or a drag end.
+    void mapClick(double latitude, double longitude, Qt::MouseButton button);
+    void markerClick(int index, Qt::MouseButton button);
+    void setMarker();
+    void setMarkerAtAddress();
+    void deleteMarker();
+    void placeUserMarker(double latitude, double longitude);
+    void loadChildMarkers(const QString &column, int parentId, bool fitView);
+    void fitToMarkers();
+    void ensureTileSource();
+
+    QAction *m_setMarker = nullptr;
+    QAction *m_setAtAddress = nullptr;
+    QAction *m_deleteMarker = nullptr;
+    bool m_shownOnce = false;
 };
+
+// A coordinate as saving writes it: rounded half away from zero to six decimals, with ".".
+QString CoordinateText(double value);
 
 } // namespace controls
