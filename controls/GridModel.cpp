@@ -5,6 +5,8 @@
 
 #include <pascal/formatsettings.h>
 
+#include <QFont>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -139,7 +141,6 @@ void GridRows::takeRows(GridRows &&batch)
         Cells &from = batch.m_cells[c];
         const quint32 narrowBase = quint32(to.narrow.size());
         const quint32 wideBase = quint32(to.wide.size());
-        to.texts.reserve(to.texts.size() + from.texts.size());
         for (TextRef ref : from.texts) {
             if (ref.length != 0)
                 ref.begin += (ref.length & WideText) ? wideBase : narrowBase;
@@ -348,6 +349,7 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
     beginResetModel();
     m_columns = columns;
     m_rows = GridRows(columns);
+    m_styles.clear();
     m_footers.assign(size_t(columns.size()), Footer());
     std::vector<int>().swap(m_order);
     m_announced = 0;
@@ -361,6 +363,7 @@ void GridModel::clearRows()
 {
     beginResetModel();
     m_rows.clear();
+    m_styles.clear();
     m_footers.assign(size_t(m_columns.size()), Footer());
     std::vector<int>().swap(m_order);
     m_announced = 0;
@@ -377,11 +380,49 @@ void GridModel::removeColumn(int c)
     m_columns.removeAt(c);
     m_rows.removeColumn(c);
     m_footers.erase(m_footers.begin() + c);
+    QHash<quint64, CellStyle> styles;
+    for (auto it = m_styles.cbegin(); it != m_styles.cend(); ++it) {
+        const int column = int(quint32(it.key()));
+        if (column != c)
+            styles.insert(styleKey(int(it.key() >> 32), column > c ? column - 1 : column),
+                          it.value());
+    }
+    m_styles.swap(styles);
     if (m_sortColumn == c)
         m_sortColumn = -1;
     else if (m_sortColumn > c)
         --m_sortColumn;
     endRemoveColumns();
+}
+
+bool GridModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > int(m_order.size()))
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    m_order.erase(m_order.begin() + row, m_order.begin() + row + count);
+    m_footers.assign(size_t(m_columns.size()), Footer());
+    for (int s : m_order)
+        accumulateFooters(s, s + 1);
+    endRemoveRows();
+    if (hasFooters())
+        emit footersChanged();
+    return true;
+}
+
+GridModel::CellStyle GridModel::cellStyle(int row, int c) const
+{
+    if (row < 0 || row >= int(m_order.size()))
+        return {};
+    return m_styles.value(styleKey(stored(row), c));
+}
+
+void GridModel::setCellStyle(int row, int c, const CellStyle &style)
+{
+    if (row < 0 || row >= int(m_order.size()) || c < 0 || c >= m_columns.size())
+        return;
+    m_styles.insert(styleKey(stored(row), c), style);
+    emit dataChanged(index(row, c), index(row, c));
 }
 
 void GridModel::appendRows(GridRows &&batch)
@@ -577,22 +618,29 @@ void GridModel::accumulateFooters(int from, int to)
         case GridColumnKind::Number:
         case GridColumnKind::Date:
         case GridColumnKind::Time:
-        case GridColumnKind::DateTime:
+        case GridColumnKind::DateTime: {
+            const double *values = m_rows.numbers(c).data();
+            double sum = 0, low = f.min, high = f.max;
+            qint64 count = f.count;
             for (int s = from; s < to; ++s) {
-                const double v = m_rows.number(c, s);
+                const double v = values[s];
                 if (std::isnan(v))
                     continue;
-                if (distinct) {
+                if (distinct)
                     f.distinct.insert(numberHash(v));
-                    ++f.count;
-                    continue;
-                }
-                f.min = f.count ? std::min(f.min, v) : v;
-                f.max = f.count ? std::max(f.max, v) : v;
-                f.sum += v;
-                ++f.count;
+                if (count == 0)
+                    low = high = v;
+                low = std::min(low, v);
+                high = std::max(high, v);
+                sum += v;
+                ++count;
             }
+            f.sum += sum;
+            f.min = low;
+            f.max = high;
+            f.count = count;
             break;
+        }
         case GridColumnKind::List:
             for (int s = from; s < to; ++s) {
                 const int item = m_rows.item(c, s);
@@ -605,7 +653,7 @@ void GridModel::accumulateFooters(int from, int to)
             break;
         case GridColumnKind::Text:
             for (int s = from; s < to; ++s) {
-                if (m_rows.text(c, s).isEmpty())
+                if (!m_rows.hasText(c, s))
                     continue;
                 ++f.count;
                 if (distinct)
@@ -722,6 +770,30 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             column.kind == GridColumnKind::RowNumber)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole:
+    case Qt::ToolTipRole: {
+        if (m_styles.isEmpty())
+            return {};
+        const auto it = m_styles.constFind(styleKey(stored(index.row()), c));
+        if (it == m_styles.constEnd())
+            return {};
+        if (role == Qt::BackgroundRole)
+            return it->background.isValid() ? QVariant(it->background) : QVariant();
+        if (role == Qt::ForegroundRole)
+            return it->text.isValid() ? QVariant(it->text) : QVariant();
+        if (role == Qt::ToolTipRole)
+            return it->hint.isEmpty() ? QVariant() : QVariant(it->hint);
+        if (it->fontStyle < 0)
+            return {};
+        QFont font;
+        font.setBold(it->fontStyle & 1);
+        font.setItalic(it->fontStyle & 2);
+        font.setUnderline(it->fontStyle & 4);
+        font.setStrikeOut(it->fontStyle & 8);
+        return font;
+    }
     default:
         return {};
     }

@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 #include <QAnyStringView>
+#include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSet>
@@ -73,6 +75,10 @@ public:
     void storePicture(int c, int row, const QImage &picture);
 
     QAnyStringView text(int c, int row) const;
+    bool hasText(int c, int row) const
+    {
+        return (m_cells[size_t(c)].texts[size_t(row)].length & 0x7fffffffu) != 0;
+    }
     size_t textHash(int c, int row) const;
     double number(int c, int row) const;
     int item(int c, int row) const;
@@ -154,6 +160,21 @@ public:
     // The index of the first choice carrying `id`, -1 when none.
     int itemOfId(int c, qint64 id) const;
 
+    // Removes rows from the view; their cells stay in storage unused. Footers are counted
+    // again over the rows left.
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+
+    // How a script dressed a cell: colours (invalid: the grid's own), font style bits (1 bold,
+    // 2 italic, 4 underline, 8 strike-out; -1: the grid's own) and a hint.
+    struct CellStyle {
+        QColor background;
+        QColor text;
+        int fontStyle = -1;
+        QString hint;
+    };
+    CellStyle cellStyle(int row, int c) const;
+    void setCellStyle(int row, int c, const CellStyle &style);
+
     // Footers, computed as rows are announced.
     bool hasFooters() const;
     QString footerText(int c) const;
@@ -199,8 +220,14 @@ private:
     void accumulateFooters(int fromRow, int toRow);
     QString numberText(const GridColumn &column, double value) const;
 
+    static quint64 styleKey(int storedRow, int c)
+    {
+        return (quint64(storedRow) << 32) | quint32(c);
+    }
+
     QList<GridColumn> m_columns;
     GridRows m_rows;
+    QHash<quint64, CellStyle> m_styles; // by stored row and column
     std::vector<int> m_order;
     std::vector<Footer> m_footers;
     int m_announced = 0;

@@ -67,9 +67,13 @@ TdbStringGridEx::TdbStringGridEx(QWidget *parent) : QTableView(parent), m_model(
 
     m_footer = new GridFooter(this);
     m_footer->hide();
+    // Rows arriving change the footers' values only: the layout changes when they come or go.
     connect(m_model, &GridModel::footersChanged, this, [this] {
-        m_footer->setVisible(m_model->hasFooters());
-        layoutMargins();
+        const bool show = m_model->hasFooters();
+        if (m_footer->isVisibleTo(this) != show) {
+            m_footer->setVisible(show);
+            layoutMargins();
+        }
         m_footer->update();
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {

@@ -196,14 +196,23 @@ int main(int argc, char **argv)
         return watch.clock.elapsed();
     };
     load(QString()); // warms the engine's caches, as the shell's run below finds them
-    const qint64 plain = load(QString());
+    qint64 plain = load(QString());
     const qint64 firstPaint = watch.firstPaint;
     const qint64 gap = watch.longestGap;
     const qint64 bytes = grid->gridModel()->bytesHeld();
     const int loaded = grid->rowCount();
-    const qint64 withFooters =
-        load(QStringLiteral("Count:^,Sum:^,Average:^,Maximum:^,Distinct:^,Minimum:^,Sum:^,None:^"));
-
+    // The machine's load changes from run to run (the engine's sort most of all), so loads
+    // with and without footers take turns and the best of each stands.
+    // GRID_BENCH_FOOTERS may name other footers, to see what each costs.
+    const QString footers = qEnvironmentVariable(
+        "GRID_BENCH_FOOTERS",
+        QStringLiteral("Count:^,Sum:^,Average:^,Maximum:^,Distinct:^,Minimum:^,Sum:^,None:^"));
+    qint64 withFooters = load(footers);
+    for (int i = 0; i < 2; ++i) {
+        plain = std::min(plain, load(QString()));
+        withFooters = std::min(withFooters, load(footers));
+    }
+    std::printf("statement: %s\n", qPrintable(grid->FGetSqlStatement));
     qint64 shell = -1;
     qint64 textBytes = 0;
     if (!mysql) {
