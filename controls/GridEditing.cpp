@@ -34,44 +34,6 @@ namespace controls
 namespace
 {
 
-// A Pascal date or time pattern ("dd/mm/yyyy", "hh:nn:ss") as a Qt one, with the user's
-// separators.
-QString qtPattern(QString pattern, bool time)
-{
-    const pascal::FormatSettings &f = pascal::formatSettings();
-    pattern.replace(u'/', f.dateSeparator);
-    pattern.replace(u':', f.timeSeparator);
-    if (time) {
-        pattern.replace(QLatin1String("nn"), QLatin1String("mm"));
-        pattern.replace(QLatin1String("n"), QLatin1String("m"));
-        pattern.remove(QLatin1String(" ampm"));
-    } else {
-        pattern.replace(u'm', u'M');
-    }
-    return pattern;
-}
-
-// A date, time or both as the user types them (the formats the grid shows), else as stored.
-QDateTime readUserDateTime(const QString &input)
-{
-    const QString text = input.trimmed();
-    const pascal::FormatSettings &f = pascal::formatSettings();
-    const QString date = qtPattern(f.shortDateFormat, false);
-    const QString time = qtPattern(f.longTimeFormat, true);
-    for (const QString &pattern : {date + u' ' + time, date, time}) {
-        const QDateTime value = QDateTime::fromString(text, pattern);
-        if (value.isValid()) {
-            if (pattern == time)
-                return QDateTime(DayZero(), value.time());
-            return value;
-        }
-        const QDate day = QDate::fromString(text, pattern);
-        if (day.isValid())
-            return QDateTime(day, QTime(0, 0));
-    }
-    return records::ParseStoredDateTime(text);
-}
-
 bool isBlank(const GridColumn &column, const QString &text, int item)
 {
     if (column.kind == GridColumnKind::List)
@@ -111,7 +73,7 @@ static QString valueLiteral(platform::Runtime &rt, const GridColumn &column, con
         return n ? SqlNumber(*n) : QStringLiteral("NULL");
     }
     if (type == u"DATETIME" || type == u"DATE" || type == u"TIME") {
-        const QDateTime value = readUserDateTime(text);
+        const QDateTime value = ReadUserDateTime(text);
         if (!value.isValid())
             return QStringLiteral("NULL");
         if (type == u"DATE")
@@ -363,19 +325,21 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
                                     const QModelIndex &index) const
 {
     const GridColumn &column = m_grid->gridColumn(index.column());
-    if (column.kind == GridColumnKind::List) {
-        auto *box = new QComboBox(parent);
-        for (const records::ValueListItem &item : column.items)
-            box->addItem(item.text, item.id);
-        return box;
-    }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    if (column.kind == GridColumnKind::Text)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget *editor = CreateCellEditor(column, parent);
+    editor->setAutoFillBackground(true);
+    return editor;
 }
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (auto *box = qobject_cast<QComboBox *>(editor)) {
         box->setCurrentIndex(index.data(Qt::EditRole).toInt());
+        return;
+    }
+    if (m_grid->gridColumn(index.column()).kind != GridColumnKind::Text) {
+        SetCellEditorText(editor, index.data(Qt::EditRole).toString());
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -386,6 +350,10 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
 {
     if (auto *box = qobject_cast<QComboBox *>(editor)) {
         model->setData(index, box->currentIndex(), Qt::EditRole);
+        return;
+    }
+    if (m_grid->gridColumn(index.column()).kind != GridColumnKind::Text) {
+        model->setData(index, CellEditorText(editor), Qt::EditRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
@@ -426,23 +394,17 @@ void GridInputLine::rebuild()
     const QList<GridColumn> &columns = m_grid->gridModel()->columns();
     for (const GridColumn &column : columns) {
         QWidget *input;
-        if (column.kind == GridColumnKind::List) {
-            auto *box = new QComboBox(this);
-            for (const records::ValueListItem &item : column.items)
-                box->addItem(item.text, item.id);
-            input = box;
-        } else {
+        if (column.FFieldType == u"CALC" || column.FFieldType == u"COUNTER" ||
+            column.kind == GridColumnKind::RowNumber || column.kind == GridColumnKind::Picture) {
             auto *edit = new QLineEdit(this);
-            if (column.FFieldType == u"CALC" || column.FFieldType == u"COUNTER" ||
-                column.kind == GridColumnKind::RowNumber ||
-                column.kind == GridColumnKind::Picture) {
-                edit->setReadOnly(true);
-                if (rt && column.FFieldType == u"CALC")
-                    edit->setPlaceholderText(rt->Lang.Calculated_field);
-                if (rt && column.FFieldType == u"COUNTER")
-                    edit->setPlaceholderText(rt->Lang.Counter_field);
-            }
+            edit->setReadOnly(true);
+            if (rt && column.FFieldType == u"CALC")
+                edit->setPlaceholderText(rt->Lang.Calculated_field);
+            if (rt && column.FFieldType == u"COUNTER")
+                edit->setPlaceholderText(rt->Lang.Counter_field);
             input = edit;
+        } else {
+            input = CreateCellEditor(column, this);
         }
         input->installEventFilter(this);
         input->setVisible(!column.hidden);
@@ -466,11 +428,7 @@ void GridInputLine::place()
 
 QString GridInputLine::inputText(int c) const
 {
-    if (auto *edit = qobject_cast<QLineEdit *>(input(c)))
-        return edit->text();
-    if (auto *box = qobject_cast<QComboBox *>(input(c)))
-        return box->currentText();
-    return QString();
+    return CellEditorText(input(c));
 }
 
 int GridInputLine::inputItem(int c) const
@@ -481,8 +439,8 @@ int GridInputLine::inputItem(int c) const
 
 void GridInputLine::setInputText(int c, const QString &text)
 {
-    if (auto *edit = qobject_cast<QLineEdit *>(input(c)))
-        edit->setText(text);
+    if (QWidget *editor = input(c))
+        SetCellEditorText(editor, text);
 }
 
 void GridInputLine::setInputItem(int c, int item)

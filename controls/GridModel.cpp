@@ -1,5 +1,7 @@
 #include "controls/GridModel.h"
 
+#include "controls/GridParts.h"
+
 #include "records/Dialect.h"
 #include "runtime/LocaleText.h"
 
@@ -524,11 +526,7 @@ void GridModel::setCellText(int c, int row, const QString &text)
     case GridColumnKind::Date:
     case GridColumnKind::Time:
     case GridColumnKind::DateTime: {
-        const pascal::FormatSettings &f = pascal::formatSettings();
-        Q_UNUSED(f);
-        QDateTime value = QLocale().toDateTime(text, QLocale::ShortFormat);
-        if (!value.isValid())
-            value = records::ParseStoredDateTime(text);
+        const QDateTime value = text.trimmed().isEmpty() ? QDateTime() : ReadUserDateTime(text);
         m_rows.storeDate(c, s, value);
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "controls/GridModel.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QStyledItemDelegate>
@@ -14,6 +15,20 @@ namespace controls
 {
 
 class TdbStringGridEx;
+
+// A Pascal date or time pattern ("dd/mm/yyyy", "hh:nn:ss") as a Qt one, with the user's
+// separators.
+QString QtDatePattern(QString pattern, bool time);
+// A date, time or both as the user types them (the formats the grid shows), else as stored.
+QDateTime ReadUserDateTime(const QString &text);
+
+// The editor of a cell of `column`, in place or on the input line: a drop-down list for list
+// columns, a line edit taking only a number for number columns, a date, time or date-and-time
+// editor in the user's formats for those columns, a plain line edit otherwise.
+QWidget *CreateCellEditor(const GridColumn &column, QWidget *parent);
+// What an editor holds as the text the grid reads (the user's formats; empty for no date).
+QString CellEditorText(const QWidget *editor);
+void SetCellEditorText(QWidget *editor, const QString &text);
 
 // Edits a cell in place: a drop-down list of the column's choices for list columns, a line
 // edit otherwise. One editor at a time, made when editing starts.

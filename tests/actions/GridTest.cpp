@@ -11,10 +11,14 @@
 #include "ui/UiServices.h"
 
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QValidator>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +260,103 @@ TEST_P(Grid, CellEditUpdatesTheRecord)
     EXPECT_EQ(scalar("SELECT id_clients FROM orders WHERE id=3"), "2");
     EXPECT_FALSE(grid->gridModel()->setData(grid->gridModel()->index(row, 1), "", Qt::EditRole));
     EXPECT_EQ(scalar("SELECT note FROM orders WHERE id=3"), "edited");
+}
+
+// Each column kind gets its editor, in a cell and on the input line: numbers take only what
+// reads as a number of their kind, dates are picked in the user's format and may be emptied.
+TEST_P(Grid, EditorsFollowTheColumnKind)
+{
+    grid->FListFields = "orders.note,orders.qty,orders.amount,orders.day,orders.paid";
+    grid->FListFooters.clear();
+    grid->setAllowEdit(true);
+    grid->setAllowCreate(true);
+    grid->dbExecute();
+    grid->setItemID(1);
+    const int row = grid->currentRow();
+    GridModel *model = grid->gridModel();
+    QAbstractItemDelegate *delegate = grid->itemDelegate();
+    const auto editorOf = [&](int c) {
+        return delegate->createEditor(grid->viewport(), QStyleOptionViewItem(),
+                                      model->index(row, c));
+    };
+    const struct {
+        int column;
+        QString accepted, refused;
+    } numbers[] = {{1, "-12", "1,5"}, {2, "-12,75", "12.5"}};
+    for (const auto &n : numbers) {
+        SCOPED_TRACE(n.column);
+        for (QWidget *editor : {editorOf(n.column), grid->inputLine()->input(n.column)}) {
+            auto *edit = qobject_cast<QLineEdit *>(editor);
+            ASSERT_NE(edit, nullptr);
+            ASSERT_NE(edit->validator(), nullptr);
+            QString text = n.accepted;
+            int at = 0;
+            EXPECT_NE(edit->validator()->validate(text, at), QValidator::Invalid);
+            text = n.refused;
+            EXPECT_EQ(edit->validator()->validate(text, at), QValidator::Invalid);
+            text = "abc";
+            EXPECT_EQ(edit->validator()->validate(text, at), QValidator::Invalid);
+        }
+    }
+
+    // The date editor starts from the cell, and what is picked is written.
+    QWidget *editor = editorOf(3);
+    auto *day = qobject_cast<QDateEdit *>(editor);
+    ASSERT_NE(day, nullptr);
+    delegate->setEditorData(editor, model->index(row, 3));
+    EXPECT_EQ(day->date(), QDate(2024, 3, 1));
+    day->setDate(QDate(2024, 5, 6));
+    delegate->setModelData(editor, model, model->index(row, 3));
+    EXPECT_EQ(scalar("SELECT day FROM orders WHERE id=1").left(10), "2024-05-06");
+    EXPECT_EQ(model->dateValue(row, 3).date(), QDate(2024, 5, 6));
+    day->setDate(day->minimumDate());
+    delegate->setModelData(editor, model, model->index(row, 3));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE id=1 AND day IS NULL"), "1");
+    EXPECT_EQ(grid->Cells(3, row), "");
+    delete editor;
+
+    // The input line's date editor gives the date picked.
+    auto *inputDay = qobject_cast<QDateEdit *>(grid->inputLine()->input(3));
+    ASSERT_NE(inputDay, nullptr);
+    EXPECT_EQ(grid->inputLine()->inputText(3), "");
+    grid->inputLine()->setInputText(0, "dated");
+    inputDay->setDate(QDate(2023, 12, 31));
+    ASSERT_TRUE(grid->insertFromInputLine()) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT day FROM orders WHERE note='dated'").left(10), "2023-12-31");
+}
+
+// A click on a header sorts: the script hears the column and direction first (the header's
+// indicator), then that the rows are in order; each once, also after a new query.
+TEST_P(Grid, HeaderClickSortsAndTellsTheScriptOnce)
+{
+    form->resize(600, 300);
+    grid->setGeometry(0, 0, 580, 280);
+    form->show();
+    grid->dbExecute();
+    QHeaderView *header = grid->horizontalHeader();
+    QStringList heard;
+    QObject::connect(header, &QHeaderView::sortIndicatorChanged, [&](int c, Qt::SortOrder o) {
+        heard << QStringLiteral("sort %1 %2").arg(c).arg(o == Qt::AscendingOrder ? "up" : "down");
+    });
+    QObject::connect(grid->gridModel(), &QAbstractItemModel::layoutChanged,
+                     [&] { heard << QStringLiteral("sorted"); });
+    const auto click = [&](int c) {
+        const QPointF at(header->sectionViewportPosition(c) + 5, header->height() / 2);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(header->viewport(), &event);
+        }
+        return std::exchange(heard, {}).join(" | ");
+    };
+    EXPECT_EQ(click(5), "sort 5 up | sorted");
+    EXPECT_EQ(grid->dbIndexToID(0), 3); // the empty quantity first
+    EXPECT_EQ(click(5), "sort 5 down | sorted");
+    EXPECT_EQ(grid->dbIndexToID(0), 2);
+    grid->dbExecute();
+    heard.clear();
+    EXPECT_EQ(click(5), "sort 5 up | sorted");
 }
 
 TEST_P(Grid, DeleteActionAsksDeletesCascadesAndRefuses)
