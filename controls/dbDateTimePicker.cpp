@@ -10,7 +10,9 @@
 #include "records/TableDefinitions.h"
 
 #include <QDate>
+#include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QPointer>
 
 namespace controls
 {
@@ -233,6 +235,38 @@ std::optional<SearchTerm> TdbDateTimePicker::searchTerm(const RecordContext &) c
     return term;
 }
 
+namespace
+{
+
+// Tells the router when the picker's calendar window shows and when it hides again.
+class CalendarPopupWatch : public QObject
+{
+public:
+    CalendarPopupWatch(TdbDateTimePicker *picker, EventRouter *router)
+        : QObject(picker), m_picker(picker), m_router(router), m_alive(router->lifetime())
+    {
+        picker->editor()->calendarWidget()->window()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool shown = event->type() == QEvent::Show, hidden = event->type() == QEvent::Hide;
+        if ((shown || hidden) && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow() && m_alive)
+            m_router->routeEvent(shown ? "OnDefaultDropDown" : "OnDefaultCloseUp", m_picker,
+                                 nullptr);
+        return false;
+    }
+
+private:
+    TdbDateTimePicker *m_picker;
+    EventRouter *m_router;
+    QPointer<QObject> m_alive;
+};
+
+} // namespace
+
 Created BuildTdbDateTimePicker(const project::Element &e, QWidget *parent, BuildContext &ctx)
 {
     auto *c = new TdbDateTimePicker(parent);
@@ -265,6 +299,9 @@ Created BuildTdbDateTimePicker(const project::Element &e, QWidget *parent, Build
 
     RouteSignal(c, &TdbDateTimePicker::changed, ctx.router, "OnDateTimePickerChange");
     WireEvents(c->editor(), c, ctx.router, {{WidgetEvent::Click, "OnDefaultClick"}});
+    // The calendar drops down and closes up as a window of its own.
+    if (ctx.router && c->editor()->calendarPopup() && c->editor()->calendarWidget())
+        new CalendarPopupWatch(c, ctx.router);
     WireEnterExitKeysMouse(c->editor(), c, ctx.router, true, false);
     ApplyShared(c, e, GroupFont | GroupTabOrder | GroupBevels);
     return {c, true};

@@ -618,7 +618,7 @@ void registerFileDialogs(pascal::Engine &e, platform::UiServices &ui)
 }
 
 // TMenuItem made by a script: an action that menus and the script can trigger.
-void registerMenuItem(pascal::Engine &e)
+void registerMenuItem(pascal::Engine &e, ScriptHost &host)
 {
     e.addClass(QStringLiteral("TMenuItem"), QStringLiteral("TComponent"),
                &QAction::staticMetaObject)
@@ -651,18 +651,19 @@ void registerMenuItem(pascal::Engine &e)
         .addMethod(QStringLiteral("procedure Click"),
                    [](Call &c) { static_cast<QAction *>(c.self())->trigger(); })
         .addEvent(QStringLiteral("OnClick"), QStringLiteral("(Sender: TObject)"),
-                  [](QObject *target, const pascal::ScriptProcedure &proc) {
+                  [&host](QObject *target, const pascal::ScriptProcedure &proc) {
                       auto *action = static_cast<QAction *>(target);
                       QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
                       if (proc.isAssigned())
-                          QObject::connect(action, &QAction::triggered, action, [action, proc] {
-                              QVariantList args{QVariant::fromValue<QObject *>(action)};
-                              proc.call(args);
-                          });
+                          QObject::connect(
+                              action, &QAction::triggered, action, [&host, action, proc] {
+                                  QVariantList args{QVariant::fromValue<QObject *>(action)};
+                                  host.callProcedure(proc, args);
+                              });
                   });
 }
 
-void registerStandardControls(pascal::Engine &e)
+void registerStandardControls(pascal::Engine &e, ScriptHost &host)
 {
     const QString ctor = QStringLiteral("constructor Create(AOwner: TComponent)");
     e.addClass(QStringLiteral("TForm"), QStringLiteral("TWinControl"), &QDialog::staticMetaObject)
@@ -752,16 +753,16 @@ void registerStandardControls(pascal::Engine &e)
                     t->stop();
             })
         .addEvent(QStringLiteral("OnTimer"), QStringLiteral("(Sender: TObject)"),
-                  [](QObject *target, const pascal::ScriptProcedure &proc) {
+                  [&host](QObject *target, const pascal::ScriptProcedure &proc) {
                       auto *timer = static_cast<QTimer *>(target);
                       QObject::disconnect(timer, &QTimer::timeout, nullptr, nullptr);
                       if (!proc.isAssigned())
                           return;
                       if (!timer->isActive() && timer->property("pascalStopped").isNull())
                           timer->start();
-                      QObject::connect(timer, &QTimer::timeout, timer, [timer, proc] {
+                      QObject::connect(timer, &QTimer::timeout, timer, [&host, timer, proc] {
                           QVariantList args{QVariant::fromValue<QObject *>(timer)};
-                          proc.call(args);
+                          host.callProcedure(proc, args);
                       });
                   });
 }
@@ -847,9 +848,9 @@ QStringList registerHostClasses(ScriptHost &host)
     pascal::Engine &e = *host.engine();
     QStringList errors;
     registerControl(e);
-    registerStandardControls(e);
+    registerStandardControls(e, host);
     registerFileDialogs(e, host.runtime().ui());
-    registerMenuItem(e);
+    registerMenuItem(e, host);
 
     // Forms.
     const auto formMembers = std::vector<MemberHandler>{

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPalette>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextStream>
@@ -161,10 +162,28 @@ QString numberText(double v)
 
 std::vector<MemberHandler> cellMembers()
 {
-    // Colours, font style and hint are kept on the cell object.
-    const auto kept = [](const char *name) {
-        return MemberHandler{name, [name](Call &c) { c.setResult(cell(c)->property(name)); },
-                             [name](Call &c) { cell(c)->setProperty(name, c.arg(0)); }};
+    // Colours, font style and hint dress the cell in the grid.
+    using Style = controls::GridModel::CellStyle;
+    const auto styled = [](const char *name, auto get, auto set) {
+        return MemberHandler{name,
+                             [get](Call &c) {
+                                 CellObject *p = cell(c);
+                                 get(c, p->grid->gridModel()->cellStyle(p->row, p->column));
+                             },
+                             [set](Call &c) {
+                                 CellObject *p = cell(c);
+                                 controls::GridModel *model = p->grid->gridModel();
+                                 Style style = model->cellStyle(p->row, p->column);
+                                 set(c, style);
+                                 model->setCellStyle(p->row, p->column, style);
+                             }};
+    };
+    const auto colorValue = [](const QColor &color, const QColor &fallback) {
+        const QColor shown = color.isValid() ? color : fallback;
+        return qint64(shown.red() | (shown.green() << 8) | (shown.blue() << 16));
+    };
+    const auto colorOf = [](qint64 value) {
+        return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
     };
     return {
         {"AsString", [](Call &c) { c.setStringResult(cellText(c)); },
@@ -206,10 +225,27 @@ std::vector<MemberHandler> cellMembers()
          }},
         {"ObjectReference", [](Call &c) { c.setObjectResult(cell(c)->reference.data()); },
          [](Call &c) { cell(c)->reference = c.objectArg(0); }},
-        kept("Color"),
-        kept("TextColor"),
-        kept("FontStyle"),
-        kept("Hint"),
+        styled(
+            "Color",
+            [colorValue](Call &c, const Style &s) {
+                CellObject *p = cell(c);
+                c.setIntResult(colorValue(s.background, p->grid->palette().color(QPalette::Base)));
+            },
+            [colorOf](Call &c, Style &s) { s.background = colorOf(c.intArg(0)); }),
+        styled(
+            "TextColor",
+            [colorValue](Call &c, const Style &s) {
+                CellObject *p = cell(c);
+                c.setIntResult(colorValue(s.text, p->grid->palette().color(QPalette::Text)));
+            },
+            [colorOf](Call &c, Style &s) { s.text = colorOf(c.intArg(0)); }),
+        styled(
+            "FontStyle",
+            [](Call &c, const Style &s) { c.setIntResult(s.fontStyle < 0 ? 0 : s.fontStyle); },
+            [](Call &c, Style &s) { s.fontStyle = int(c.arg(0).toULongLong() & 15); }),
+        styled(
+            "Hint", [](Call &c, const Style &s) { c.setStringResult(s.hint); },
+            [](Call &c, Style &s) { s.hint = c.stringArg(0); }),
     };
 }
 
@@ -472,6 +508,12 @@ QStringList registerGridMembers(ScriptHost &host)
              }},
             {"Columns",
              [](Call &c) { c.setObjectResult(partOf<ColumnsObject>(self<Grid>(c), -1, -1)); }},
+            {"DeleteRow",
+             [](Call &c) {
+                 Grid *g = self<Grid>(c);
+                 checkRow(c, g, c.intArg(0));
+                 g->gridModel()->removeRows(int(c.intArg(0)), 1);
+             }},
             {"RowHeight",
              [](Call &c) {
                  Grid *g = self<Grid>(c);

@@ -195,9 +195,17 @@ TEST(ScriptMembers, GridRowsCellsColumnsAndFiles)
     QTemporaryDir dir;
     p.mainForm->scriptHost()->engine()->callFunction("GridMembers", {dir.path() + u'/'});
     EXPECT_EQ(p.shown().join(" | ").toStdString(),
-              "cell 2 3 False | now 7 255 | visible False | height 30 | selected True False | "
-              "columns 3 TNxCustomColumn | loaded 1 a 1 | sort 0 up | sorted 0 a | sorted 0 a | "
-              "ERangeError: Column index out of bounds (5)");
+              "cell 2 3 False | now 7 255 65280 True seven | visible False | height 30 | "
+              "selected True False | columns 3 TNxCustomColumn | loaded 1 a 1 | deleted 2 b | "
+              "sort 0 up | sorted 0 a | sorted 0 a | ERangeError: Column index out of bounds (5)");
+    // A cell the script dressed shows so.
+    p.run("Dress");
+    auto *grid = p.control<controls::TdbStringGridEx>("grid");
+    const QModelIndex dressed = grid->model()->index(1, 1);
+    EXPECT_EQ(dressed.data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_TRUE(dressed.data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_EQ(dressed.data(Qt::ToolTipRole).toString(), "dressed");
+    EXPECT_FALSE(grid->model()->index(0, 1).data(Qt::BackgroundRole).isValid());
     const auto read = [&](const char *name) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -225,9 +233,22 @@ TEST(ScriptMembers, ControlsTransactionsAndTheMediaPlayer)
     p.mainForm->scriptHost()->engine()->callFunction("OtherMembers", {dir.path() + u'/'});
     EXPECT_EQ(p.shown().join(" | ").toStdString(),
               "edit made frmMain | grid 2 True | memo world | memo hello there | combo 1 | "
-              "nested True | count 1 | EFOpenError | notify True");
+              "dropped | nested True | count 1 | EFOpenError | notify True");
     auto *picker = p.control<controls::TdbDateTimePicker>("picker");
     ASSERT_TRUE(picker->editor()->calendarWidget());
     EXPECT_TRUE(picker->editor()->calendarWidget()->isVisible());
     picker->editor()->calendarWidget()->window()->hide();
+    EXPECT_EQ(p.shown(), QStringList{"closed"});
+}
+
+TEST(ScriptMembers, AnErrorInAnAttachedProcedureReachesTheErrorDisplay)
+{
+    MembersProject p;
+    ASSERT_TRUE(p.started());
+    p.run("AttachBroken");
+    p.control<QLineEdit>("ed")->setText("x");
+    const QStringList shown = p.shown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("broken ed")) << shown[0].toStdString();
+    EXPECT_EQ(p.mainForm->scriptHost()->uncaughtErrors(), 1);
 }
