@@ -10,6 +10,7 @@
 #include "records/Runners.h"
 #include "reports/ReportFunctions.h"
 #include "reports/ReportOutput.h"
+#include "reports/designer/ReportDesigner.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
@@ -66,20 +67,30 @@ bool openData(platform::Runtime &rt, const QString &sql, project::TAForm &form,
     return true;
 }
 
-// Produces the report from the button's template; the missing template and the missing
-// designer are reported and do not stop the click.
+// Produces the report from the button's template, or opens the designer when the button names
+// none; a missing template is reported and does not stop the click.
 bool produce(platform::Runtime &rt, controls::TdbButton &button, project::TAForm &form,
              reports::ReportData *data, const QList<reports::ReportVariable> &variables,
              const reports::PrintOptions &captured)
 {
     lastFile().clear();
     if (button.FReportFile.isEmpty()) {
-        rt.ui().messageBox(&form,
-                           QStringLiteral("The report designer is not part of this program yet, "
-                                          "and the button %1 names no report template "
-                                          "(dbReportFile).")
-                               .arg(button.objectName()),
-                           rt.Lang.Info, platform::MessageIcon::Information);
+        if (rt.flags.Unattended) {
+            rt.ui().messageBox(&form,
+                               QStringLiteral("The report designer does not open without a "
+                                              "user, and the button %1 names no report "
+                                              "template (dbReportFile).")
+                                   .arg(button.objectName()),
+                               rt.Lang.Info, platform::MessageIcon::Information);
+            return true;
+        }
+        // Without a template the designer opens on a new report over the same data.
+        reports::DesignerRequest request;
+        request.openFolder = request.saveFolder = rt.paths.ProjectFolder + QStringLiteral("Report");
+        request.data = data;
+        request.variables = variables;
+        request.services = &ReportServicesOf(rt);
+        reports::openReportDesigner(rt, request, &form);
         return true;
     }
     QString relative = button.FReportFile;

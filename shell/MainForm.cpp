@@ -7,6 +7,9 @@
 #include "shell/Bootstrap.h"
 #include "actions/ButtonActions.h"
 #include "actions/FillDictionaries.h"
+#include "actions/ReportActions.h"
+#include "reports/ReportFunctions.h"
+#include "reports/designer/ReportDesigner.h"
 #include "controls/dbButton.h"
 #include "controls/ControlBuilder.h"
 #include "project/FormsLoader.h"
@@ -251,7 +254,13 @@ void TfrmMainOrvane::routeEvent(const char *router, QObject *sender, QEvent *eve
 
 void TfrmMainOrvane::OpenReportDesigner()
 {
-    // The report designer opens here on the main form's report.
+    // The menu's report has no rows of its own: the data set "Report" is empty here, and its
+    // fields come from the expressions of the template opened.
+    reports::DesignerRequest request;
+    request.openFolder = request.saveFolder =
+        runtime().paths.ProjectFolder + QStringLiteral("Report");
+    request.services = &actions::ReportServicesOf(runtime());
+    reports::openReportDesigner(runtime(), request, this);
 }
 
 void TfrmMainOrvane::closeEvent(QCloseEvent *event)

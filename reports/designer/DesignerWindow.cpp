@@ -61,6 +61,7 @@ DesignerWindow::DesignerWindow(platform::UiServices &ui, QWidget *parent)
     buildUi();
     connect(&m_doc, &DesignDocument::changed, this, &DesignerWindow::refresh);
     connect(m_doc.undoStack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
+    m_surface->setPage(m_doc.pages().value(0));
     refresh();
     resize(1200, 800);
 }
@@ -290,7 +291,7 @@ NodePath DesignerWindow::currentPage() const
 
 void DesignerWindow::refresh()
 {
-    m_surface->rebuild();
+    // The surface has rebuilt itself already: it hears the document first.
     refreshPages();
     refreshBands();
     refreshData();
