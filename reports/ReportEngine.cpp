@@ -106,12 +106,21 @@ struct ReportEngine::Impl {
            marginTop = 0;
     bool fixPageCount = false;
     bool startingPage = false;
-    int bandColumn = 0; // the next column of a band printed in columns
-    int pageColumn = 0; // the column of the page the data flows in
+    bool printingFixed = false;
+    QString scriptError; // of a page break a script asked for
+    int bandColumn = 0;  // the next column of a band printed in columns
+    int pageColumn = 0;  // the column of the page the data flows in
     double columnLineHeight = 0;
     bool stopped = false;
     QList<CBand *> reprint;
     QHash<QString, CPage *> subPages; // pages printed through sub-report objects, by name
+    struct DialogRun {
+        const DialogPageModel *model;
+        ReportComponent *page;
+        QList<ReportComponent *> controls;
+    };
+    QList<DialogRun> dialogPages;
+    bool cancelled = false;
     int subReportDepth = 0;
     std::function<bool(const PreparedReport &, int)> pageFinished;
 
@@ -230,7 +239,90 @@ struct ReportEngine::Impl {
                 subPages.insert(p.name.toLower(), cp.get());
             pages.push_back(std::move(cp));
         }
+        for (const DialogPageModel &dialog : ownModel.dialogs) {
+            QList<ReportComponent *> controls;
+            dialogPages.append({&dialog,
+                                script->addComponent(dialog.name, QStringLiteral("TfrxDialogPage")),
+                                controls});
+            for (const DialogControlModel &c : dialog.controls) {
+                ReportComponent *comp = script->addComponent(c.name, c.className);
+                if (!comp)
+                    continue;
+                comp->caption = c.caption;
+                comp->text = c.text;
+                comp->items = c.items;
+                comp->itemIndex = c.itemIndex;
+                comp->checked = c.checked;
+                comp->dateTime = c.dateTime;
+                comp->modalResult = c.modalResult;
+                comp->left = c.rect.left();
+                comp->top = c.rect.top();
+                comp->width = c.rect.width();
+                comp->height = c.rect.height();
+                dialogPages.last().controls.append(comp);
+            }
+        }
+        connectEngineObject();
         return script->prepare(error);
+    }
+
+    // The Engine object of the template's script looks at the layout through these.
+    void connectEngineObject()
+    {
+        EngineAccess &a = script->engineAccess;
+        a.curY = [this] { return curY; };
+        a.setCurY = [this](double y) {
+            if (std::isfinite(y))
+                curY = std::clamp(y, 0.0, limit);
+        };
+        a.freeSpace = [this] { return std::max(0.0, limit - curY); };
+        a.pageHeight = [this] { return printable; };
+        a.pageWidth = [this] {
+            return page ? current.size.width() - (page->p->leftMm + page->p->rightMm) * pixelsPerMm
+                        : 0.0;
+        };
+        a.newColumn = [this] {
+            if (page && page->p->columns > 1 && pageColumn + 1 < page->p->columns) {
+                ++pageColumn;
+                curY = pageTop;
+            }
+        };
+        a.stop = [this] { stopped = true; };
+        // A page break from a band's event: the band then prints on the new page, and what
+        // the event does after it already sees that page. Bands that open or close a page
+        // do not break it.
+        a.newPage = [this] {
+            if (startingPage || printingFixed || !page || curY <= freshTop + 0.01 ||
+                !scriptError.isEmpty())
+                return;
+            QString failure;
+            if (!newPage(&failure))
+                scriptError = failure.isEmpty() ? QStringLiteral("page break failed") : failure;
+        };
+    }
+
+    // Asks the template's dialog pages before anything prints; false when one was cancelled.
+    bool askDialogs(QString *error)
+    {
+        for (DialogRun &d : dialogPages) {
+            if (!script->callEvent(d.model->onShow, d.page, error))
+                return false;
+            bool eventFailed = false;
+            auto click = [&](ReportComponent *control) {
+                for (qsizetype i = 0; i < d.controls.size(); ++i)
+                    if (d.controls[i] == control && !eventFailed &&
+                        !script->callEvent(d.model->controls[i].onClick, control, error))
+                        eventFailed = true;
+            };
+            const bool goOn = services ? services->askDialog(*d.model, d.controls, click) : true;
+            if (eventFailed)
+                return false;
+            if (!goOn) {
+                cancelled = true;
+                return false;
+            }
+        }
+        return true;
     }
 
     // Which header, footer and groups belong to which data band, by position.
@@ -384,6 +476,20 @@ struct ReportEngine::Impl {
         bool &visible = outBand.visible;
         double &height = outBand.height;
         visible = b.visible;
+        // The objects start from the template's values before the band's own event, which
+        // may change them (texts, visibility, bounds) for this printing.
+        for (CView &cv : cb.views) {
+            if (!cv.comp)
+                continue;
+            const ViewModel &v = *cv.v;
+            cv.comp->text = v.text;
+            cv.comp->textChanged = false;
+            cv.comp->visible = v.visible;
+            cv.comp->left = v.rect.left();
+            cv.comp->top = v.rect.top();
+            cv.comp->width = v.rect.width();
+            cv.comp->height = v.rect.height();
+        }
         if (cb.comp) {
             cb.comp->visible = b.visible;
             cb.comp->height = b.height;
@@ -403,13 +509,6 @@ struct ReportEngine::Impl {
         for (CView &cv : cb.views) {
             const ViewModel &v = *cv.v;
             if (cv.comp) {
-                cv.comp->text = v.text;
-                cv.comp->textChanged = false;
-                cv.comp->visible = v.visible;
-                cv.comp->left = v.rect.left();
-                cv.comp->top = v.rect.top();
-                cv.comp->width = v.rect.width();
-                cv.comp->height = v.rect.height();
                 if (!script->callEvent(v.onBeforePrint, cv.comp, error))
                     return false;
                 if (services)
@@ -969,11 +1068,19 @@ struct ReportEngine::Impl {
         if (!inColumns)
             endColumnLine();
         BandOutput band;
-        if (!evaluateBand(cb, band, error))
+        const bool keepFixed = printingFixed;
+        printingFixed = fixed;
+        const bool evaluated = evaluateBand(cb, band, error);
+        printingFixed = keepFixed;
+        if (!evaluated)
             return false;
+        if (!scriptError.isEmpty()) {
+            *error = std::exchange(scriptError, QString());
+            return false;
+        }
+        const bool flowing = page->p->columns > 1 && flowsInPageColumns(cb.b->kind);
         if (!band.visible)
             return true;
-        const bool flowing = page->p->columns > 1 && flowsInPageColumns(cb.b->kind);
         // A band that may split starts in the room left when at least some of it fits there;
         // others go whole to the next page (evaluated again there: page numbers change).
         const bool splits = !fixed && !inColumns && cb.b->allowSplit;
@@ -1231,6 +1338,11 @@ void ReportEngine::setVariables(const QList<ReportVariable> &variables, bool rep
     }
 }
 
+bool ReportEngine::cancelled() const
+{
+    return d->cancelled;
+}
+
 QStringList ReportEngine::warnings() const
 {
     QStringList all = d->warnings;
@@ -1248,7 +1360,9 @@ bool ReportEngine::prepare(PreparedReport &out, QString *error)
     d->pages.clear();
     d->warnings.clear();
     d->pageFinished = pageFinished;
-    if (!d->compile(error))
+    d->dialogPages.clear();
+    d->cancelled = false;
+    if (!d->compile(error) || !d->askDialogs(error))
         return false;
     if (std::none_of(d->pages.begin(), d->pages.end(),
                      [](const auto &p) { return !p->p->isSubReport; })) {
@@ -1261,8 +1375,11 @@ bool ReportEngine::prepare(PreparedReport &out, QString *error)
         const auto keep = d->pageFinished;
         d->pageFinished = nullptr;
         PreparedReport trial;
+        d->script->engineAccess.finalPass = false;
         if (!d->run(trial, error))
             return false;
+        d->script->engineAccess.finalPass = true;
+        d->stopped = false;
         d->script->totalPages = int(trial.pages.size());
         for (Aggregate &a : d->script->aggregates)
             a.reset();

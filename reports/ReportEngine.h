@@ -30,9 +30,12 @@ public:
     // Texts with the page count show it only once the whole report is prepared.
     std::function<bool(const PreparedReport &, int page)> pageFinished;
 
-    // False with a message naming the template, the object and the expression.
+    // False with a message naming the template, the object and the expression (or, when
+    // the user cancelled a dialog page of the template, without a message).
     bool prepare(PreparedReport &out, QString *error);
     QStringList warnings() const;
+    // Whether prepare() stopped because the user cancelled a dialog page of the template.
+    bool cancelled() const;
 
 private:
     struct Impl;

@@ -1,5 +1,7 @@
 #include "reports/ReportFunctions.h"
 
+#include "reports/ReportDialog.h"
+
 #include "db/Database.h"
 #include "runtime/AmountInWords.h"
 #include "runtime/Runtime.h"
@@ -86,6 +88,15 @@ void RuntimeReportServices::beforePrint(ReportComponent *component)
 {
     if (printHook)
         printHook(component);
+}
+
+bool RuntimeReportServices::askDialog(const DialogPageModel &page,
+                                      const QList<ReportComponent *> &controls,
+                                      const std::function<void(ReportComponent *)> &click)
+{
+    if (m_runtime.flags.Unattended)
+        return true;
+    return showDialogPage(page, controls, click, m_runtime.mainForm());
 }
 
 QVariant RuntimeReportServices::sqlExecute(const QString &sql)

@@ -41,6 +41,9 @@ public:
     explicit RuntimeReportServices(platform::Runtime &runtime) : m_runtime(runtime) {}
     void beforePrint(ReportComponent *component) override;
     QVariant sqlExecute(const QString &sql) override;
+    // Shows the dialog page to the user; without one the controls keep their values.
+    bool askDialog(const DialogPageModel &page, const QList<ReportComponent *> &controls,
+                   const std::function<void(ReportComponent *)> &click) override;
     // Calls the user script's frxReportBeforePrint; set by the script host.
     std::function<void(ReportComponent *)> printHook;
 

@@ -3,6 +3,7 @@
 #include "reports/PropData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace reports
 {
@@ -355,6 +356,86 @@ bool bandOf(const TemplateNode &n, BandKind kind, BandModel &b, QString *error,
     return collectViews(n, b.views, error, fileName);
 }
 
+// Dialog controls by class; a class not listed is kept in the template and not shown.
+DialogControlKind dialogControlKind(const QString &className)
+{
+    static const std::pair<const char *, DialogControlKind> kinds[] = {
+        {"TfrxLabelControl", DialogControlKind::Label},
+        {"TfrxEditControl", DialogControlKind::Edit},
+        {"TfrxMemoControl", DialogControlKind::Memo},
+        {"TfrxButtonControl", DialogControlKind::Button},
+        {"TfrxBitBtnControl", DialogControlKind::Button},
+        {"TfrxCheckBoxControl", DialogControlKind::CheckBox},
+        {"TfrxRadioButtonControl", DialogControlKind::RadioButton},
+        {"TfrxComboBoxControl", DialogControlKind::ComboBox},
+        {"TfrxListBoxControl", DialogControlKind::ListBox},
+        {"TfrxDateEditControl", DialogControlKind::DateEdit},
+        {"TfrxTimeEditControl", DialogControlKind::TimeEdit},
+    };
+    for (const auto &[name, kind] : kinds)
+        if (className == QLatin1String(name))
+            return kind;
+    return DialogControlKind::Other;
+}
+
+// A date as templates write it: days since 30 December 1899, the fraction the time of day.
+QDateTime templateDateTime(const TemplateNode &n, const QString &name)
+{
+    bool ok = false;
+    const double days = parseTemplateNumber(n.attribute(name), &ok);
+    if (!ok || !std::isfinite(days) || std::abs(days) > 3e6)
+        return QDateTime();
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return epoch.addMSecs(qint64(std::llround(days * 86400000.0)));
+}
+
+QStringList linesOf(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+DialogPageModel dialogOf(const TemplateNode &page)
+{
+    DialogPageModel d;
+    d.node = &page;
+    d.name = page.attribute(QStringLiteral("Name"));
+    d.caption = page.attribute(QStringLiteral("Caption"), d.name);
+    d.size = QSizeF(std::clamp(page.number(QStringLiteral("Width"), 300), 50.0, 4000.0),
+                    std::clamp(page.number(QStringLiteral("Height"), 200), 50.0, 4000.0));
+    d.onShow = page.attribute(QStringLiteral("OnShow"));
+    for (const TemplateNode &n : page.children) {
+        DialogControlModel c;
+        c.node = &n;
+        c.className = n.className;
+        c.kind = dialogControlKind(n.className);
+        c.name = n.attribute(QStringLiteral("Name"));
+        c.rect = rectOf(n);
+        c.caption = n.attribute(QStringLiteral("Caption"));
+        c.text = n.attribute(QStringLiteral("Text"), n.attribute(QStringLiteral("Lines.Text")));
+        c.items = linesOf(n.attribute(QStringLiteral("Items.Text")));
+        c.itemIndex = n.integer(QStringLiteral("ItemIndex"), -1);
+        c.checked = n.boolean(QStringLiteral("Checked"), false);
+        const QString result = n.attribute(QStringLiteral("ModalResult"));
+        static const QStringList results = {"mrNone",  "mrOk",     "mrCancel", "mrAbort",
+                                            "mrRetry", "mrIgnore", "mrYes",    "mrNo"};
+        c.modalResult = results.contains(result) ? int(results.indexOf(result))
+                                                 : n.integer(QStringLiteral("ModalResult"), 0);
+        c.dateTime =
+            templateDateTime(n, c.kind == DialogControlKind::TimeEdit ? QStringLiteral("Time")
+                                                                      : QStringLiteral("Date"));
+        c.onClick = n.attribute(QStringLiteral("OnClick"));
+        if (c.kind == DialogControlKind::ComboBox && c.text.isEmpty() && c.itemIndex >= 0 &&
+            c.itemIndex < c.items.size())
+            c.text = c.items[c.itemIndex];
+        d.controls.append(std::move(c));
+    }
+    return d;
+}
+
 } // namespace
 
 bool buildReportModel(const Template &report, ReportModel &out, QString *error)
@@ -363,6 +444,7 @@ bool buildReportModel(const Template &report, ReportModel &out, QString *error)
     out = ReportModel();
     out.fileName = report.fileName;
     out.scriptText = root.attribute(QStringLiteral("ScriptText.Text"));
+    out.doublePass = root.boolean(QStringLiteral("EngineOptions.DoublePass"), false);
     for (const TemplateNode &c : root.children) {
         if (c.className == QLatin1String("Datasets")) {
             for (const TemplateNode &item : c.children)
@@ -372,6 +454,8 @@ bool buildReportModel(const Template &report, ReportModel &out, QString *error)
             for (const TemplateNode &item : c.children)
                 out.variables.append({item.attribute(QStringLiteral("Name")),
                                       item.attribute(QStringLiteral("Value"))});
+        } else if (c.className == QLatin1String("TfrxDialogPage")) {
+            out.dialogs.append(dialogOf(c));
         } else if (c.className == QLatin1String("TfrxReportPage")) {
             PageModel p;
             p.node = &c;

@@ -7,6 +7,7 @@
 #include "reports/Template.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QList>
 #include <QRectF>
@@ -150,6 +151,47 @@ struct PageModel {
     const TemplateNode *node = nullptr;
 };
 
+enum class DialogControlKind {
+    Label,
+    Edit,
+    Memo,
+    Button,
+    CheckBox,
+    RadioButton,
+    ComboBox,
+    ListBox,
+    DateEdit,
+    TimeEdit,
+    Other, // kept in the template, not shown
+};
+
+// A control of a dialog page: asked before the report prints, read by its expressions and
+// script by name (Edit1.Text, CheckBox1.Checked...).
+struct DialogControlModel {
+    DialogControlKind kind = DialogControlKind::Other;
+    QString className;
+    QString name;
+    QRectF rect;
+    QString caption;
+    QString text;
+    QStringList items;
+    int itemIndex = -1;
+    bool checked = false;
+    int modalResult = 0; // buttons: 1 OK, 2 Cancel...
+    QDateTime dateTime;  // date and time edits
+    QString onClick;
+    const TemplateNode *node = nullptr;
+};
+
+struct DialogPageModel {
+    QString name;
+    QString caption;
+    QSizeF size;
+    QString onShow;
+    QList<DialogControlModel> controls;
+    const TemplateNode *node = nullptr;
+};
+
 struct ReportVariable {
     QString name;
     QString value; // an expression text
@@ -159,9 +201,11 @@ struct ReportVariable {
 struct ReportModel {
     QString fileName;
     QString scriptText;
+    bool doublePass = false; // the page count is known from the first page on
     QList<ReportVariable> variables;
     QStringList dataSetNames; // DataSetName of each template data set
     QList<PageModel> pages;
+    QList<DialogPageModel> dialogs; // shown before the report pages, in template order
 };
 
 // Builds the typed view; an unknown object class is an error naming the class and object.

@@ -297,7 +297,7 @@ bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
     }
     PreparedReport prepared;
     if (!engine.prepare(prepared, &error))
-        return fail(error);
+        return engine.cancelled() ? false : fail(error); // a cancelled dialog says nothing
     const QStringList warnings = engine.warnings();
     if (!warnings.isEmpty() && !m_runtime.flags.Unattended)
         m_runtime.ui().messageBox(m_parent, warnings.join(QLatin1Char('\n')), m_runtime.Lang.Info,

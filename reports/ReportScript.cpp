@@ -231,6 +231,48 @@ void registerReportClasses(pascal::Engine &e)
             [self, member](pascal::Call &c) { c.setRealResult(self(c)->*member); },
             [self, member](pascal::Call &c) { self(c)->*member = c.realArg(0); });
     }
+    // Dialog controls: what the user entered, read by expressions and scripts by name.
+    pascal::HostClass dialog =
+        e.addClass(QStringLiteral("TfrxDialogComponent"), QStringLiteral("TfrxComponent"));
+    dialog.addProperty(
+        QStringLiteral("Caption"), QStringLiteral("String"),
+        [self](pascal::Call &c) { c.setStringResult(self(c)->caption); },
+        [self](pascal::Call &c) { self(c)->caption = c.stringArg(0); });
+    dialog.addProperty(
+        QStringLiteral("Checked"), QStringLiteral("Boolean"),
+        [self](pascal::Call &c) { c.setBoolResult(self(c)->checked); },
+        [self](pascal::Call &c) { self(c)->checked = c.boolArg(0); });
+    dialog.addProperty(
+        QStringLiteral("ItemIndex"), QStringLiteral("Integer"),
+        [self](pascal::Call &c) { c.setIntResult(self(c)->itemIndex); },
+        [self](pascal::Call &c) {
+            ReportComponent *r = self(c);
+            r->itemIndex = int(c.intArg(0));
+            if (r->itemIndex >= 0 && r->itemIndex < r->items.size())
+                r->text = r->items[r->itemIndex];
+        });
+    dialog.addProperty(
+        QStringLiteral("ModalResult"), QStringLiteral("Integer"),
+        [self](pascal::Call &c) { c.setIntResult(self(c)->modalResult); },
+        [self](pascal::Call &c) { self(c)->modalResult = int(c.intArg(0)); });
+    for (const char *name : {"Date", "Time"})
+        dialog.addProperty(
+            QLatin1String(name), QStringLiteral("TDateTime"),
+            [self](pascal::Call &c) { c.setResult(self(c)->dateTime); },
+            [self](pascal::Call &c) {
+                const QVariant v = c.arg(0);
+                self(c)->dateTime =
+                    v.typeId() == QMetaType::QDateTime
+                        ? v.toDateTime()
+                        : QDateTime(QDate(1899, 12, 30), QTime(0, 0))
+                              .addMSecs(qint64(std::llround(v.toDouble() * 86400000.0)));
+            });
+    e.addClass(QStringLiteral("TfrxDialogPage"), QStringLiteral("TfrxDialogComponent"));
+    for (const char *c : {"TfrxLabelControl", "TfrxEditControl", "TfrxMemoControl",
+                          "TfrxButtonControl", "TfrxBitBtnControl", "TfrxCheckBoxControl",
+                          "TfrxRadioButtonControl", "TfrxComboBoxControl", "TfrxListBoxControl",
+                          "TfrxDateEditControl", "TfrxTimeEditControl", "TfrxDialogControl"})
+        e.addClass(QLatin1String(c), QStringLiteral("TfrxDialogComponent"));
     e.addClass(QStringLiteral("TfrxReportComponent"), QStringLiteral("TfrxComponent"));
     e.addClass(QStringLiteral("TfrxView"), QStringLiteral("TfrxReportComponent"));
     e.addClass(QStringLiteral("TfrxBand"), QStringLiteral("TfrxReportComponent"));
@@ -295,6 +337,84 @@ ReportScript::ReportScript(const ReportModel &model, ReportData *data, ReportSer
     registerReportFunctions(e, m_services);
 
     registerReportClasses(e);
+    registerEngineAndReport();
+}
+
+// The Engine and Report objects of template scripts: the layout's position and page breaks,
+// the page numbers, the report's variables and objects by name.
+void ReportScript::registerEngineAndReport()
+{
+    pascal::Engine &e = *m_engine;
+    pascal::HostClass engine = e.addClass(QStringLiteral("TfrxEngine"), QString());
+    auto real = [](const std::function<double()> &f) { return f ? f() : 0.0; };
+    engine.addProperty(
+        QStringLiteral("CurY"), QStringLiteral("Extended"),
+        [this, real](pascal::Call &c) { c.setRealResult(real(engineAccess.curY)); },
+        [this](pascal::Call &c) {
+            if (engineAccess.setCurY)
+                engineAccess.setCurY(c.realArg(0));
+        });
+    engine.addProperty(
+        QStringLiteral("FreeSpace"), QStringLiteral("Extended"),
+        [this, real](pascal::Call &c) { c.setRealResult(real(engineAccess.freeSpace)); });
+    engine.addProperty(
+        QStringLiteral("PageHeight"), QStringLiteral("Extended"),
+        [this, real](pascal::Call &c) { c.setRealResult(real(engineAccess.pageHeight)); });
+    engine.addProperty(
+        QStringLiteral("PageWidth"), QStringLiteral("Extended"),
+        [this, real](pascal::Call &c) { c.setRealResult(real(engineAccess.pageWidth)); });
+    engine.addProperty(QStringLiteral("PageNo"), QStringLiteral("Integer"),
+                       [this](pascal::Call &c) { c.setIntResult(page); });
+    engine.addProperty(QStringLiteral("TotalPages"), QStringLiteral("Integer"),
+                       [this](pascal::Call &c) { c.setIntResult(totalPages); });
+    engine.addProperty(QStringLiteral("CurLine"), QStringLiteral("Integer"),
+                       [this](pascal::Call &c) { c.setIntResult(line); });
+    engine.addProperty(QStringLiteral("FinalPass"), QStringLiteral("Boolean"),
+                       [this](pascal::Call &c) { c.setBoolResult(engineAccess.finalPass); });
+    engine.addMethod(QStringLiteral("procedure NewPage"), [this](pascal::Call &) {
+        if (engineAccess.newPage)
+            engineAccess.newPage();
+    });
+    engine.addMethod(QStringLiteral("procedure NewColumn"), [this](pascal::Call &) {
+        if (engineAccess.newColumn)
+            engineAccess.newColumn();
+    });
+    engine.addMethod(QStringLiteral("procedure StopReport"), [this](pascal::Call &) {
+        m_terminated = true;
+        if (engineAccess.stop)
+            engineAccess.stop();
+    });
+
+    pascal::HostClass report = e.addClass(QStringLiteral("TfrxReport"), QString());
+    report.addProperty(QStringLiteral("Engine"), QStringLiteral("TfrxEngine"),
+                       [this](pascal::Call &c) {
+                           c.setObjectResult(m_engineObject, QStringLiteral("TfrxEngine"));
+                       });
+    report.addProperty(
+        QStringLiteral("Terminated"), QStringLiteral("Boolean"),
+        [this](pascal::Call &c) { c.setBoolResult(m_terminated); },
+        [this](pascal::Call &c) {
+            m_terminated = c.boolArg(0);
+            if (m_terminated && engineAccess.stop)
+                engineAccess.stop();
+        });
+    report.addIndexProperty(
+        QStringLiteral("Variables"), QStringLiteral("String"), QStringLiteral("Variant"),
+        [this](pascal::Call &c) {
+            QString error;
+            const QVariant v = variableValue(c.stringArg(0), &error);
+            if (!error.isEmpty())
+                c.raise(error);
+            c.setResult(v);
+        },
+        [this](pascal::Call &c) { setVariable(c.stringArg(0), c.arg(1)); });
+    report.addMethod(QStringLiteral("function FindObject(const Name: String): TfrxComponent"),
+                     [this](pascal::Call &c) {
+                         ReportComponent *found = component(c.stringArg(0));
+                         c.setObjectResult(found, found ? found->className : QString());
+                     });
+    m_engineObject = new QObject(&m_owner);
+    m_reportObject = new QObject(&m_owner);
 }
 
 ReportScript::~ReportScript() = default;
@@ -491,6 +611,73 @@ QString ReportScript::translate(const QString &s, const QString &objectName, QSt
     return out;
 }
 
+// Scripts of templates read fields and variables in angle brackets as expressions do:
+// <DataSet."field">, <Variable>, <Page#>. Only those forms are rewritten (a comparison such
+// as a<b ... c>d stays), outside strings and comments.
+QString ReportScript::scriptReferences(const QString &s)
+{
+    static const QRegularExpression reference(
+        QStringLiteral(R"re(^<\s*([A-Za-z_][\w ]*?)\s*(?:\.\s*"([^"]*)")?\s*(#?)>)re"));
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        const QChar c = s[i];
+        qsizetype skipTo = -1;
+        if (c == QLatin1Char('\'')) {
+            skipTo = s.indexOf(QLatin1Char('\''), i + 1);
+            skipTo = skipTo < 0 ? s.size() : skipTo + 1;
+        } else if (c == QLatin1Char('{')) {
+            skipTo = s.indexOf(QLatin1Char('}'), i);
+            skipTo = skipTo < 0 ? s.size() : skipTo + 1;
+        } else if (c == QLatin1Char('/') && s.mid(i, 2) == QLatin1String("//")) {
+            skipTo = s.indexOf(QLatin1Char('\n'), i);
+            skipTo = skipTo < 0 ? s.size() : skipTo;
+        } else if (c == QLatin1Char('(') && s.mid(i, 2) == QLatin1String("(*")) {
+            skipTo = s.indexOf(QLatin1String("*)"), i);
+            skipTo = skipTo < 0 ? s.size() : skipTo + 2;
+        }
+        if (skipTo >= 0) {
+            out += s.mid(i, skipTo - i);
+            i = skipTo;
+            continue;
+        }
+        if (c == QLatin1Char('<')) {
+            const auto m = reference.match(QStringView(s).mid(i, 200));
+            if (m.hasMatch()) {
+                const QString name = m.captured(1).trimmed();
+                QString replacement;
+                if (m.capturedLength(2) > 0 || m.captured(0).contains(QLatin1Char('"'))) {
+                    const int field = m_data ? m_data->fieldIndex(m.captured(2)) : -1;
+                    if (field >= 0)
+                        replacement = QStringLiteral("__F(%1)").arg(field);
+                } else if (!m.captured(3).isEmpty()) {
+                    const int sys = systemValueOf(name + QLatin1Char('#'), true);
+                    if (sys >= 0) {
+                        if (sys == TotalPages)
+                            m_usesTotalPages = true;
+                        replacement = QStringLiteral("__Sys(%1)").arg(sys);
+                    }
+                } else {
+                    for (const ReportVariable &v : m_model.variables)
+                        if (!v.isCategory() && v.name.compare(name, Qt::CaseInsensitive) == 0) {
+                            QString escaped = v.name;
+                            escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+                            replacement = QStringLiteral("__Get('%1')").arg(escaped);
+                        }
+                }
+                if (!replacement.isEmpty()) {
+                    out += replacement;
+                    i += m.capturedLength(0);
+                    continue;
+                }
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
 int ReportScript::compileExpression(const QString &expression, const QString &objectName,
                                     QString *error)
 {
@@ -604,8 +791,12 @@ bool ReportScript::prepare(QString *error)
             return false;
         m_variableExprs.insert(v.name.trimmed().toLower(), id);
     }
+    m_engine->addObject(QStringLiteral("Engine"), m_engineObject, QStringLiteral("TfrxEngine"));
+    m_engine->addObject(QStringLiteral("Report"), m_reportObject, QStringLiteral("TfrxReport"));
     for (ReportComponent *c : m_componentOrder)
-        m_engine->addObject(c->objectName(), c, c->className);
+        if (c->objectName().compare(QLatin1String("Engine"), Qt::CaseInsensitive) != 0 &&
+            c->objectName().compare(QLatin1String("Report"), Qt::CaseInsensitive) != 0)
+            m_engine->addObject(c->objectName(), c, c->className);
 
     // One function per expression the engine has to run, with the line where each starts
     // so that a compile error names its expression.
@@ -644,6 +835,10 @@ bool ReportScript::prepare(QString *error)
     static const QRegularExpression setCall(QStringLiteral(R"(\bSet\s*\()"),
                                             QRegularExpression::CaseInsensitiveOption);
     script.replace(setCall, QStringLiteral("SetVar("));
+    script = scriptReferences(script);
+    m_scriptUsesPageCount = m_model.doublePass ||
+                            script.contains(QStringLiteral("__Sys(%1)").arg(int(TotalPages))) ||
+                            script.contains(QLatin1String("TotalPages"), Qt::CaseInsensitive);
     QString program = build(script, &scriptLines);
     bool ok = m_engine->compile(program, m_model.fileName);
     if (!ok) {
@@ -795,6 +990,8 @@ bool ReportScript::callEvent(const QString &procedure, ReportComponent *sender, 
 
 bool ReportScript::pageCountInsideExpressions() const
 {
+    if (m_scriptUsesPageCount)
+        return true;
     const QString call = QStringLiteral("__Sys(%1)").arg(int(TotalPages));
     for (const auto &c : m_expressions)
         if (c->kind == Compiled::Script && c->body.contains(call))

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace reports
 {
@@ -33,6 +34,27 @@ public:
     bool visible = true;
     double left = 0, top = 0, width = 0, height = 0;
     bool textChanged = false;
+    // dialog controls
+    QString caption;
+    QStringList items;
+    int itemIndex = -1;
+    bool checked = false;
+    QDateTime dateTime;
+    int modalResult = 0;
+};
+
+// What the Engine object of a template's script reaches of the layout; the layout fills it
+// in.
+struct EngineAccess {
+    std::function<double()> curY;
+    std::function<void(double)> setCurY;
+    std::function<double()> freeSpace;
+    std::function<double()> pageHeight;
+    std::function<double()> pageWidth;
+    std::function<void()> newPage;
+    std::function<void()> newColumn;
+    std::function<void()> stop;
+    bool finalPass = true;
 };
 
 // What the engine's functions need from the program around it. The program installs its own;
@@ -45,6 +67,16 @@ public:
     virtual void beforePrint(ReportComponent *) {}
     // The first column of the first row of a statement, or null.
     virtual QVariant sqlExecute(const QString &) { return {}; }
+    // Asks a dialog page of the template; its controls' components are changed in place and
+    // click calls the script's event procedure of a control. True when the report goes on.
+    // Without a user the controls keep their values and the report goes on, as the default
+    // button would have it.
+    virtual bool askDialog(const DialogPageModel &,
+                           const QList<ReportComponent *> & /*controls, in order*/,
+                           const std::function<void(ReportComponent *)> & /*click*/)
+    {
+        return true;
+    }
 };
 
 // The classes of report objects (TfrxComponent, TfrxReportComponent, TfrxView, TfrxMemoView,
@@ -115,6 +147,12 @@ public:
 
     // Variables: template values (expression texts) and values set while printing.
     void setVariable(const QString &name, const QVariant &value);
+    QVariant variable(const QString &name, QString *error) { return variableValue(name, error); }
+
+    // The Engine object's view of the layout; set by the layout before prepare().
+    EngineAccess engineAccess;
+    // Report.Terminated set by the script.
+    bool terminated() const { return m_terminated; }
 
     QList<Aggregate> aggregates;
     // Adds the current row to every aggregate over that band; resets the aggregates printed
@@ -132,6 +170,8 @@ public:
 
 private:
     struct Compiled;
+    void registerEngineAndReport();
+    QString scriptReferences(const QString &script);
     QString translate(const QString &expression, const QString &objectName, QString *error,
                       int depth);
     QVariant variableValue(const QString &name, QString *error);
@@ -151,7 +191,11 @@ private:
     QString m_compilingBand;
     bool m_usesTotalPages = false;
     bool m_prepared = false;
+    bool m_scriptUsesPageCount = false;
+    bool m_terminated = false;
     QObject m_owner;
+    QObject *m_engineObject = nullptr;
+    QObject *m_reportObject = nullptr;
 };
 
 } // namespace reports

@@ -1,9 +1,15 @@
 #include "ReportTestSupport.h"
 
 #include "reports/DisplayFormat.h"
+#include "reports/ReportDialog.h"
 #include "reports/ReportFunctions.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace reports;
 
@@ -220,4 +226,184 @@ TEST(ReportExpressions, PrintHookSeesEveryObjectAndSqlExecuteAnswers)
     EXPECT_EQ(p.texts, QStringList({"7", "b"}));
     EXPECT_EQ(services.printed, QStringList({"Title", "M0", "M1"}));
     EXPECT_EQ(reportFunctions().size(), 5);
+}
+
+namespace
+{
+
+// A dialog page asking for a company and a flag; the list prints the rows of that company.
+const char *const dialogTemplate =
+    "<TfrxReport ScriptText.Text=\"procedure OkClick(Sender: TfrxComponent);&#13;&#10;begin"
+    "&#13;&#10;  Set('Asked', 'yes');&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">"
+    "<Variables><item Name=\"Asked\" Value=\"'no'\"/></Variables>"
+    "<TfrxDialogPage Name=\"Ask\" Caption=\"Which company?\" Width=\"300\" Height=\"160\">"
+    "<TfrxLabelControl Name=\"L\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"20\" "
+    "Caption=\"Company\"/>"
+    "<TfrxEditControl Name=\"Company\" Left=\"110\" Top=\"8\" Width=\"150\" Height=\"24\" "
+    "Text=\"Acme\"/>"
+    "<TfrxCheckBoxControl Name=\"WithAmounts\" Left=\"8\" Top=\"40\" Width=\"150\" "
+    "Height=\"20\" Caption=\"Amounts\" Checked=\"True\"/>"
+    "<TfrxComboBoxControl Name=\"Order\" Left=\"8\" Top=\"70\" Width=\"150\" Height=\"24\" "
+    "Items.Text=\"by name&#13;&#10;by amount&#13;&#10;\" ItemIndex=\"1\"/>"
+    "<TfrxButtonControl Name=\"Ok\" Left=\"8\" Top=\"110\" Width=\"80\" Height=\"25\" "
+    "Caption=\"OK\" ModalResult=\"1\" OnClick=\"OkClick\"/>"
+    "<TfrxButtonControl Name=\"Cancel\" Left=\"100\" Top=\"110\" Width=\"80\" Height=\"25\" "
+    "Caption=\"Cancel\" ModalResult=\"2\"/></TfrxDialogPage>"
+    "<TfrxReportPage Name=\"P\"><TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"20\">"
+    "<TfrxMemoView Name=\"H\" Width=\"600\" Height=\"20\" Text=\"[Company.Text] "
+    "[ComboBox_placeholder] asked [Asked]\"/></TfrxReportTitle>"
+    "<TfrxMasterData Name=\"D\" Top=\"40\" Height=\"20\" DataSetName=\"Report\" "
+    "Filter=\"&#60;Report.&#34;company&#34;&#62; = Company.Text\">"
+    "<TfrxMemoView Name=\"N\" Width=\"600\" Height=\"20\" Text=\"[Report.&#34;name&#34;]"
+    "[IIF(WithAmounts.Checked, ' ' + FloatToStr(&#60;Report.&#34;amount&#34;&#62;), '')]\"/>"
+    "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+
+QString dialogXml()
+{
+    return QString::fromLatin1(dialogTemplate)
+        .replace("[ComboBox_placeholder]", "[Order.Text] ([Order.ItemIndex])");
+}
+
+ReportData companies()
+{
+    ReportData data;
+    data.fields = {"name", "company", "amount"};
+    data.rows = {{"Ann", "Acme", 10}, {"Bob", "Zeta", 20}, {"Cid", "Acme", 30}};
+    return data;
+}
+
+// Answers dialog pages as a user would: sets the controls, clicks a button.
+class AnsweringServices : public ReportServices
+{
+public:
+    std::function<bool(const QList<ReportComponent *> &,
+                       const std::function<void(ReportComponent *)> &)>
+        answer;
+    bool askDialog(const DialogPageModel &, const QList<ReportComponent *> &controls,
+                   const std::function<void(ReportComponent *)> &click) override
+    {
+        return answer(controls, click);
+    }
+};
+
+ReportComponent *named(const QList<ReportComponent *> &controls, const char *name)
+{
+    for (ReportComponent *c : controls)
+        if (c->objectName() == QLatin1String(name))
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+// Dialog pages are asked before the report prints; expressions, filters and the script read
+// their controls by name. Without a user their values stay as the template has them.
+TEST(ReportDialogs, ControlsFeedTheReport)
+{
+    ReportData data = companies();
+    Prepared p = prepare(dialogXml(), &data);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    EXPECT_EQ(p.texts, QStringList({"Acme by amount (1) asked no", "Ann 10", "Cid 30"}));
+
+    AnsweringServices user;
+    user.answer = [](const QList<ReportComponent *> &controls, const auto &click) {
+        named(controls, "Company")->text = "Zeta";
+        named(controls, "WithAmounts")->checked = false;
+        click(named(controls, "Ok"));
+        return true;
+    };
+    p = prepare(dialogXml(), &data, &user);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    EXPECT_EQ(p.texts, QStringList({"Zeta by amount (1) asked yes", "Bob"}));
+
+    // Cancel: nothing prints and there is no message.
+    user.answer = [](const QList<ReportComponent *> &, const auto &) { return false; };
+    Template t;
+    ReportModel m;
+    QString error;
+    ASSERT_TRUE(readTemplate(dialogXml().toUtf8(), "dialog.fr3", t, &error) &&
+                buildReportModel(t, m, &error));
+    ReportEngine engine(m, &data, &user);
+    PreparedReport out;
+    EXPECT_FALSE(engine.prepare(out, &error));
+    EXPECT_TRUE(engine.cancelled());
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+// The dialog window: controls at their places, the user's entries written back, OK accepts.
+TEST(ReportDialogs, WindowTakesTheUsersEntries)
+{
+    Template t;
+    ReportModel m;
+    QString error;
+    ASSERT_TRUE(readTemplate(dialogXml().toUtf8(), "dialog.fr3", t, &error) &&
+                buildReportModel(t, m, &error));
+    ASSERT_EQ(m.dialogs.size(), 1);
+    const DialogPageModel &page = m.dialogs[0];
+    QObject owner;
+    QList<ReportComponent *> controls;
+    for (const DialogControlModel &c : page.controls) {
+        auto *comp = new ReportComponent(&owner);
+        comp->setObjectName(c.name);
+        comp->caption = c.caption;
+        comp->text = c.text;
+        comp->items = c.items;
+        comp->itemIndex = c.itemIndex;
+        comp->checked = c.checked;
+        comp->modalResult = c.modalResult;
+        comp->left = c.rect.left();
+        comp->top = c.rect.top();
+        comp->width = c.rect.width();
+        comp->height = c.rect.height();
+        controls << comp;
+    }
+    QStringList clicked;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Which company?");
+        auto *edit = dialog->findChild<QLineEdit *>("Company");
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->geometry(), QRect(110, 8, 150, 24));
+        edit->setText("Zeta");
+        dialog->findChild<QComboBox *>("Order")->setCurrentIndex(0);
+        dialog->findChild<QPushButton *>("Ok")->click();
+    });
+    EXPECT_TRUE(showDialogPage(
+        page, controls, [&](ReportComponent *c) { clicked << c->objectName(); }, nullptr));
+    EXPECT_EQ(clicked, QStringList({"Ok"}));
+    EXPECT_EQ(named(controls, "Company")->text, "Zeta");
+    EXPECT_EQ(named(controls, "Order")->text, "by name");
+    EXPECT_EQ(named(controls, "Order")->itemIndex, 0);
+}
+
+// The Engine and Report objects of template scripts: page numbers, a page break asked for
+// by a band's event, variables set through Report, objects found by name, fields and
+// variables in angle brackets inside the script.
+TEST(ReportExpressions, TemplateScriptReachesEngineAndReport)
+{
+    const QString script =
+        "procedure DBeforePrint(Sender: TfrxComponent);\n"
+        "begin\n"
+        "  if <Report.\"company\"> = 'Zeta' then Engine.NewPage;\n"
+        "  Report.Variables['Seen'] := IntToStr(<Line#>) + ':' + <Report.\"name\">;\n"
+        "  TfrxMemoView(Report.FindObject('Where')).Text := 'page ' + IntToStr(Engine.PageNo) +\n"
+        "    ' of ' + IntToStr(Engine.TotalPages) + ' ' + <Prefix>;\n"
+        "end;\n"
+        "begin\nend.\n";
+    const QString xml =
+        QStringLiteral(
+            "<TfrxReport ScriptText.Text=\"%1\"><Variables><item Name=\"Prefix\" "
+            "Value=\"'p'\"/><item Name=\"Seen\" Value=\"''\"/></Variables>"
+            "<TfrxReportPage Name=\"P\"><TfrxMasterData Name=\"D\" Top=\"0\" Height=\"20\" "
+            "DataSetName=\"Report\" OnBeforePrint=\"DBeforePrint\"><TfrxMemoView Name=\"Where\" "
+            "Width=\"300\" Height=\"20\" Text=\"\"/><TfrxMemoView Name=\"S\" Left=\"300\" "
+            "Width=\"300\" Height=\"20\" Text=\"[Seen] free [IIF(Engine.FreeSpace &#62; 0, "
+            "'yes', 'no')]\"/></TfrxMasterData></TfrxReportPage></TfrxReport>")
+            .arg(attr(script));
+    ReportData data = companies();
+    const Prepared p = prepare(xml, &data);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    EXPECT_EQ(p.texts, QStringList({"page 1 of 2 p", "1:Ann free yes", "page 2 of 2 p",
+                                    "2:Bob free yes", "page 2 of 2 p", "3:Cid free yes"}));
 }
