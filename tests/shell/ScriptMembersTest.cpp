@@ -252,3 +252,10 @@ TEST(ScriptMembers, AnErrorInAnAttachedProcedureReachesTheErrorDisplay)
     EXPECT_TRUE(shown[0].startsWith("broken ed")) << shown[0].toStdString();
     EXPECT_EQ(p.mainForm->scriptHost()->uncaughtErrors(), 1);
 }
+
+TEST(ScriptMembers, TheLibraryRegistersWithoutRefusals)
+{
+    MembersProject p;
+    ASSERT_TRUE(p.started());
+    EXPECT_EQ(p.logged("script library").join("\n").toStdString(), "");
+}
