@@ -345,7 +345,8 @@ NodePath DesignDocument::addPage()
     return path;
 }
 
-NodePath DesignDocument::addBand(const NodePath &page, const QString &className)
+NodePath DesignDocument::addBand(const NodePath &page, const QString &className,
+                                 const NodePath &childOf)
 {
     const TemplateNode *p = node(page);
     if (!p || p->className != QLatin1String("TfrxReportPage") || !isBandClass(className))
@@ -356,6 +357,9 @@ NodePath DesignDocument::addBand(const NodePath &page, const QString &className)
     for (int i = 0; i < order.size(); ++i)
         if (rankOf(node(order[i])->className) <= rank)
             at = i + 1;
+    const bool child = className == QLatin1String("TfrxChild") && order.contains(childOf);
+    if (child)
+        at = int(order.indexOf(childOf)) + 1;
     QString prefix = className.mid(4); // without "Tfrx"
     const QString name = uniqueName(prefix);
     const bool data = isDataBandClass(className);
@@ -378,6 +382,8 @@ NodePath DesignDocument::addBand(const NodePath &page, const QString &className)
         if (className == QLatin1String("TfrxGroupHeader"))
             band.attributes.append(Attr{"Condition", ""});
         mutableNode(root, page)->children.append(band);
+        if (child)
+            mutableNode(root, childOf)->setAttribute(QStringLiteral("Child"), name);
         // One under the other, in the order they print.
         double top = bandGap;
         for (const NodePath &b : order) {

@@ -60,8 +60,9 @@ public:
     // Edits; each is one undo step named by its text.
     NodePath addPage();
     // The band goes after the last band that prints before its kind; the positions of the
-    // page's bands are then laid out again one under the other.
-    NodePath addBand(const NodePath &page, const QString &className);
+    // page's bands are then laid out again one under the other. A child band given the band
+    // it belongs to goes right under it and that band names it as its child.
+    NodePath addBand(const NodePath &page, const QString &className, const NodePath &childOf = {});
     NodePath addObject(const NodePath &band, const QString &className, const QRectF &rect,
                        const QList<std::pair<QString, QString>> &attributes = {});
     // A memo on the band showing a field of the data set (a data band without a data set

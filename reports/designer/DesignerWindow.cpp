@@ -126,7 +126,9 @@ void DesignerWindow::buildUi()
         auto *a = bandMenu->addAction(c.caption);
         a->setObjectName(QStringLiteral("band:") + c.className);
         connect(a, &QAction::triggered, this, [this, name = c.className] {
-            const NodePath b = m_doc.addBand(currentPage(), name);
+            // A child band belongs to the band chosen on the surface.
+            const NodePath chosen = m_doc.bandOf(m_surface->selection().value(0));
+            const NodePath b = m_doc.addBand(currentPage(), name, chosen);
             m_surface->select({b});
         });
         m_actions.append(a);

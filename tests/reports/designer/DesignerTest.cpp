@@ -221,6 +221,13 @@ TEST(ReportDesigner, EditsUndoAndRedoToTheSameBytes)
         w.action("redo")->trigger();
     EXPECT_EQ(reports::writeTemplate(doc.report()), edited);
 
+    // A child band goes under the band chosen, which names it.
+    w.surface()->select({data});
+    w.action("band:TfrxChild")->trigger();
+    const QList<NodePath> withChild = doc.bands(page);
+    ASSERT_EQ(withChild.size(), 3);
+    EXPECT_EQ(doc.node(withChild[2])->className, "TfrxChild");
+    EXPECT_EQ(doc.node(data)->attribute("Child"), doc.node(withChild[2])->attribute("Name"));
     // Every band kind the engine prints can be added and removed again.
     for (const auto &c : reports::designer::bandClasses()) {
         const int before = int(doc.bands(page).size());
@@ -230,6 +237,13 @@ TEST(ReportDesigner, EditsUndoAndRedoToTheSameBytes)
     reports::ReportModel model;
     QString error;
     ASSERT_TRUE(reports::buildReportModel(doc.report(), model, &error)) << error.toStdString();
+    reports::ReportData rows;
+    rows.fields = {"name", "amount"};
+    rows.classes = {platform::ValueClass::Text, platform::ValueClass::Float};
+    rows.rows.push_back({QString("Ann"), 10.5});
+    reports::ReportEngine engine(model, &rows);
+    reports::PreparedReport prepared;
+    EXPECT_TRUE(engine.prepare(prepared, &error)) << error.toStdString();
     w.surface()->select(doc.bands(page));
     w.action("delete")->trigger();
     EXPECT_TRUE(doc.bands(page).isEmpty());
