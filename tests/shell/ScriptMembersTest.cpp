@@ -133,6 +133,22 @@ TEST(ScriptMembers, ProceduresTheScriptAttachesHearTheirEvents)
     p.run("Fill");
     auto *calendar = p.control<QCalendarWidget>("cal");
     calendar->setCurrentPage(2024, 1);
+    // Counts the key presses that reach the edit after the script's procedures.
+    struct KeyCounter : QObject {
+        int count = 0;
+        int last = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress) {
+                ++count;
+                last = static_cast<QKeyEvent *>(e)->key();
+            }
+            return false;
+        }
+    } counter;
+    p.control<QLineEdit>("ed")->installEventFilter(&counter);
+    const int &keys = counter.count;
+    const int &last = counter.last;
     p.shown();
     p.run("Attach");
     // The calendar asks for the month it shows at once.
@@ -184,6 +200,19 @@ TEST(ScriptMembers, ProceduresTheScriptAttachesHearTheirEvents)
     QApplication::sendEvent(edit, &x);
     EXPECT_EQ(edit->text(), "y");
     EXPECT_EQ(p.shown(), QStringList{"text y"});
+
+    // The key down procedure drops a key or puts another in its place (the counter, installed
+    // before the procedure was attached, sees what passed it).
+    const QString before = edit->text();
+    counter.count = 0;
+    QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
+    QApplication::sendEvent(edit, &q);
+    EXPECT_EQ(keys, 0);
+    QKeyEvent w(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, "w");
+    QApplication::sendEvent(edit, &w);
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(last, int(Qt::Key_E));
+    EXPECT_EQ(edit->text(), before);
 }
 
 TEST(ScriptMembers, GridRowsCellsColumnsAndFiles)
