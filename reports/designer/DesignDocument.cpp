@@ -473,10 +473,25 @@ NodePath DesignDocument::addFieldMemo(const NodePath &band, const QString &dataS
     return path;
 }
 
-void DesignDocument::setGeometry(const QList<NodePath> &paths, const QList<QRectF> &rects)
+QList<NodePath> DesignDocument::setGeometry(const QList<NodePath> &paths,
+                                            const QList<QRectF> &rects,
+                                            const QList<NodePath> &bands)
 {
     if (paths.isEmpty() || paths.size() != rects.size())
-        return;
+        return paths;
+    // Where each object ends up: its own band unless it was dropped onto another one.
+    QList<NodePath> targets;
+    for (int i = 0; i < paths.size(); ++i) {
+        const NodePath to = bands.value(i);
+        const TemplateNode *b = node(to);
+        targets.append(b && isBandClass(b->className) && paths[i].size() >= 1 &&
+                               to != paths[i].first(paths[i].size() - 1)
+                           ? to
+                           : NodePath());
+    }
+    QStringList names;
+    for (const NodePath &p : paths)
+        names.append(node(p) ? node(p)->attribute(QStringLiteral("Name")) : QString());
     edit(paths.size() == 1 ? tr("Move") : tr("Move %1 objects").arg(paths.size()),
          [&](TemplateNode &root) {
              for (int i = 0; i < paths.size(); ++i) {
@@ -494,7 +509,39 @@ void DesignDocument::setGeometry(const QList<NodePath> &paths, const QList<QRect
                  put("Width", r.width(), old.width());
                  put("Height", r.height(), old.height());
              }
+             // Objects taken to another band: removed last index first, so that the paths
+             // still to be taken stay valid, then appended to their new bands.
+             QList<int> moving;
+             for (int i = 0; i < paths.size(); ++i)
+                 if (!targets[i].isEmpty() && mutableNode(root, paths[i]))
+                     moving.append(i);
+             std::sort(moving.begin(), moving.end(), [&](int a, int b) {
+                 return std::lexicographical_compare(paths[b].begin(), paths[b].end(),
+                                                     paths[a].begin(), paths[a].end());
+             });
+             QList<std::pair<int, TemplateNode>> taken;
+             for (int i : moving) {
+                 TemplateNode *parent = mutableNode(root, paths[i].first(paths[i].size() - 1));
+                 taken.append({i, parent->children.takeAt(paths[i].last())});
+             }
+             for (auto &t : taken) {
+                 TemplateNode *band = mutableNode(root, targets[t.first]);
+                 band->children.append(std::move(t.second));
+             }
          });
+    // Paths of the objects now, found by their names (siblings of a moved object shift).
+    QList<NodePath> result = paths;
+    for (int i = 0; i < paths.size(); ++i) {
+        if (targets[i].isEmpty() && !std::any_of(targets.begin(), targets.end(),
+                                                 [](const NodePath &t) { return !t.isEmpty(); }))
+            continue;
+        const NodePath band =
+            targets[i].isEmpty() ? paths[i].first(paths[i].size() - 1) : targets[i];
+        for (const NodePath &o : objects(band))
+            if (!names[i].isEmpty() && node(o)->attribute(QStringLiteral("Name")) == names[i])
+                result[i] = o;
+    }
+    return result;
 }
 
 void DesignDocument::setAttribute(const NodePath &path, const QString &name, const QString &value)

@@ -69,7 +69,10 @@ public:
     // is bound to it too).
     NodePath addFieldMemo(const NodePath &band, const QString &dataSet, const QString &field,
                           const QPointF &at);
-    void setGeometry(const QList<NodePath> &paths, const QList<QRectF> &rects);
+    // Moves and resizes objects; an object given another band goes onto it (its rectangle
+    // is then relative to that band). Gives the objects' paths after the change.
+    QList<NodePath> setGeometry(const QList<NodePath> &paths, const QList<QRectF> &rects,
+                                const QList<NodePath> &bands = {});
     void setAttribute(const NodePath &path, const QString &name, const QString &value);
     void setAttributes(const NodePath &path, const QList<std::pair<QString, QString>> &values,
                        const QString &text);

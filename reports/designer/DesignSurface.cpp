@@ -390,18 +390,27 @@ NodePath DesignSurface::bandAt(const QPointF &scenePos) const
 
 void DesignSurface::commitGeometry(const QList<ObjectItem *> &items)
 {
-    QList<NodePath> paths;
+    QList<NodePath> paths, bands;
     QList<QRectF> rects;
     for (ObjectItem *o : items) {
+        QRectF r = o->frameRect();
+        NodePath band = o->path.first(o->path.size() - 1);
+        // An object whose middle now lies on another band goes onto that band, inside it.
+        const QPointF corner = o->parentItem()->mapToScene(r.topLeft());
+        const NodePath over = bandAt(corner + QPointF(0, r.height() / 2));
+        if (!over.isEmpty() && over != band) {
+            band = over;
+            const QPointF local = corner - bandOrigin(over);
+            r.moveTopLeft(QPointF(local.x(), std::max(0.0, local.y())));
+        }
         paths.append(o->path);
-        rects.append(o->frameRect());
+        rects.append(r);
+        bands.append(band);
     }
     // The items go when the document changes; not while one of them is still handling the
     // mouse.
-    QTimer::singleShot(0, this, [this, paths, rects] {
-        m_doc.setGeometry(paths, rects);
-        select(paths);
-    });
+    QTimer::singleShot(
+        0, this, [this, paths, rects, bands] { select(m_doc.setGeometry(paths, rects, bands)); });
 }
 
 void DesignSurface::commitBandHeight(BandItem *band, double height)

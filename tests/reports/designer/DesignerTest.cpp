@@ -203,6 +203,25 @@ TEST(ReportDesigner, EditsUndoAndRedoToTheSameBytes)
     // Numbers keep the file's decimal comma.
     EXPECT_TRUE(doc.node(objects[1])->attribute("Left").contains(','));
 
+    // Dragged up onto the title band, the object moves to that band.
+    {
+        const NodePath title = doc.bands(page).value(0);
+        const QPointF titleOrigin = w.surface()->bandOrigin(title);
+        const QPoint start = w.surface()->mapFromScene(origin + QPointF(left + 10, 8));
+        const QPoint end = start + (w.surface()->mapFromScene(titleOrigin + QPointF(left + 10, 8)) -
+                                    w.surface()->mapFromScene(origin + QPointF(left + 10, 8)));
+        mouse(vp, QEvent::MouseButtonPress, start);
+        mouse(vp, QEvent::MouseMove, start + QPoint(0, -5));
+        mouse(vp, QEvent::MouseMove, end);
+        mouse(vp, QEvent::MouseButtonRelease, end);
+        settle();
+        ASSERT_EQ(doc.objects(title).size(), 2);
+        EXPECT_EQ(doc.node(doc.objects(title)[1])->attribute("Name"), "Amount");
+        EXPECT_EQ(doc.objects(data).size(), 1);
+        w.action("undo")->trigger();
+        EXPECT_EQ(doc.objects(data).size(), 2);
+    }
+
     // Aligned, then one deleted: three steps undone give the file back byte for byte.
     w.surface()->select(objects);
     w.action("alignTop")->trigger();
