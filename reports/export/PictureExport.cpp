@@ -80,7 +80,7 @@ public:
         QByteArray strip(qsizetype(size), Qt::Uninitialized);
         if (compress2(reinterpret_cast<Bytef *>(strip.data()), &size,
                       reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size()),
-                      6) != Z_OK)
+                      Z_BEST_SPEED) != Z_OK)
             return false;
         strip.resize(qsizetype(size));
         align();

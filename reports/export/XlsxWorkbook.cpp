@@ -43,14 +43,12 @@ bool XlsxWorkbook::open(const QString &sheetName, QString *error)
 
 lxw_format *XlsxWorkbook::format(const XlsxStyle &style, const QString &numberFormat)
 {
-    const QString key = QStringLiteral("%1%2%3%4%5%6|%7")
-                            .arg(style.bold)
-                            .arg(style.italic)
-                            .arg(style.align)
-                            .arg(style.border)
-                            .arg(style.shrinkToFit)
-                            .arg(style.fill.isValid() ? style.fill.name() : QString())
-                            .arg(numberFormat);
+    // Looked up for every cell: the key is built without formatting text.
+    const quint64 bits =
+        quint64(style.bold) | quint64(style.italic) << 1 | quint64(style.border) << 2 |
+        quint64(style.shrinkToFit) << 3 | quint64(style.align & 0xFF) << 4 |
+        (style.fill.isValid() ? quint64(style.fill.rgb() & 0xFFFFFF) << 12 | quint64(1) << 40 : 0);
+    const FormatKey key{bits, numberFormat};
     if (lxw_format *f = m_formats.value(key))
         return f;
     lxw_format *f = workbook_add_format(m_book);

@@ -49,7 +49,19 @@ private:
     ExportFile m_file;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
-    QHash<QString, lxw_format *> m_formats;
+    struct FormatKey {
+        quint64 style;
+        QString numberFormat;
+        bool operator==(const FormatKey &o) const
+        {
+            return style == o.style && numberFormat == o.numberFormat;
+        }
+        friend size_t qHash(const FormatKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.style, k.numberFormat);
+        }
+    };
+    QHash<FormatKey, lxw_format *> m_formats;
     bool m_failed = false;
 };
 
