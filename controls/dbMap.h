@@ -104,6 +104,33 @@ public:
     void ShowChildMarkers(const QString &column, int parentId);
     bool SaveChildMarkers(const QString &column, int parentId);
 
+    // The map's members for scripts. Ids are marker, polyline and polygon indexes.
+    bool DeleteMapMarker(int id) { return removeMarker(id); }
+    bool DeleteMapPolyline(int id);
+    bool DeleteMapPolygon(int id);
+    // The map as a picture file's bytes: TImgType itBitmap, itJpeg or itPng.
+    QByteArray ScreenShot(int imgType);
+    // A marker showing a picture; -1 when the file is no picture.
+    int AddGeoImage(const QString &fileName, const QString &title, int width, int height);
+    bool OpenMarkerInfoWindowHtml(int id, const QString &html) { return openInfoWindow(id, html); }
+    bool CloseMarkerInfoWindowHtml(int id) { return closeInfoWindow(id); }
+    void CloseAllMarkersInfoWindow() { closeAllInfoWindows(); }
+    bool MapPanTo(double latitude, double longitude);
+    bool MapPanBy(int x, int y);
+    bool XYToLonLat(int x, int y, double &longitude, double &latitude) const;
+    bool LonLatToXY(double longitude, double latitude, int &x, int &y) const;
+    // No street imagery exists here: the script hears etStreetViewNoResults.
+    void SwitchToStreetView();
+    void SwitchToMap() {}
+    static double Distance(double la1, double lo1, double la2, double lo2);
+    // There is no position source: always false.
+    bool GetCurrentLocation() { return false; }
+    // Draws the tracks and routes of a GPX file; their name, empty when none was read.
+    QString LoadGPSRoute(const QString &fileName, const QColor &color, int width, bool zoomToRoute);
+    void LoadMarkersFromPoi(const QString &fileName, int markerColor);
+    void SaveMarkersToPoi(const QString &fileName);
+    bool Launch();
+
     // The three items of the context menu.
     QAction *setMarkerAction() const { return m_setMarker; }
     QAction *setMarkerAtAddressAction() const { return m_setAtAddress; }
