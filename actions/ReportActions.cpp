@@ -26,29 +26,21 @@ using controls::TActionDbType;
 namespace
 {
 
-// The print options of the report component, shared by every report button while the
-// program runs (a template loads its own over them).
-reports::PrintOptions &componentPrintOptions()
+reports::PrintOptions capturePrintOptions(const platform::Runtime &rt)
 {
-    static reports::PrintOptions options;
-    return options;
+    reports::PrintOptions captured;
+    if (!rt.reports.Printer.isEmpty() && rt.reports.Printer != QLatin1String("Default"))
+        captured.printer = rt.reports.Printer;
+    if (rt.reports.Copies != 1)
+        captured.copies = rt.reports.Copies;
+    return captured;
 }
 
-QString &lastFile()
+// Reports of tests that do not hand over their runtime yet.
+QString &lastFileOfAnyRuntime()
 {
     static QString file;
     return file;
-}
-
-reports::PrintOptions capturePrintOptions()
-{
-    reports::PrintOptions captured;
-    const reports::PrintOptions &now = componentPrintOptions();
-    if (!now.printer.isEmpty() && now.printer != QLatin1String("Default"))
-        captured.printer = now.printer;
-    if (now.copies != 1)
-        captured.copies = now.copies;
-    return captured;
 }
 
 // Reads the query's rows into the report's data set "Report".
@@ -73,7 +65,8 @@ bool produce(platform::Runtime &rt, controls::TdbButton &button, project::TAForm
              reports::ReportData *data, const QList<reports::ReportVariable> &variables,
              const reports::PrintOptions &captured)
 {
-    lastFile().clear();
+    rt.reports.LastOutputFile.clear();
+    lastFileOfAnyRuntime().clear();
     if (button.FReportFile.isEmpty()) {
         if (rt.flags.Unattended) {
             rt.ui().messageBox(&form,
@@ -108,8 +101,11 @@ bool produce(platform::Runtime &rt, controls::TdbButton &button, project::TAForm
     request.openIn = reports::OpenIn(int(button.FReportOpenIn));
     request.captured = captured;
     reports::ReportOutput output(rt, &ReportServicesOf(rt), &form);
-    output.produce(request, componentPrintOptions());
-    lastFile() = output.writtenFile();
+    reports::PrintOptions options{rt.reports.Printer, rt.reports.Copies};
+    output.produce(request, options);
+    rt.reports.Printer = options.printer;
+    rt.reports.Copies = options.copies;
+    rt.reports.LastOutputFile = lastFileOfAnyRuntime() = output.writtenFile();
     return true;
 }
 
@@ -127,7 +123,7 @@ reports::RuntimeReportServices &ReportServicesOf(platform::Runtime &rt)
 
 QString LastReportFile()
 {
-    return lastFile();
+    return lastFileOfAnyRuntime();
 }
 
 QString ReportStatement(platform::Runtime &rt, controls::TdbButton &button, project::TAForm &form)
@@ -137,7 +133,7 @@ QString ReportStatement(platform::Runtime &rt, controls::TdbButton &button, proj
 
 bool ReportAction(platform::Runtime &rt, controls::TdbButton &button, project::TAForm &form)
 {
-    const reports::PrintOptions captured = capturePrintOptions();
+    const reports::PrintOptions captured = capturePrintOptions(rt);
     SaveOpenRecordFirst(rt, button, form, QString());
     if (!button.FResultControl.isEmpty()) {
         auto *grid = qobject_cast<controls::TdbStringGridEx *>(
@@ -169,7 +165,7 @@ bool ReportAction(platform::Runtime &rt, controls::TdbButton &button, project::T
 
 bool ReportNoSqlAction(platform::Runtime &rt, controls::TdbButton &button, project::TAForm &form)
 {
-    const reports::PrintOptions captured = capturePrintOptions();
+    const reports::PrintOptions captured = capturePrintOptions(rt);
     const SearchReportQuery query = BuildSearchReportQuery(rt, button, form);
     reports::ReportData data;
     if (!openData(rt, query.sql, form, button, data))

@@ -40,7 +40,8 @@ QString ReportStatement(platform::Runtime &runtime, controls::TdbButton &button,
 // The services reports use (SQLExecute, the print hook); the script host sets the hook.
 reports::RuntimeReportServices &ReportServicesOf(platform::Runtime &runtime);
 
-// The file the last report export or headless run wrote; empty when none.
+// The file the last report export or headless run wrote, of whichever runtime; empty when
+// none. The runtime keeps its own (Runtime::reports.LastOutputFile): callers move there.
 QString LastReportFile();
 
 } // namespace actions

@@ -88,6 +88,13 @@ struct LastSavedRecord {
     qint64 LastSavedId = -1;
 };
 
+// The report component's state, shared by every report action while the program runs.
+struct ReportState {
+    QString Printer; // print options; a template brings its own over them
+    int Copies = 1;
+    QString LastOutputFile; // the file the last report export or headless print wrote
+};
+
 // The process-wide state of one running application, grouped by concern: the project's
 // files, start-up flags, the message catalogue, the table definitions, the connection and
 // its dialect, the forms and the services every layer reaches. Created once by main (or by
@@ -104,6 +111,7 @@ public:
     StartupFlags flags;
     TLang Lang;
     LastSavedRecord saved;
+    ReportState reports;
 
     // tables.ini as read at start-up.
     const TableSchema &schema() const { return m_schema; }

@@ -74,7 +74,7 @@ protected:
 
     QString producedText()
     {
-        const QString file = actions::LastReportFile();
+        const QString file = rt.reports.LastOutputFile;
         if (file.isEmpty())
             return "no file written; messages: " + ui.texts().join(" | ");
         const QString text = reporttest::pdfText(file).simplified();
@@ -145,11 +145,11 @@ TEST_P(ReportButton, WithoutAUserPreviewWritesPdfAndHtmlExportsItsText)
     button->FSQL = "SELECT name, company, amount FROM people ORDER BY company, id";
     button->FReportOpenIn = TReportOpenIn::rpoPreview;
     ASSERT_TRUE(actions::OnButtonClick(rt, *button));
-    EXPECT_TRUE(actions::LastReportFile().endsWith(".pdf"));
+    EXPECT_TRUE(rt.reports.LastOutputFile.endsWith(".pdf"));
     EXPECT_TRUE(producedText().contains("Subtotal 30.5 in 2 rows"));
     button->FReportOpenIn = TReportOpenIn::rpoHTML;
     ASSERT_TRUE(actions::OnButtonClick(rt, *button));
-    const QString html = actions::LastReportFile();
+    const QString html = rt.reports.LastOutputFile;
     ASSERT_TRUE(html.endsWith(".html"));
     EXPECT_TRUE(QFileInfo(html).permissions().testFlag(QFileDevice::ReadOwner));
     EXPECT_FALSE(QFileInfo(html).permissions().testFlag(QFileDevice::ReadOther));
@@ -157,14 +157,14 @@ TEST_P(ReportButton, WithoutAUserPreviewWritesPdfAndHtmlExportsItsText)
     removeOutput(html);
     button->FReportOpenIn = TReportOpenIn::rpoJPEG;
     ASSERT_TRUE(actions::OnButtonClick(rt, *button));
-    const QString jpeg = actions::LastReportFile();
+    const QString jpeg = rt.reports.LastOutputFile;
     ASSERT_TRUE(jpeg.endsWith(".jpg"));
     EXPECT_EQ(QImage(jpeg).size(), QSize(1240, 1754)); // A4 at 150 dots per inch
     removeOutput(jpeg);
     button->FReportOpenIn = TReportOpenIn::rpoODS;
     ASSERT_TRUE(actions::OnButtonClick(rt, *button));
-    EXPECT_TRUE(actions::LastReportFile().endsWith(".ods"));
-    removeOutput(actions::LastReportFile());
+    EXPECT_TRUE(rt.reports.LastOutputFile.endsWith(".ods"));
+    removeOutput(rt.reports.LastOutputFile);
     EXPECT_TRUE(ui.openedFiles.isEmpty()); // nothing opens without a user
 }
 
@@ -209,7 +209,7 @@ TEST_P(ReportButton, MissingTemplateIsNamedWithItsPathAndTheClickGoesOn)
     EXPECT_EQ(ui.messages[0].caption, "Error");
     EXPECT_EQ(ui.messages[0].icon, platform::MessageIcon::Information);
     EXPECT_EQ(hooks.afterClicks, 1);
-    EXPECT_TRUE(actions::LastReportFile().isEmpty());
+    EXPECT_TRUE(rt.reports.LastOutputFile.isEmpty());
     // Without a template the designer would open; until there is one, a message says so.
     button->FReportFile.clear();
     ASSERT_TRUE(actions::OnButtonClick(rt, *button));
@@ -309,9 +309,9 @@ TEST_P(SampleReports, ListGroupsByCompanyAndCardShowsOnePerson)
         "people.lastname,people.firstname,people.email,people.phone,companies.name";
     button->FCustomOrderBy = "companies.name, people.lastname";
     ASSERT_TRUE(actions::OnButtonClick(rt, *button)) << ui.texts().join(" | ").toStdString();
-    ASSERT_FALSE(actions::LastReportFile().isEmpty()) << ui.texts().join(" | ").toStdString();
-    QString text = reporttest::pdfText(actions::LastReportFile()).simplified();
-    removeOutput(actions::LastReportFile());
+    ASSERT_FALSE(rt.reports.LastOutputFile.isEmpty()) << ui.texts().join(" | ").toStdString();
+    QString text = reporttest::pdfText(rt.reports.LastOutputFile).simplified();
+    removeOutput(rt.reports.LastOutputFile);
     for (const char *expected :
          {"People by company", "Acme", "Adams Ann", "ann@acme.example", "Baker Bob",
           "People in this company: 2", "Globex", "Петров Иван", "People in this company: 1",
@@ -327,8 +327,8 @@ TEST_P(SampleReports, ListGroupsByCompanyAndCardShowsOnePerson)
                    "WHERE p.id = $id";
     button->FGeneralTableId = 1;
     ASSERT_TRUE(actions::OnButtonClick(rt, *button)) << ui.texts().join(" | ").toStdString();
-    text = reporttest::pdfText(actions::LastReportFile()).simplified();
-    removeOutput(actions::LastReportFile());
+    text = reporttest::pdfText(rt.reports.LastOutputFile).simplified();
+    removeOutput(rt.reports.LastOutputFile);
     for (const char *expected :
          {"Adams Ann", "E-mail: ann@acme.example", "Company: Acme",
           "Company revenue: One thousand two hundred thirty four dollars and 50 cents"})
