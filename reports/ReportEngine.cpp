@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <numeric>
 
 namespace reports
 {
@@ -586,6 +587,9 @@ struct ReportEngine::Impl {
             }
             placed.append(p);
         }
+        if (shiftBelowGrown(placed) && b.stretched)
+            for (const Placed &p : placed)
+                bottom = std::max(bottom, p.rect.bottom());
         height = b.stretched ? bottom : b.height;
         if (cb.comp && cb.comp->height != b.height)
             height = cb.comp->height;
@@ -593,6 +597,53 @@ struct ReportEngine::Impl {
             if (p.cv->v->stretch == StretchMode::MaxHeight && b.stretched)
                 p.rect.setBottom(height);
         return true;
+    }
+
+    // Objects below one that grew with its text move down by as much (unless their
+    // ShiftMode is smDontShift), so that a stretched memo does not print over them; one that
+    // moved takes those below it along. True when anything moved.
+    static bool shiftBelowGrown(QList<Placed> &placed)
+    {
+        // Most bands grow nothing: they pay one pass.
+        if (std::none_of(placed.begin(), placed.end(), [](const Placed &p) {
+                return p.rect.height() > p.cv->v->rect.height() + 0.01;
+            }))
+            return false;
+        QList<qsizetype> order(placed.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return placed[a].rect.top() < placed[b].rect.top();
+        });
+        QList<double> growth(placed.size()), shift(placed.size(), 0.0);
+        QList<QRectF> original(placed.size());
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            const ViewModel &v = *placed[i].cv->v;
+            original[i] =
+                QRectF(placed[i].rect.topLeft(), QSizeF(placed[i].rect.width(), v.rect.height()));
+            growth[i] = std::max(0.0, placed[i].rect.height() - v.rect.height());
+        }
+        bool moved = false;
+        for (qsizetype n = 0; n < order.size(); ++n) {
+            const qsizetype bIndex = order[n];
+            if (placed[bIndex].cv->v->node && placed[bIndex].cv->v->node->attribute(QStringLiteral(
+                                                  "ShiftMode")) == QLatin1String("smDontShift"))
+                continue;
+            const QRectF &b = original[bIndex];
+            for (qsizetype m = 0; m < n; ++m) {
+                const qsizetype a = order[m];
+                const QRectF &r = original[a];
+                const bool above = r.bottom() <= b.top() + 0.01;
+                const bool sideBySide =
+                    r.right() <= b.left() + 0.01 || b.right() <= r.left() + 0.01;
+                if (above && !sideBySide)
+                    shift[bIndex] = std::max(shift[bIndex], shift[a] + growth[a]);
+            }
+            if (shift[bIndex] > 0.01) {
+                placed[bIndex].rect.translate(0, shift[bIndex]);
+                moved = true;
+            }
+        }
+        return moved;
     }
 
     void emitBand(BandOutput &band, QList<DrawItem> &items)

@@ -249,3 +249,44 @@ TEST(ReportRender, TallMemosSplitAcrossPages)
         EXPECT_EQ(printed, lines);
     }
 }
+
+// An object below a memo that grows with its text moves down with it, unless it says
+// smDontShift; the band grows to hold it.
+TEST(ReportRender, ObjectsBelowAStretchedMemoMoveDown)
+{
+    const QByteArray xml =
+        "<TfrxReport><TfrxReportPage Name=\"P\" LeftMargin=\"0\" TopMargin=\"0\">"
+        "<TfrxMasterData Name=\"D\" Top=\"0\" Height=\"60\" RowCount=\"1\" Stretched=\"True\">"
+        "<TfrxMemoView Name=\"Long\" Width=\"200\" Height=\"20\" GapX=\"0\" GapY=\"0\" "
+        "StretchMode=\"smActualHeight\" Text=\"one&#13;&#10;two&#13;&#10;three&#13;&#10;four\"/>"
+        "<TfrxMemoView Name=\"Below\" Top=\"30\" Width=\"200\" Height=\"20\" Text=\"below\"/>"
+        "<TfrxMemoView Name=\"Fixed\" Left=\"210\" Top=\"30\" Width=\"100\" Height=\"20\" "
+        "Text=\"aside\"/>"
+        "<TfrxMemoView Name=\"Stays\" Top=\"40\" Left=\"0\" Width=\"50\" Height=\"10\" "
+        "ShiftMode=\"smDontShift\" Text=\"stays\"/></TfrxMasterData>"
+        "<TfrxMasterData Name=\"E\" Top=\"100\" Height=\"20\" RowCount=\"1\">"
+        "<TfrxMemoView Name=\"Next\" Width=\"200\" Height=\"20\" Text=\"next\"/>"
+        "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+    reports::Template t;
+    reports::ReportModel m;
+    QString error;
+    ASSERT_TRUE(reports::readTemplate(xml, "shift.fr3", t, &error) &&
+                reports::buildReportModel(t, m, &error))
+        << error.toStdString();
+    reports::ReportEngine engine(m, nullptr);
+    reports::PreparedReport out;
+    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    QHash<QString, QRectF> at;
+    double longBottom = 0;
+    for (const reports::DrawItem &item : out.pages[0].items) {
+        at.insert(item.text, item.rect);
+        if (item.text.startsWith("one"))
+            longBottom = item.rect.bottom();
+    }
+    const double grown = longBottom - 20; // how much the first memo grew
+    ASSERT_GT(grown, 20);
+    EXPECT_NEAR(at["below"].top(), 30 + grown + 1, 0.01); // its text sits GapY below its top
+    EXPECT_NEAR(at["aside"].top(), 31, 0.01);
+    EXPECT_NEAR(at["stays"].top(), 41, 0.01);
+    EXPECT_NEAR(at["next"].top(), 30 + grown + 20 + 1, 0.01);
+}
