@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 
+#include "reports/PropData.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportModel.h"
 #include "reports/Template.h"
@@ -192,4 +193,15 @@ TEST(Template, DataSetsAndVariablesFromTheRootPropData)
     PreparedReport out;
     ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
     EXPECT_EQ(pageTexts(out.pages[0]), QStringList({"People & firms"}));
+
+    // Damaged blobs give what was read before the damage: every cut, every byte changed.
+    for (qsizetype n = 0; n < stream.size(); ++n) {
+        EXPECT_LE(readRootPropData(stream.left(n).toHex()).variables.size(), 2);
+        QByteArray changed = stream;
+        for (const char bad : {'\x00', '\x7F', '\xFF'}) {
+            changed[n] = bad;
+            readRootPropData(changed.toHex());
+            pictureBytes(changed.toHex());
+        }
+    }
 }
