@@ -26,6 +26,7 @@
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -379,6 +380,15 @@ public:
         }
         return m_finished ? State::Finished : State::Reading;
     }
+    // Blocks until the reading thread has news or `msecs` passed, without turning the event
+    // loop.
+    void waitForNews(qint64 msecs)
+    {
+        std::unique_lock lock(m_mutex);
+        m_news.wait_for(lock, std::chrono::milliseconds(msecs),
+                        [this] { return m_hasNews || m_cancelled; });
+        m_hasNews = false;
+    }
     // The window's answer to the shape: the reading thread goes on with it.
     void giveLayout(const RowLayout &layout)
     {
@@ -422,14 +432,19 @@ private:
         m_finished = true;
         wake();
     }
+    // Called with the mutex held.
     void wake()
     {
+        m_hasNews = true;
+        m_news.notify_all();
         if (m_dispatcher)
             m_dispatcher->wakeUp();
     }
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
+    std::condition_variable m_news;
+    bool m_hasNews = false;
     std::thread m_thread;
     QPointer<QAbstractEventDispatcher> m_dispatcher;
     std::unique_ptr<platform::Database> m_reader;
@@ -521,6 +536,11 @@ private:
         LoadingScope scope(&grid);
         std::vector<GridRows> batches;
         size_t next = 0;
+        // A short load is over before anyone could click: it leaves the event loop alone, so
+        // that nothing (a timer's script, say) runs in the middle of it.
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 quietMsecs = grid.LoadQuietMsecs;
         for (;;) {
             ResultShape shape;
             QString error;
@@ -544,6 +564,11 @@ private:
             }
             if (grid.m_cancelLoad || (waiting && state == GridLoadJob::State::Finished))
                 break;
+            if (clock.elapsed() < quietMsecs) {
+                if (waiting)
+                    job->waitForNews(quietMsecs - clock.elapsed());
+                continue;
+            }
             QCoreApplication::processEvents(waiting ? QEventLoop::AllEvents |
                                                           QEventLoop::WaitForMoreEvents
                                                     : QEventLoop::AllEvents);
@@ -590,7 +615,7 @@ private:
             if (!more)
                 break;
             // Small results never see the event loop: they are in before anyone could click.
-            if (!scope && clock.elapsed() < 30)
+            if (!scope && clock.elapsed() < grid.LoadQuietMsecs)
                 continue;
             if (!scope)
                 scope.emplace(&grid);

@@ -234,6 +234,9 @@ public:
     // The load of rows is stopped by the user (Esc); the rows so far stay.
     void cancelLoad() { m_cancelLoad = true; }
     bool isLoading() const { return m_loading; }
+    // How long a load keeps the event loop still: a load over by then ran with nothing in
+    // between; a longer one lets the window paint and scroll.
+    int LoadQuietMsecs = 30;
 
     void setAllowCreate(bool allow);
     void setAllowDelete(bool allow);

@@ -428,6 +428,7 @@ TEST_P(Grid, ClicksWaitForTheLoadAndEscapeStopsIt)
                              "FROM c"));
     grid->FListFields = "orders.note,orders.qty";
     grid->FListFooters = "Count:^,Sum:^";
+    grid->LoadQuietMsecs = 0;
     form->resize(400, 300);
     grid->setGeometry(0, 0, 380, 200);
     form->show();
@@ -501,6 +502,7 @@ TEST_P(Grid, NewQueryOrDeletedGridEndsTheLoad)
     for (int i = 0; i < 11; ++i)
         ASSERT_TRUE(rt.db().exec("INSERT INTO orders (note, qty) SELECT note, qty FROM orders"));
     grid->FListFields = "orders.note,orders.qty";
+    grid->LoadQuietMsecs = 0;
     form->show();
     bool started = false;
     QObject::connect(grid, &TdbStringGridEx::loadProgress, grid, [&] {

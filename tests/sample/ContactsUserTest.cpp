@@ -255,6 +255,65 @@ TEST_P(Contacts, APersonWithCompanyPhotoAndCvIsSavedAndShownAgain)
     EXPECT_TRUE(shown);
 }
 
+// The main window's list as its user works with it: Search fills the grid, a click chooses a
+// person, Open shows that person, Delete asks and removes the row.
+TEST_P(Contacts, OpenShowsTheChosenPersonAndDeleteRemovesIt)
+{
+    if (stopped())
+        return;
+    for (const char *sql :
+         {"INSERT INTO people (lastname, firstname, id_companies) VALUES ('Lovelace', 'Ada', 2)",
+          "INSERT INTO people (lastname, firstname, id_companies) VALUES ('Hopper', 'Grace', 1)"})
+        ASSERT_TRUE(rt.db().exec(sql)) << rt.db().errorText().toStdString();
+    auto *grid = on<TdbStringGridEx>(main, "gridPeople");
+    click(on<TdbButton>(main, "btnSearch"));
+    ASSERT_EQ(grid->rowCount(), 2) << ui.texts().join('|').toStdString();
+    const auto rowOf = [&](const char *lastname) {
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->Cells(0, row) == lastname)
+                return row;
+        return -1;
+    };
+    const auto choose = [&](const char *lastname) {
+        const int row = rowOf(lastname);
+        ASSERT_GE(row, 0) << lastname;
+        grid->scrollTo(grid->gridModel()->index(row, 0));
+        click(grid->viewport(), grid->visualRect(grid->gridModel()->index(row, 1)).center());
+        EXPECT_EQ(grid->currentRow(), row);
+    };
+
+    choose("Hopper");
+    bool shown = false;
+    whileOpen([&] { click(on<TdbButton>(main, "btnOpen")); },
+              [&] {
+                  EXPECT_TRUE(person->isVisible());
+                  EXPECT_EQ(on<TdbEdit>(person, "edLast")->text(), "Hopper");
+                  EXPECT_EQ(on<TdbComboBox>(person, "cbCompany")->currentText(), "Acme");
+                  shown = true;
+                  click(on<TdbButton>(person, "btnCancel"));
+              });
+    EXPECT_TRUE(shown) << ui.texts().join('|').toStdString();
+    EXPECT_FALSE(person->isVisible());
+
+    choose("Lovelace");
+    ui.messages.clear();
+    ui.answers = {platform::No};
+    click(on<TdbButton>(main, "btnDelete"));
+    EXPECT_EQ(grid->rowCount(), 2);
+    ui.answers = {platform::Yes};
+    click(on<TdbButton>(main, "btnDelete"));
+    ASSERT_EQ(ui.messages.size(), 2) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(ui.messages.last().caption, rt.Lang.Confirm);
+    auto rs = rt.db().query("SELECT lastname FROM people");
+    ASSERT_TRUE(rs && rs->next());
+    EXPECT_EQ(rs->text(0), "Hopper");
+    EXPECT_FALSE(rs->next());
+    rs.reset();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->Cells(0, 0), "Hopper");
+    picture(main, "main-after-delete");
+}
+
 // The search bar's company box follows the country box: choosing a country lists only its
 // companies, and the search finds the people of the country, or of the company chosen.
 TEST_P(Contacts, TheSearchCompanyBoxFollowsTheCountry)
