@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     }
     const double bare = medianFrame(view, 120, pan);
     const double bareZoom = medianFrame(view, 40, zoom);
-    report("first frame, tiles from the disk cache", disk, bare);
+    report("first frame, disk tiles (10 ms decode budget)", disk, bare);
     report("pan, tiles from memory, no markers", bare, bare);
     report("zoom 5<->6, tiles from memory, no markers", bareZoom, bare);
 

@@ -1,10 +1,12 @@
 #include "controls/map/MapView.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -418,13 +420,21 @@ void MapView::drawTiles(QPainter &p)
     const int x1 = int(std::floor((o.x() + width()) / TileSize));
     const int y0 = qMax(0, int(std::floor(o.y() / TileSize)));
     const int y1 = qMin(n - 1, int(std::floor((o.y() + height()) / TileSize)));
+    // Decoding tiles from disk is the slow part of a frame: past a budget the rest wait for
+    // the next frame, shown meanwhile by a lower zoom's tile.
+    QElapsedTimer budget;
+    budget.start();
+    bool deferred = false;
     for (int ty = y0; ty <= y1; ++ty)
         for (int tx = x0; tx <= x1; ++tx) {
             const TileKey key{m_mapType, m_zoom, ((tx % n) + n) % n, ty};
             const QRectF target(tx * TileSize - o.x(), ty * TileSize - o.y(), TileSize, TileSize);
             const quint64 id = key.packed();
             const QImage *img = m_tiles.object(id);
-            if (!img && !m_notLocal.contains(id)) {
+            bool skipped = false;
+            if (!img && !m_notLocal.contains(id) && budget.elapsed() >= 10) {
+                skipped = deferred = true;
+            } else if (!img && !m_notLocal.contains(id)) {
                 bool stale = false;
                 QImage local = m_source->localTile(key, &stale);
                 if (!local.isNull()) {
@@ -441,8 +451,11 @@ void MapView::drawTiles(QPainter &p)
                 continue;
             }
             drawFallback(p, key, target);
-            m_source->fetch(key);
+            if (!skipped)
+                m_source->fetch(key);
         }
+    if (deferred)
+        QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
 }
 
 void MapView::drawShapes(QPainter &p)
