@@ -1,6 +1,7 @@
 // The database routines of the script library and the result sets they hand to scripts.
 
 #include "HostLibrary.h"
+#include "HostReports.h"
 #include "LibraryHandlers.h"
 #include "ScriptHost.h"
 
@@ -347,6 +348,18 @@ QString xmlOfDataSet(const DataSetObject &ds)
 }
 
 } // namespace
+
+bool dataSetContents(QObject *dataSet, QStringList &names, QList<platform::ValueClass> &classes,
+                     QList<QVariantList> &rows)
+{
+    auto *ds = qobject_cast<DataSetObject *>(dataSet);
+    if (!ds)
+        return false;
+    names = ds->names;
+    classes = ds->classes;
+    rows = ds->rows;
+    return true;
+}
 
 QStringList registerDatabaseLibrary(ScriptHost &host)
 {

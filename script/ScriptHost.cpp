@@ -2,6 +2,7 @@
 
 #include "DesignerLink.h"
 #include "HostLibrary.h"
+#include "HostReports.h"
 #include "LibNetwork.h"
 #include "LibSystem.h"
 #include "LibraryHandlers.h"
@@ -64,6 +65,7 @@ void ScriptHost::registerEverything()
     errors << registerNetworkLibrary(e, m_context);
     errors << registerDatabaseLibrary(*this);
     errors << registerHostFunctions(*this);
+    errors << registerReportLibrary(*this);
     // The print hook's procedure takes the report object: (Sender: TfrxReportComponent).
     reports::registerReportClasses(e);
     errors << e.registrationErrors();
