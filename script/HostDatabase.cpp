@@ -1,5 +1,6 @@
 // The database routines of the script library and the result sets they hand to scripts.
 
+#include "HostDataAccess.h"
 #include "HostLibrary.h"
 #include "HostReports.h"
 #include "LibraryHandlers.h"
@@ -359,6 +360,24 @@ bool dataSetContents(QObject *dataSet, QStringList &names, QList<platform::Value
     classes = ds->classes;
     rows = ds->rows;
     return true;
+}
+
+QObject *NewScriptDataSet(QObject *parent)
+{
+    return new DataSetObject(parent);
+}
+
+bool LoadScriptDataSet(QObject *dataSet, platform::ResultSet *result, QString &error)
+{
+    auto *ds = qobject_cast<DataSetObject *>(dataSet);
+    if (!ds)
+        return false;
+    ds->names.clear();
+    ds->classes.clear();
+    ds->rows.clear();
+    ds->current = 0;
+    error.clear();
+    return !result || readAll(*result, *ds, error);
 }
 
 QStringList registerDatabaseLibrary(ScriptHost &host)

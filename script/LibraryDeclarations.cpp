@@ -120,6 +120,25 @@ constexpr LibraryConst platformConstants[] = {
     {"clRed", "TColor", 0x0000FF},
 };
 
+// Drawing on pictures and pages: what scripts use of the platform's canvas, pen and brush.
+constexpr LibraryMember canvas[] = {
+    method("procedure TextOut(X, Y: Integer; const Text: string)"),
+    method("procedure Rectangle(X1, Y1, X2, Y2: Integer)"),
+    method("procedure Ellipse(X1, Y1, X2, Y2: Integer)"),
+    method("procedure MoveTo(X, Y: Integer)"),
+    method("procedure LineTo(X, Y: Integer)"),
+    method("procedure Draw(X, Y: Integer; Graphic: TGraphic)"),
+    method("function TextWidth(const Text: string): Integer"),
+    method("function TextHeight(const Text: string): Integer"),
+    readOnly("Brush", "TBrush"),
+    readOnly("Pen", "TPen"),
+    indexed("Pixels", "Integer, Integer", "TColor"),
+};
+constexpr LibraryMember pen[] = {
+    prop("Color", "TColor"),
+    prop("Width", "Integer"),
+};
+
 constexpr LibraryClass platformClasses[] = {
     {"TControl", "TComponent", true, {}},
     {"TWinControl", "TControl", true, {}},
@@ -145,9 +164,9 @@ constexpr LibraryClass platformClasses[] = {
     {"TTabSheet", "TWinControl", true, {}},
     {"TMenu", "TComponent", true, {}},
     {"TOleControl", "TWinControl", true, {}},
-    {"TCanvas", "TPersistent", true, {}},
+    {"TCanvas", "TPersistent", true, canvas},
     {"TFont", "TPersistent", true, {}},
-    {"TPen", "TPersistent", true, {}},
+    {"TPen", "TPersistent", true, pen},
     {"TGraphic", "TPersistent", true, {}},
     {"TGIFFrame", "TPersistent", true, {}},
     {"TCollection", "TPersistent", true, {}},
@@ -679,6 +698,14 @@ constexpr LibraryMember myConnection[] = {
     method("procedure ExecSQL(const SQL: string)"),
     prop("Connected", "boolean"),
     prop("LoginPromt", "boolean"),
+    // The server and the login; Host and User are the same as Server and Username.
+    prop("Server", "string"),
+    prop("Host", "string"),
+    prop("Port", "Integer"),
+    prop("Username", "string"),
+    prop("User", "string"),
+    prop("Password", "string"),
+    prop("Database", "string"),
 };
 constexpr LibraryMember myQuery[] = {
     ctor("constructor Create(AOwner:TComponent)"),
@@ -688,6 +715,8 @@ constexpr LibraryMember myQuery[] = {
     method("procedure First"),
     method("procedure Last"),
     method("function FieldByName(const FielName: string): TField"),
+    method("procedure Open"),
+    method("procedure ExecSQL"),
     readOnly("Eof", "boolean"),
     readOnly("SQL", "TStrings"),
     prop("Connection", "TCustomMyConnection"),
@@ -709,9 +738,24 @@ constexpr LibraryMember params[] = {
     ctor("constructor Create(Owner: TPersistent)"),
     method("function CreateParam(FldType: TFieldType; const ParamName: string; ParamType: "
            "TParamType): TParam"),
+    method("function ParamByName(const Value: string): TParam"),
+    method("procedure Clear"),
+    readOnly("Count", "Integer"),
+    defaultIndexed("Items", "Integer", "TParam"),
 };
 constexpr LibraryMember param[] = {
-    method("procedure LoadFromStream(Stream: TStream; BlobType: integer)"),
+    // The blob type is one of the field types (ftBlob, ftGraphic), as scripts pass it.
+    method("procedure LoadFromStream(Stream: TStream; BlobType: TFieldType)"),
+    method("procedure Clear"),
+    prop("Name", "string"),
+    prop("DataType", "TFieldType"),
+    prop("Value", "Variant"),
+    prop("AsString", "string"),
+    prop("AsInteger", "Integer"),
+    prop("AsFloat", "Double"),
+    prop("AsBoolean", "Boolean"),
+    prop("AsDateTime", "TDateTime"),
+    readOnly("IsNull", "Boolean"),
 };
 constexpr LibraryMember list[] = {
     method("function Add2(Item: TObject): integer"),
@@ -859,7 +903,8 @@ constexpr LibraryClass classes[] = {
     {"TCustomMyConnection", "TCustomDAConnection", false, {}},
     {"TClientDataSet", "TCustomClientDataSet", false, {}},
     {"TDBXSqliteTransaction", "TDBXTransaction", false, {}},
-    {"TSQLConnection", "TCustomConnection", false, sqlConnection},
+    // The object stands for the project's SQLite connection.
+    {"TSQLConnection", "TCustomConnection", false, sqlConnection, "SQLConnection"},
     {"TDataSet", "TComponent", true, dataSet},
     {"TField", "TComponent", true, field},
     {"TFields", "TObject", true, fields},
@@ -904,6 +949,7 @@ constexpr LibraryClass classes[] = {
 // --- system, devices and media ------------------------------------------------------------
 
 constexpr LibraryMember registry[] = {
+    ctor("constructor Create"),
     method("function OpenKey(const Key: string; CanCreate: Boolean): Boolean"),
     method("procedure CloseKey"),
     method("function DeleteKey(const Key: string): Boolean"),
@@ -959,6 +1005,9 @@ constexpr LibraryMember comPort[] = {
     method("function WriteString(const Str: string): Integer"),
     method("procedure GetComPorts (Ports: TStrings)"),
     readOnly("Connected", "Boolean"),
+    // The device ("/dev/ttyUSB0", or a name such as "ttyS0") and its speed in bits per second.
+    prop("Port", "string"),
+    prop("CustomBaudRate", "Integer"),
     event("OnRecieveData", EventAdapter::RecieveData),
 };
 constexpr LibraryMember mediaPlayer[] = {
@@ -999,6 +1048,7 @@ constexpr LibraryMember imageList[] = {
     method("procedure Free"),
     method("function AddPng(FileName: string): integer"),
     prop("ColorDepth", "TColorDepth"),
+    readOnly("Count", "Integer"),
 };
 constexpr LibraryMember gifImage[] = {
     ctor("constructor Create"),
@@ -1013,15 +1063,25 @@ constexpr LibraryMember gifImage[] = {
 constexpr LibraryMember picture[] = {
     prop("Bitmap", "TBitmap"),
     prop("Graphic", "TGraphic"),
+    ctor("constructor Create"),
+    method("procedure LoadFromFile(const Filename: string)"),
+    method("procedure SaveToFile(const Filename: string)"),
 };
 constexpr LibraryMember bitmap[] = {
     method("procedure SetSize(AWidth, AHeight: Integer)"),
+    ctor("constructor Create"),
+    method("procedure LoadFromFile(const Filename: string)"),
+    method("procedure SaveToFile(const Filename: string)"),
+    prop("Width", "Integer"),
+    prop("Height", "Integer"),
+    readOnly("Canvas", "TCanvas"),
 };
 constexpr LibraryMember image[] = {
     readOnly("Canvas", "TCanvas"),
 };
 constexpr LibraryMember brush[] = {
     prop("Bitmap", "TBitmap"),
+    prop("Color", "TColor"),
 };
 constexpr LibraryMember strings[] = {
     method("procedure SaveToFile(const FileName: string)"),
@@ -1045,11 +1105,31 @@ constexpr LibraryMember openDialog[] = {
 };
 constexpr LibraryMember treeView[] = {
     event("OnExpanding", EventAdapter::TreeViewExpanding),
+    ctor("constructor Create(AOwner: TComponent)"),
+    readOnly("Items", "TTreeNodes"),
+    prop("Selected", "TTreeNode"),
 };
 constexpr LibraryMember treeNode[] = {
     method("procedure Expand(Recurse: Boolean)"),
     method("procedure DeleteChildren"),
     method("function getFirstChild: TTreeNode"),
+    method("procedure Collapse(Recurse: Boolean)"),
+    method("procedure Delete"),
+    prop("Text", "string"),
+    prop("Expanded", "Boolean"),
+    // A node that shows it can be expanded before it has children (filled on expanding).
+    prop("HasChildren", "Boolean"),
+    readOnly("Count", "Integer"),
+    readOnly("Parent", "TTreeNode"),
+    readOnly("Level", "Integer"),
+    indexed("Item", "Integer", "TTreeNode", true),
+};
+constexpr LibraryMember treeNodes[] = {
+    method("function Add(Sibling: TTreeNode; const S: string): TTreeNode"),
+    method("function AddChild(Parent: TTreeNode; const S: string): TTreeNode"),
+    method("procedure Clear"),
+    readOnly("Count", "Integer"),
+    defaultIndexed("Item", "Integer", "TTreeNode"),
 };
 
 // --- mail ---------------------------------------------------------------------------------
@@ -1158,6 +1238,7 @@ constexpr LibraryClass moreClasses[] = {
     {"TOpenDialog", "TComponent", true, openDialog},
     {"TTreeView", "TWinControl", true, treeView},
     {"TTreeNode", "TPersistent", true, treeNode},
+    {"TTreeNodes", "TPersistent", true, treeNodes},
     {"TMargins", "TPersistent", false, {}},
     {"TSizeConstraints", "TPersistent", false, {}},
 

@@ -1,6 +1,13 @@
 #include "ScriptHost.h"
 
 #include "DesignerLink.h"
+#include "HostApplication.h"
+#include "HostComPort.h"
+#include "HostDataAccess.h"
+#include "HostPictures.h"
+#include "HostPrinter.h"
+#include "HostRegistry.h"
+#include "HostTreeView.h"
 #include "HostLibrary.h"
 #include "HostReports.h"
 #include "LibNetwork.h"
@@ -64,6 +71,13 @@ void ScriptHost::registerEverything()
     errors << registerLocalLibrary(e, m_context);
     errors << registerNetworkLibrary(e, m_context);
     errors << registerDatabaseLibrary(*this);
+    errors << registerDataAccess(*this);
+    errors << registerRegistry(*this);
+    errors << registerPictures(*this);
+    errors << registerApplicationMembers(*this);
+    errors << registerPrinter(*this);
+    errors << registerComPort(*this);
+    errors << registerTreeView(*this);
     errors << registerHostFunctions(*this);
     errors << registerReportLibrary(*this);
     // The print hook's procedure takes the report object: (Sender: TfrxReportComponent).

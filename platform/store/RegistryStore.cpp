@@ -75,6 +75,46 @@ bool RegistryStore::write(const QString &keyPath, const QString &name, const QSt
     return true;
 }
 
+bool RegistryStore::createKey(const QString &keyPath)
+{
+    if (keyExists(keyPath))
+        return true;
+    // The INI file keeps a section only through a key; the placeholder goes again at once and
+    // leaves the empty section.
+    const QString section = sectionOf(keyPath);
+    const QString placeholder = QStringLiteral("\\");
+    if (!write(keyPath, placeholder, QString()))
+        return false;
+    IniFile ini(m_file);
+    ini.removeKey(section, placeholder);
+    return ini.save();
+}
+
+bool RegistryStore::removeValue(const QString &keyPath, const QString &name)
+{
+    IniFile ini(m_file);
+    const QString section = sectionOf(keyPath);
+    if (!ini.contains(section, name))
+        return false;
+    ini.removeKey(section, name);
+    return ini.save();
+}
+
+bool RegistryStore::removeKey(const QString &keyPath)
+{
+    IniFile ini(m_file);
+    const QString section = sectionOf(keyPath);
+    const QString below = section + u'\\';
+    bool removed = false;
+    for (const QString &name : ini.sections())
+        if (name.compare(section, Qt::CaseInsensitive) == 0 ||
+            name.startsWith(below, Qt::CaseInsensitive)) {
+            ini.removeSection(name);
+            removed = true;
+        }
+    return removed && ini.save();
+}
+
 QString RegistryStore::escape(const QString &text)
 {
     QString out;

@@ -27,6 +27,13 @@ public:
     bool writeString(const QString &keyPath, const QString &name, const QString &value);
     bool writeBool(const QString &keyPath, const QString &name, bool value);
 
+    // Makes an empty key (a key that exists already is left as it is).
+    bool createKey(const QString &keyPath);
+    // Removes one value, or a key with its values and every key below it. False when there
+    // was nothing to remove or the store cannot be written.
+    bool removeValue(const QString &keyPath, const QString &name);
+    bool removeKey(const QString &keyPath);
+
     static QString escape(const QString &text);
     static QString unescape(const QString &text);
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -22,6 +23,10 @@ bool setStrings(QObject *object, const QStringList &lines);
 bool appendString(QObject *object, const QString &line);
 // A new empty TStringList owned by parent (the host keeps it; scripts see it as TStringList).
 QObject *createStringList(QObject *parent);
+
+// Appends a value (an object, usually) to one of the engine's TList objects; its index, or
+// -1 for other objects.
+int appendToList(QObject *list, const QVariant &item);
 
 // The lines of a host collection (a combo box's items, a memo's lines) as a TStrings whose
 // every member reads and changes the collection itself. count, get, insert (at 0..count) and

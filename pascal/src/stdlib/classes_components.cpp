@@ -1,6 +1,8 @@
 // TPersistent, TComponent and TList.
 #include "register.h"
 
+#include <pascal/stdaccess.h>
+
 #include <QMetaObject>
 
 namespace pascal
@@ -33,6 +35,20 @@ public:
 
     QList<HeldValue> items;
 };
+
+} // namespace
+
+int appendToList(QObject *list, const QVariant &item)
+{
+    auto *l = dynamic_cast<ListObject *>(list);
+    if (!l)
+        return -1;
+    l->items.append(HeldValue(item));
+    return l->count() - 1;
+}
+
+namespace
+{
 
 QString classNameOf(const QObject *o)
 {

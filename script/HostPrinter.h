@@ -1,0 +1,19 @@
+#pragma once
+
+// TPrinter and the object Printer on the toolkit's print support.
+
+#include <QString>
+#include <QStringList>
+
+namespace script
+{
+
+class ScriptHost;
+
+QStringList registerPrinter(ScriptHost &host);
+
+// Documents go to this PDF file instead of a print queue (none: to the queues again). For
+// runs without printers, such as tests.
+void SetScriptPrintFile(const QString &pdfFile);
+
+} // namespace script
