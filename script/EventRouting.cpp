@@ -1,5 +1,6 @@
 #include "EventRouting.h"
 
+#include "MapRouting.h"
 #include "ScriptHost.h"
 
 #include "actions/ButtonActions.h"
@@ -348,6 +349,7 @@ RouteOutcome RouteEvent(ScriptHost &host, const char *router, QObject *sender, Q
 
     switch (info.kind) {
     case Router::Unknown:
+        RouteMapEvent(host, router, sender, event);
         return RouteOutcome::Deliver;
     case Router::Button:
         if (auto *button = qobject_cast<controls::TdbButton *>(sender))

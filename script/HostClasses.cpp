@@ -970,6 +970,7 @@ QStringList registerHostClasses(ScriptHost &host)
     }
     errors << registerControlMembers(host);
     errors << registerGridMembers(host);
+    errors << registerMapMembers(host);
     errors << registerHostEvents(host);
     errors << registerMediaPlayer(host);
     return errors;

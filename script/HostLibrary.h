@@ -28,6 +28,8 @@ QStringList registerControlMembers(ScriptHost &host);
 // The grid's rows, cells and columns as objects, its files and its sorting (part of the
 // controls' members).
 QStringList registerGridMembers(ScriptHost &host);
+// The map control's members (part of the controls' members).
+QStringList registerMapMembers(ScriptHost &host);
 // TMediaPlayer and the object MediaPlayer.
 QStringList registerMediaPlayer(ScriptHost &host);
 // The adapters of the events scripts attach to controls and forms themselves.

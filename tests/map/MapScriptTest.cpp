@@ -1,0 +1,113 @@
+// Map events reach the user script with their argument lists, and the script works the map
+// through its members.
+#include "TestSupport.h"
+#include "controls/dbMap.h"
+#include "controls/map/MapEvent.h"
+#include "runtime/Runtime.h"
+#include "script/EventRouting.h"
+#include "script/ScriptHost.h"
+#include "ui/UiServices.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const char *Script = R"(var Log: string;
+
+procedure Add(Text: string);
+begin
+  Log := Log + Text + ';';
+end;
+
+procedure MapClick(Sender: TObject; Latitude, Longitude: Double; X, Y: Integer; Left, Right, Middle: Boolean);
+begin
+  if Right then
+    Add('click ' + FloatToStr(Latitude) + ' ' + FloatToStr(Longitude) + ' ' + IntToStr(X) + ' ' + IntToStr(Y) + ' right');
+  TdbMap(Sender).MapPanTo(10, 20);
+  TdbMap(Sender).SwitchToStreetView;
+end;
+
+procedure MapError(Sender: TObject; ErrorType: Integer);
+begin
+  Add('error ' + IntToStr(ErrorType));
+end;
+
+procedure ZoomChange(Sender: TObject; NewLevel: Integer);
+begin
+  Add('zoom ' + IntToStr(NewLevel));
+end;
+
+procedure DragEnd(Sender: TObject; MarkerTitle: string; IdMarker: Integer; Latitude, Longitude: Double);
+begin
+  Add('dragged ' + MarkerTitle + ' ' + IntToStr(IdMarker) + ' ' + FloatToStr(Latitude));
+end;
+
+procedure Probe(M: TdbMap);
+var Lon, Lat: Double; X, Y: Integer;
+begin
+  M.XYToLonLat(200, 150, Lon, Lat);
+  Add('centre ' + FloatToStr(Round(Lat)) + ' ' + FloatToStr(Round(Lon)));
+  M.LonLatToXY(Lon, Lat, X, Y);
+  Add('xy ' + IntToStr(X) + ' ' + IntToStr(Y));
+  Add('km ' + IntToStr(Round(M.Distance(0, 0, 0, 1) / 1000)));
+  if not M.GetCurrentLocation then Add('no location');
+  M.OpenMarkerInfoWindowHtml(0, '<b>Depot</b>');
+  Add('deleted ' + IntToStr(Ord(M.DeleteMapMarker(5))));
+end;
+
+function GetLog: string;
+begin
+  Result := Log;
+end;
+
+begin
+end.
+)";
+
+} // namespace
+
+TEST(MapScript, EventsReachTheScriptWithTheirArgumentsAndTheScriptWorksTheMap)
+{
+    QTemporaryDir dir;
+    testsupport::writeFile(dir.path(), "Script/script.pas", Script);
+    platform::RecordingUiServices ui;
+    platform::Runtime rt;
+    rt.setUi(&ui);
+    rt.paths.ProjectFolder = dir.path() + u'/';
+    rt.paths.SettingsFolder = dir.path() + u'/';
+    script::ScriptHost host(rt, nullptr);
+    ASSERT_EQ(host.runUserScript(), platform::ScriptHooks::ScriptRun::Ran)
+        << ui.texts().join(" | ").toStdString();
+
+    controls::TdbMap map;
+    map.resize(400, 300);
+    map.FOnMapClick = "MapClick";
+    map.FOnWebGMapsError = "MapError";
+    map.FOnMapZoomChange = "ZoomChange";
+    map.FOnMarkerDragEnd = "DragEnd";
+    map.FDisableMenu = true;
+    QObject::connect(&map, &controls::TdbMap::routeRequested,
+                     [&](const char *router, const QVariantList &args) {
+                         controls::map::MapEvent event(args);
+                         script::RouteEvent(host, router, &map, &event);
+                     });
+    map.setZoom(5);
+    emit map.mapClicked(1.5, 2.25, 30, 40, Qt::RightButton);
+    EXPECT_NEAR(map.centerLatitude(), 10, 1e-9);
+    map.AddMarker(3, "Depot", 10, 20);
+    emit map.markerDragEnd(0);
+    EXPECT_TRUE(map.markers().front().moved);
+
+    QVariantList args{QVariant::fromValue<QObject *>(&map)};
+    ASSERT_TRUE(host.call("Probe", args));
+    EXPECT_TRUE(map.markers().front().infoOpen);
+    QVariantList none;
+    QVariant log;
+    ASSERT_TRUE(host.call("GetLog", none, &log));
+    EXPECT_EQ(log.toString(), "zoom 5;click 1.5 2.25 30 40 right;error 5;dragged Depot 0 10;"
+                              "centre 10 20;xy 200 150;km 111;no location;deleted 0;")
+        << ui.texts().join(" | ").toStdString();
+}
