@@ -3,6 +3,8 @@
 
 #include "PacksHost.h"
 
+#include <QRegularExpression>
+
 using packstest::PacksHost;
 
 TEST(ScriptDataAccess, MyQueryReadsRowsOfItsOwnConnection)
@@ -32,4 +34,16 @@ TEST(ScriptDataAccess, SqliteStatementBindsNamedParametersAndBlobs)
     EXPECT_EQ(r->integer(1), 5);
     ASSERT_TRUE(r->next());
     EXPECT_EQ(r->integer(1), 7);
+}
+
+TEST(ScriptDataAccess, PackClassesRegisterWithoutErrors)
+{
+    PacksHost p("data_access.pas");
+    ASSERT_TRUE(p.ran);
+    const QRegularExpression ours("TMyConnection|TMyQuery|TSQLConnection|TParam|TList|TRegistry|"
+                                  "TBitmap|TPicture|TImage|TCanvas|TPen|TBrush|TApplication|"
+                                  "TMainMenu|TPrinter|TComPort|TTree");
+    const QStringList errors = p.log.filter("script library:").filter(ours);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_FALSE(p.log.isEmpty()); // the host reports its steps here
 }

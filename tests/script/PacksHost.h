@@ -36,6 +36,7 @@ public:
         rt.setDatabaseKind(platform::Dialect::Sqlite);
         rt.sqlite().setDatabaseFile(rt.paths.DatabaseFile);
         rt.setRegistryFile(dir.filePath("registry.ini"));
+        rt.startupLog = [this](const QString &line) { log << line; };
         host = std::make_unique<script::ScriptHost>(rt, nullptr);
         ran = host->runUserScript() == platform::ScriptHooks::ScriptRun::Ran;
     }
@@ -55,6 +56,7 @@ public:
     platform::RecordingUiServices ui;
     std::unique_ptr<script::ScriptHost> host;
     bool ran = false;
+    QStringList log;
 };
 
 } // namespace packstest
