@@ -264,6 +264,18 @@ void TdbMap::fitToMarkers()
         zoomToBounds(markerBounds());
 }
 
+void TdbMap::setZoomMap(int zoom)
+{
+    ZoomMap = zoom;
+    setZoom(zoom);
+}
+
+void TdbMap::setMapTypeOrdinal(int type)
+{
+    MapType = type >= 0 && type <= int(project::TMapType::mtTerrain) ? type : 0;
+    setMapType(MapType);
+}
+
 void TdbMap::AddMarker(int id, const QString &title, double latitude, double longitude)
 {
     addMarker(latitude, longitude, title, id, FMarkersDraggable);
@@ -478,16 +490,14 @@ Created BuildTdbMap(const project::Element &e, QWidget *parent, BuildContext &ct
     c->setProperty("EnableKeyboard", keyboard);
     c->setKeyboardEnabled(keyboard);
     c->Language = int(project::StrToMapLanguage(Text(e, "Language")));
-    c->MapType = int(project::StrToMapType(Text(e, "MapType")));
-    c->setMapType(c->MapType);
+    c->setMapTypeOrdinal(int(project::StrToMapType(Text(e, "MapType"))));
     c->FMarkersDraggable = Bool(e, "MarkersDraggable", false);
     const bool wheel = Bool(e, "ScrollWheel", true);
     c->setProperty("ScrollWheel", wheel);
     c->setWheelZoom(wheel);
     c->setProperty("ShowBicycling", Bool(e, "ShowBicycling", false));
     c->setProperty("ShowTraffic", Bool(e, "ShowTraffic", false));
-    c->ZoomMap = Int(e, "ZoomMap", 10);
-    c->setZoom(c->ZoomMap);
+    c->setZoomMap(Int(e, "ZoomMap", 10));
     const platform::TLang &lang = ctx.runtime.Lang;
     c->setMarkerAction()->setText(lang.Set_marker);
     c->setMarkerAtAddressAction()->setText(lang.Set_marker_at_address);

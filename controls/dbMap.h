@@ -24,6 +24,9 @@ class TdbMap : public map::MapView, public DataControl
     Q_PROPERTY(bool DisableMenu MEMBER FDisableMenu)
     Q_PROPERTY(bool ManyMarkers MEMBER FManyMarkers)
     Q_PROPERTY(bool MarkersDraggable MEMBER FMarkersDraggable)
+    // A script setting these moves the view at once; reading them gives what the view shows.
+    Q_PROPERTY(int ZoomMap READ zoom WRITE setZoomMap)
+    Q_PROPERTY(int MapType READ mapType WRITE setMapTypeOrdinal)
     Q_PROPERTY(QString dbOnMapClick MEMBER FOnMapClick)
     Q_PROPERTY(QString dbOnMapDblClick MEMBER FOnMapDblClick)
     Q_PROPERTY(QString dbOnMapMouseEnter MEMBER FOnMapMouseEnter)
@@ -94,6 +97,9 @@ public:
     double DefaultLongitude = 0;
     int ZoomMap = 10;
     int MapType = 0;
+    void setZoomMap(int zoom);
+    // An ordinal outside TMapType shows the default map.
+    void setMapTypeOrdinal(int type);
     int Language = 0;
 
     // Tags of markers: set by the user and not stored yet; the record's own marker.

@@ -406,6 +406,13 @@ QImage ImageListPicture(QObject *imageList, int index)
     return list ? list->images.value(index) : QImage();
 }
 
+QObject *NewBitmap(const QImage &image)
+{
+    auto *bitmap = new BitmapObject;
+    bitmap->image = image.convertToFormat(QImage::Format_ARGB32);
+    return bitmap;
+}
+
 } // namespace script
 
 #include "HostPictures.moc"

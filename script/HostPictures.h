@@ -33,4 +33,7 @@ QObject *NewCanvas(QObject *parent, CanvasSurface surface);
 // The picture at index of a TImageList; null when there is none.
 QImage ImageListPicture(QObject *imageList, int index);
 
+// A new TBitmap holding image, with no owner: the caller hands it to the script or deletes it.
+QObject *NewBitmap(const QImage &image);
+
 } // namespace script

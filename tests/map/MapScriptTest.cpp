@@ -8,6 +8,7 @@
 #include "script/ScriptHost.h"
 #include "ui/UiServices.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -110,4 +111,48 @@ TEST(MapScript, EventsReachTheScriptWithTheirArgumentsAndTheScriptWorksTheMap)
     EXPECT_EQ(log.toString(), "zoom 5;click 1.5 2.25 30 40 right;error 5;dragged Depot 0 10;"
                               "centre 10 20;xy 200 150;km 111;no location;deleted 0;")
         << ui.texts().join(" | ").toStdString();
+}
+
+TEST(MapScript, ScriptsWorkTheMarkersBoundsAndPicturesTheMapHandsOut)
+{
+    QTemporaryDir dir;
+    testsupport::writeFile(
+        dir.path(), "Script/script.pas",
+        testsupport::readFile(testsupport::fixturesFolder() + "/map/objects.pas"));
+    QImage photo(12, 8, QImage::Format_RGB32);
+    photo.fill(Qt::green);
+    const QString picture = dir.filePath("photo.png");
+    ASSERT_TRUE(photo.save(picture));
+    platform::RecordingUiServices ui;
+    platform::Runtime rt;
+    rt.setUi(&ui);
+    rt.paths.ProjectFolder = dir.path() + u'/';
+    rt.paths.SettingsFolder = dir.path() + u'/';
+    script::ScriptHost host(rt, nullptr);
+    ASSERT_EQ(host.runUserScript(), platform::ScriptHooks::ScriptRun::Ran)
+        << ui.texts().join(" | ").toStdString();
+
+    const QStringList mapErrors = host.engine()->registrationErrors().filter(
+        QRegularExpression("Marker|Bounds|Location|TdbMap|Geocoding"));
+    EXPECT_TRUE(mapErrors.isEmpty()) << mapErrors.join('\n').toStdString();
+
+    controls::TdbMap map;
+    map.resize(400, 300);
+    map.setZoom(10);
+    QVariantList args{QVariant::fromValue<QObject *>(&map), picture};
+    ASSERT_TRUE(host.call("Work", args)) << ui.texts().join(" | ").toStdString();
+    QVariantList none;
+    QVariant log;
+    ASSERT_TRUE(host.call("GetLog", none, &log));
+    // Two markers two degrees apart (about 280 pixels tall at zoom 7) fit a 300-pixel-high
+    // view with its margin at zoom 6.
+    EXPECT_EQ(log.toString().toStdString(),
+              "count 2;item 1 Depot;zoomed 6;empty 0;view 3 2;shot 400x300;"
+              "image 2;no image;location;range;")
+        << ui.texts().join(" | ").toStdString();
+    EXPECT_EQ(map.zoom(), 3);
+    EXPECT_EQ(map.mapType(), 2);
+    ASSERT_EQ(map.markerCount(), 3);
+    EXPECT_EQ(map.markers()[2].title, "Photo");
+    EXPECT_FALSE(map.markers()[2].image.isNull());
 }
