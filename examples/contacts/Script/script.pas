@@ -30,13 +30,41 @@ begin
   if SQLExecute('SELECT COUNT(*) FROM companies') > 0 then Exit;
   SQLExecute('INSERT INTO countries (name) VALUES (''United Kingdom'')');
   SQLExecute('INSERT INTO countries (name) VALUES (''Germany'')');
-  SQLExecute('INSERT INTO companies (name, city, id_countries, revenue) VALUES (''Babbage & Co'', ''London'', 1, 125000)');
-  SQLExecute('INSERT INTO companies (name, city, id_countries, revenue) VALUES (''Zuse Werke'', ''Berlin'', 2, 98000.5)');
+  SQLExecute('INSERT INTO companies (name, city, id_countries, revenue, latitude, longitude) VALUES (''Babbage & Co'', ''London'', 1, 125000, 51.507400, -0.127800)');
+  SQLExecute('INSERT INTO companies (name, city, id_countries, revenue, latitude, longitude) VALUES (''Zuse Werke'', ''Berlin'', 2, 98000.5, 52.520000, 13.405000)');
   SQLExecute('INSERT INTO people (lastname, firstname, email, phone, id_companies, active, status) VALUES (''Babbage'', ''Charles'', ''charles@example.org'', ''+44 020 7946 0001'', 1, 1, ''new'')');
   SQLExecute('INSERT INTO people (lastname, firstname, email, phone, id_companies, active, status) VALUES (''Somerville'', ''Mary'', ''mary@example.org'', ''+44 020 7946 0002'', 1, 1, ''new'')');
   SQLExecute('INSERT INTO people (lastname, firstname, email, phone, id_companies, active, status) VALUES (''Zuse'', ''Konrad'', ''konrad@example.org'', ''+49 030 1234 5678'', 2, 0, ''new'')');
   UpdateDatabase('');
   frmContacts.gridPeople.dbUpdate;
+end;
+
+// Before a company is chosen the map shows where all of them are.
+procedure CompanyShown(Sender: TObject; Action: string);
+var
+  Rows: TDataSet;
+  Map: TdbMap;
+  Marker: TMarker;
+begin
+  Map := frmCompany.mapCompany;
+  while Map.Markers.Count > 0 do
+    Map.DeleteMapMarker(0);
+  SQLQuery('SELECT name, latitude, longitude FROM companies ' +
+    'WHERE latitude IS NOT NULL AND longitude IS NOT NULL ORDER BY name', Rows);
+  while not Rows.Eof do
+  begin
+    Marker := Map.Markers.Add(Rows.FieldByName('latitude').AsFloat,
+      Rows.FieldByName('longitude').AsFloat);
+    Marker.Title := Rows.FieldByName('name').AsString;
+    Rows.Next;
+  end;
+  Rows.Free;
+  // The zoom buttons sit on the left of the small map: the markers move clear of them.
+  if Map.Markers.Count > 1 then
+  begin
+    Map.MapZoomTo(Map.Markers.Bounds);
+    Map.MapPanBy(-20, 0);
+  end;
 end;
 
 procedure ContactsShown(Sender: TObject; Action: string);
@@ -61,4 +89,5 @@ begin
   SelfTestDone := False;
   frmContacts.dbOnShow := 'ContactsShown';
   frmPerson.dbOnShow := 'PersonShown';
+  frmCompany.dbOnShow := 'CompanyShown';
 end.
