@@ -36,13 +36,6 @@ reports::PrintOptions capturePrintOptions(const platform::Runtime &rt)
     return captured;
 }
 
-// Reports of tests that do not hand over their runtime yet.
-QString &lastFileOfAnyRuntime()
-{
-    static QString file;
-    return file;
-}
-
 // Reads the query's rows into the report's data set "Report".
 bool openData(platform::Runtime &rt, const QString &sql, project::TAForm &form,
               controls::TdbButton &button, reports::ReportData &data)
@@ -66,7 +59,6 @@ bool produce(platform::Runtime &rt, controls::TdbButton &button, project::TAForm
              const reports::PrintOptions &captured)
 {
     rt.reports.LastOutputFile.clear();
-    lastFileOfAnyRuntime().clear();
     if (button.FReportFile.isEmpty()) {
         if (rt.flags.Unattended) {
             rt.ui().messageBox(&form,
@@ -78,11 +70,9 @@ bool produce(platform::Runtime &rt, controls::TdbButton &button, project::TAForm
             return true;
         }
         // Without a template the designer opens on a new report over the same data.
-        reports::DesignerRequest request;
-        request.openFolder = request.saveFolder = rt.paths.ProjectFolder + QStringLiteral("Report");
+        reports::DesignerRequest request = ReportDesignerRequest(rt);
         request.data = data;
         request.variables = variables;
-        request.services = &ReportServicesOf(rt);
         reports::openReportDesigner(rt, request, &form);
         return true;
     }
@@ -105,7 +95,7 @@ bool produce(platform::Runtime &rt, controls::TdbButton &button, project::TAForm
     output.produce(request, options);
     rt.reports.Printer = options.printer;
     rt.reports.Copies = options.copies;
-    rt.reports.LastOutputFile = lastFileOfAnyRuntime() = output.writtenFile();
+    rt.reports.LastOutputFile = output.writtenFile();
     return true;
 }
 
@@ -121,9 +111,12 @@ reports::RuntimeReportServices &ReportServicesOf(platform::Runtime &rt)
     return *s;
 }
 
-QString LastReportFile()
+reports::DesignerRequest ReportDesignerRequest(platform::Runtime &rt)
 {
-    return lastFileOfAnyRuntime();
+    reports::DesignerRequest request;
+    request.openFolder = request.saveFolder = rt.paths.ProjectFolder + QStringLiteral("Report");
+    request.services = &ReportServicesOf(rt);
+    return request;
 }
 
 QString ReportStatement(platform::Runtime &rt, controls::TdbButton &button, project::TAForm &form)

@@ -21,7 +21,8 @@ class TdbButton;
 namespace reports
 {
 class RuntimeReportServices;
-}
+struct DesignerRequest;
+} // namespace reports
 
 namespace actions
 {
@@ -40,8 +41,8 @@ QString ReportStatement(platform::Runtime &runtime, controls::TdbButton &button,
 // The services reports use (SQLExecute, the print hook); the script host sets the hook.
 reports::RuntimeReportServices &ReportServicesOf(platform::Runtime &runtime);
 
-// The file the last report export or headless run wrote, of whichever runtime; empty when
-// none. The runtime keeps its own (Runtime::reports.LastOutputFile): callers move there.
-QString LastReportFile();
+// A designer request as every opening of the designer starts it: the project's Report folder
+// for opening and saving, and the program's report services.
+reports::DesignerRequest ReportDesignerRequest(platform::Runtime &runtime);
 
 } // namespace actions

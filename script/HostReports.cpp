@@ -11,6 +11,7 @@
 #include "reports/ReportFunctions.h"
 #include "reports/ReportOutput.h"
 #include "reports/Template.h"
+#include "reports/designer/ReportDesigner.h"
 #include "reports/export/ReportExports.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
@@ -246,11 +247,14 @@ QStringList registerReportLibrary(ScriptHost &host)
             {"DesignReport",
              [&host](Call &c) {
                  ScriptReport *report = selfAs<ScriptReport>(c, "a report");
-                 if (!designerHook()) {
-                     showError(host, QStringLiteral("The report designer is not available."));
+                 if (designerHook()) {
+                     designerHook()(report->templatePath, report->data(), host.mainForm());
                      return;
                  }
-                 designerHook()(report->templatePath, report->data(), host.mainForm());
+                 reports::DesignerRequest request = actions::ReportDesignerRequest(host.runtime());
+                 request.templatePath = report->templatePath;
+                 request.data = report->data();
+                 reports::openReportDesigner(host.runtime(), request, host.mainForm());
              }},
         },
         &ScriptReport::staticMetaObject);

@@ -27,8 +27,8 @@ class ScriptHost;
 QStringList registerReportLibrary(ScriptHost &host);
 
 // Opens the report designer for a script's report: the template (empty: a new one) and the
-// rows of its first data set (may be null). The part of the program that has the designer
-// installs it; until then DesignReport says that there is none.
+// rows of its first data set (may be null). Without one installed, DesignReport opens the
+// program's designer; tests install their own.
 using ScriptReportDesigner = std::function<void(const QString &templatePath,
                                                 const reports::ReportData *data, QWidget *parent)>;
 void setScriptReportDesigner(ScriptReportDesigner designer);

@@ -1,28 +1,28 @@
 #include "shell/MainForm.h"
 
+#include "actions/ButtonActions.h"
+#include "actions/FillDictionaries.h"
+#include "actions/ReportActions.h"
+#include "controls/ControlBuilder.h"
+#include "controls/PictureView.h"
+#include "controls/dbButton.h"
+#include "controls/dbImage.h"
+#include "db/MysqlDatabase.h"
+#include "project/FormsLoader.h"
+#include "records/TableDefinitions.h"
+#include "reports/ReportFunctions.h"
+#include "reports/designer/ReportDesigner.h"
+#include "runtime/Runtime.h"
 #include "script/Archive.h"
 #include "script/DesignerLink.h"
 #include "script/EventRouting.h"
 #include "script/ScriptHost.h"
 #include "shell/Bootstrap.h"
-#include "actions/ButtonActions.h"
-#include "actions/FillDictionaries.h"
-#include "actions/ReportActions.h"
-#include "reports/ReportFunctions.h"
-#include "reports/designer/ReportDesigner.h"
-#include "controls/dbButton.h"
-#include "controls/ControlBuilder.h"
-#include "project/FormsLoader.h"
 #include "shell/Lang.h"
 #include "shell/MySqlLoginDialog.h"
 #include "shell/OptionsDialog.h"
 #include "shell/Settings.h"
 #include "shell/SmallWindows.h"
-#include "records/TableDefinitions.h"
-#include "db/MysqlDatabase.h"
-#include "runtime/Runtime.h"
-#include "controls/PictureView.h"
-#include "controls/dbImage.h"
 #include "store/IniFile.h"
 #include "ui/UiServices.h"
 
@@ -31,11 +31,13 @@
 #include <QFileInfo>
 #include <QMenuBar>
 
-namespace shell {
+namespace shell
+{
 
 using platform::Runtime;
 
-namespace {
+namespace
+{
 void logConnected(const Runtime &rt)
 {
     rt.log(QStringLiteral("DbConnected: ") +
@@ -47,10 +49,13 @@ TfrmMainOrvane::TfrmMainOrvane(Runtime &runtime) : project::TAForm(runtime)
 {
     setObjectName(QStringLiteral("frmMainOrvane"));
     runtime.addForm(this);
-    runtime.fillDictionaries = [&runtime](const QString &table) { actions::FillDictionaries(runtime, table); };
+    runtime.fillDictionaries = [&runtime](const QString &table) {
+        actions::FillDictionaries(runtime, table);
+    };
     buildMenu();
     // Only an exact "/debug" in first place starts the link to the designer.
-    m_designerLink = !runtime.paths.Arguments.isEmpty() && runtime.paths.Arguments.first() == u"/debug";
+    m_designerLink =
+        !runtime.paths.Arguments.isEmpty() && runtime.paths.Arguments.first() == u"/debug";
     if (m_designerLink) {
         m_link = std::make_unique<script::DesignerLink>(QStringLiteral("CP1252"));
         m_link->open();
@@ -134,8 +139,8 @@ StartupResult TfrmMainOrvane::Init()
 
     QString error;
     controls::ControlBuilder builder(rt, this);
-    if (!project::LoadForms(rt, *this, rt.paths.ProjectFolder + QStringLiteral("forms.xml"), builder,
-                            &error)) {
+    if (!project::LoadForms(rt, *this, rt.paths.ProjectFolder + QStringLiteral("forms.xml"),
+                            builder, &error)) {
         rt.ui().messageBox(nullptr, error, rt.Lang.Error, platform::MessageIcon::Error);
         result.fatal = true;
         result.error = error;
@@ -256,11 +261,7 @@ void TfrmMainOrvane::OpenReportDesigner()
 {
     // The menu's report has no rows of its own: the data set "Report" is empty here, and its
     // fields come from the expressions of the template opened.
-    reports::DesignerRequest request;
-    request.openFolder = request.saveFolder =
-        runtime().paths.ProjectFolder + QStringLiteral("Report");
-    request.services = &actions::ReportServicesOf(runtime());
-    reports::openReportDesigner(runtime(), request, this);
+    reports::openReportDesigner(runtime(), actions::ReportDesignerRequest(runtime()), this);
 }
 
 void TfrmMainOrvane::closeEvent(QCloseEvent *event)

@@ -69,7 +69,7 @@ TEST_P(ReportExportButton, EachExportValueWritesItsFormatAndOpensIt)
             ui.fileAnswers = {chosen}; // the picture export's own dialog
         const qsizetype openedBefore = ui.openedFiles.size();
         ASSERT_TRUE(actions::OnButtonClick(rt, *button)) << ui.texts().join(" | ").toStdString();
-        const QString file = actions::LastReportFile();
+        const QString file = rt.reports.LastOutputFile;
         ASSERT_TRUE(file.endsWith(c.extension))
             << file.toStdString() << " " << ui.texts().join(" | ").toStdString();
         if (c.opened) {
@@ -108,7 +108,7 @@ TEST_P(ReportExportButton, PictureFileInAFolderThatIsNotThereIsNamed)
     const QString chosen = m_dir.path() + "/absent/pages.tif";
     ui.fileAnswers = {chosen};
     EXPECT_TRUE(actions::OnButtonClick(rt, *button));
-    EXPECT_TRUE(actions::LastReportFile().isEmpty());
+    EXPECT_TRUE(rt.reports.LastOutputFile.isEmpty());
     ASSERT_FALSE(ui.messages.isEmpty());
     EXPECT_TRUE(ui.messages.last().text.contains(QDir::toNativeSeparators(chosen)))
         << ui.messages.last().text.toStdString();
@@ -116,7 +116,7 @@ TEST_P(ReportExportButton, PictureFileInAFolderThatIsNotThereIsNamed)
     // Cancelling the dialog writes nothing and says nothing.
     const qsizetype shown = ui.messages.size();
     EXPECT_TRUE(actions::OnButtonClick(rt, *button));
-    EXPECT_TRUE(actions::LastReportFile().isEmpty());
+    EXPECT_TRUE(rt.reports.LastOutputFile.isEmpty());
     EXPECT_EQ(ui.messages.size(), shown);
 }
 
