@@ -37,6 +37,7 @@ begin
   SQLExecute('INSERT INTO people (lastname, firstname, email, phone, id_companies, active, status) VALUES (''Zuse'', ''Konrad'', ''konrad@example.org'', ''+49 030 1234 5678'', 2, 0, ''new'')');
   UpdateDatabase('');
   frmContacts.gridPeople.dbUpdate;
+  frmCompany.gridCompanies.dbUpdate;
 end;
 
 // Before a company is chosen the map shows where all of them are.
