@@ -220,21 +220,13 @@ bool ReportOutput::exportTo(const PreparedReport &report, OpenIn kind)
     settings.separateFiles = kind == OpenIn::Jpeg;
     const bool asked = pictures && !m_runtime.flags.Unattended;
     if (asked) {
-        platform::PictureExportChoice choice;
-        choice.file = QDir::homePath() + QLatin1Char('/') +
-                      QFileInfo(report.name).completeBaseName() + extension;
-        choice.separateFiles = settings.separateFiles;
-        if (!m_runtime.ui().pictureExportSettings(
-                m_parent, QStringLiteral("Export"),
-                kind == OpenIn::Jpeg ? QStringLiteral("JPEG files (*.jpg)|*.jpg")
-                                     : QStringLiteral("TIFF files (*.tif)|*.tif"),
-                choice))
+        path = QDir::homePath() + QLatin1Char('/') + QFileInfo(report.name).completeBaseName() +
+               extension;
+        if (!askPictureExport(m_runtime.ui(), m_parent,
+                              kind == OpenIn::Jpeg ? QStringLiteral("JPEG files (*.jpg)|*.jpg")
+                                                   : QStringLiteral("TIFF files (*.tif)|*.tif"),
+                              path, settings))
             return false;
-        path = choice.file;
-        settings.dpi = choice.dpi;
-        settings.quality = choice.quality;
-        settings.separateFiles = choice.separateFiles;
-        settings.monochrome = choice.monochrome;
     } else {
         const QString temp = newTemporaryFile(&error);
         if (temp.isEmpty())

@@ -153,19 +153,8 @@ bool exportWith(ScriptHost &host, ScriptReport &report, ScriptExportFilter &filt
     if (path.isEmpty() && filter.showDialog) {
         const QString filter = QStringLiteral("*%1|*%1").arg(extension);
         if (pictures) {
-            platform::PictureExportChoice choice;
-            choice.dpi = settings.dpi;
-            choice.quality = settings.quality;
-            choice.separateFiles = settings.separateFiles;
-            choice.monochrome = settings.monochrome;
-            if (!rt.ui().pictureExportSettings(host.mainForm(), QStringLiteral("Export"), filter,
-                                               choice))
+            if (!reports::askPictureExport(rt.ui(), host.mainForm(), filter, path, settings))
                 return false;
-            path = choice.file;
-            settings.dpi = choice.dpi;
-            settings.quality = choice.quality;
-            settings.separateFiles = choice.separateFiles;
-            settings.monochrome = choice.monochrome;
         } else {
             path = rt.ui().saveFileName(host.mainForm(), QStringLiteral("Export"),
                                         rt.paths.ProjectFolder, filter);

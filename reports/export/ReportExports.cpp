@@ -1,9 +1,29 @@
 #include "reports/export/ReportExports.h"
 
 #include "reports/PdfExport.h"
+#include "ui/UiServices.h"
 
 namespace reports
 {
+
+bool askPictureExport(platform::UiServices &ui, QWidget *parent, const QString &filter,
+                      QString &path, PictureSettings &settings)
+{
+    platform::PictureExportChoice choice;
+    choice.file = path;
+    choice.dpi = settings.dpi;
+    choice.quality = settings.quality;
+    choice.separateFiles = settings.separateFiles;
+    choice.monochrome = settings.monochrome;
+    if (!ui.pictureExportSettings(parent, QStringLiteral("Export"), filter, choice))
+        return false;
+    path = choice.file;
+    settings.dpi = choice.dpi;
+    settings.quality = choice.quality;
+    settings.separateFiles = choice.separateFiles;
+    settings.monochrome = choice.monochrome;
+    return true;
+}
 
 QString exportExtension(OpenIn kind)
 {

@@ -9,6 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+namespace platform
+{
+class UiServices;
+}
+
 namespace reports
 {
 
@@ -27,6 +33,11 @@ struct PictureSettings {
     bool separateFiles = true; // one file per page; false: a TIFF holds all pages
     bool monochrome = false;
 };
+
+// Asks for the picture file (starting at path) and its settings in the export dialog; false
+// when the user cancels. The answers replace path and settings.
+bool askPictureExport(platform::UiServices &ui, QWidget *parent, const QString &filter,
+                      QString &path, PictureSettings &settings);
 
 // Pictures of the pages: path for the first, then path with _2, _3... before the extension
 // (or one multi-page TIFF file). The names written are added to written.
