@@ -178,7 +178,8 @@ QFont fontOf(const TemplateNode &n, QColor *color)
         px = std::abs(n.number(QStringLiteral("Font.Height"), -13));
     else if (n.has(QStringLiteral("Font.Size")))
         px = std::abs(n.number(QStringLiteral("Font.Size"), 10)) * 96.0 / 72.0;
-    font.setPixelSize(std::clamp(int(px + 0.5), 1, 1000));
+    // Clamped as a double: a damaged template may give any size, even one no int holds.
+    font.setPixelSize(std::isfinite(px) ? int(std::clamp(px + 0.5, 1.0, 1000.0)) : 13);
     const int style = n.integer(QStringLiteral("Font.Style"), 0);
     font.setBold(style & 1);
     font.setItalic(style & 2);

@@ -69,7 +69,7 @@ int TemplateNode::integer(const QString &name, int fallback) const
     if (!has(name))
         return fallback;
     const double v = number(name, fallback);
-    if (v > 2147483647.0 || v < -2147483648.0)
+    if (!std::isfinite(v) || v > 2147483647.0 || v < -2147483648.0)
         return fallback;
     return int(v);
 }
