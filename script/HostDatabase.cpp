@@ -386,7 +386,7 @@ QStringList registerDatabaseLibrary(ScriptHost &host)
     registerDataSetClasses(e);
     platform::Runtime &rt = host.runtime();
     // Result sets that scripts hold are freed with the main form at the latest.
-    QObject *keeper = host.mainForm();
+    QObject *keeper = host.objectKeeper();
 
     const std::vector<FunctionHandler> functions = {
         {"SQLExecute",
@@ -461,15 +461,17 @@ QStringList registerDatabaseLibrary(ScriptHost &host)
              file.write(xmlOfDataSet(*ds).toUtf8());
              c.setBoolResult(true);
          }},
-        // The script owns the transaction object; nil when the transaction did not begin
-        // (one is already open).
+        // The transaction object lives until the commit ends it (or the host ends); nil when
+        // the transaction did not begin (one is already open).
         {"BeginSQLiteTransaction",
-         [&rt](Call &c) {
+         [&rt, keeper](Call &c) {
              if (!rt.sqlite().exec(QStringLiteral("BEGIN TRANSACTION"))) {
                  c.setObjectResult(nullptr);
                  return;
              }
-             c.setCreated(new TransactionObject, true);
+             auto *transaction = new TransactionObject;
+             transaction->setParent(keeper);
+             c.setObjectResult(transaction);
          }},
         {"CommitSQLiteTransaction",
          [&rt](Call &c) {

@@ -60,6 +60,9 @@ public:
     pascal::Engine *engine() const { return m_engine.get(); }
     platform::Runtime &runtime() const { return m_runtime; }
     QWidget *mainForm() const { return m_mainForm; }
+    // Keeps objects that host functions hand to the script and the script may never free
+    // (result sets, transactions): the main form, or the host itself when there is none.
+    QObject *objectKeeper() { return m_mainForm ? static_cast<QObject *>(m_mainForm) : &m_keeper; }
     LibraryContext &context() { return m_context; }
 
     // Shows a script run-time error the way uncaught errors are shown.
@@ -70,6 +73,7 @@ private:
 
     platform::Runtime &m_runtime;
     QPointer<QWidget> m_mainForm;
+    QObject m_keeper; // outlives the engine, which may still point at what it keeps
     std::unique_ptr<pascal::Engine> m_engine;
     LibraryContext m_context;
     DesignerLink *m_designerLink = nullptr;
