@@ -1,7 +1,7 @@
 // A list report over 10,000 rows prepared and written to PDF, against wkhtmltopdf printing
 // the same rows as an HTML table, both measured in the same run; also the time until the
 // first page is ready and the peak memory of the report.
-#include "db/SqliteDatabase.h"
+#include "ListReport.h"
 #include "reports/PdfExport.h"
 #include "reports/ReportEngine.h"
 #include "reports/Template.h"
@@ -24,43 +24,27 @@ int main(int argc, char **argv)
     const int rows = argc > 1 ? atoi(argv[1]) : 10000;
     QTemporaryDir dir;
     platform::SqliteDatabase db;
-    db.setDatabaseFile(dir.path() + "/bench.db");
-    if (!db.open() || !db.exec("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, "
-                               "amount REAL)"))
+    if (!benchreports::createCustomers(db, dir.path() + "/bench.db", rows))
         return 1;
-    db.exec("BEGIN");
     QString html = "<html><head><meta charset='utf-8'><style>body{font-family:Arial;font-size:"
                    "10pt} td{padding:2px}</style></head><body><table width='100%'>";
-    for (int i = 1; i <= rows; ++i) {
-        const QString name = QStringLiteral("Customer number %1 of the list").arg(i);
-        const double amount = i * 3.25;
-        db.exec(QStringLiteral("INSERT INTO customers VALUES (%1, '%2', %3)")
-                    .arg(i)
-                    .arg(name)
-                    .arg(amount));
+    for (int i = 1; i <= rows; ++i)
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td align='right'>%3</td></tr>")
                     .arg(i)
-                    .arg(name)
-                    .arg(amount, 0, 'f', 2);
-    }
-    db.exec("COMMIT");
+                    .arg(benchreports::customerName(i))
+                    .arg(benchreports::customerAmount(i), 0, 'f', 2);
     html += "</table></body></html>";
 
-    const QString templatePath = QStringLiteral(QUORLIN_BENCH_DIR "/list.fr3");
     QElapsedTimer timer;
     timer.start();
     reports::Template t;
     reports::ReportModel model;
+    reports::ReportData data;
     QString error;
-    if (!reports::loadTemplateFile(templatePath, t, &error) ||
-        !reports::buildReportModel(t, model, &error)) {
+    if (!benchreports::loadListReport(db, t, model, data, &error)) {
         fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    auto rs = db.query("SELECT id, name, amount FROM customers ORDER BY id");
-    reports::ReportData data;
-    if (!rs || !reports::ReportData::fromResultSet(*rs, data, &error))
-        return 1;
     reports::ReportEngine engine(model, &data);
     qint64 firstPage = -1;
     engine.pageFinished = [&](const reports::PreparedReport &, int page) {

@@ -2,7 +2,7 @@
 // copied into a workbook, against the time it takes to write the same report as PDF in the
 // same run.
 //   export_bench [rows] [grid rows]
-#include "db/SqliteDatabase.h"
+#include "ListReport.h"
 #include "reports/PdfExport.h"
 #include "reports/ReportEngine.h"
 #include "reports/Template.h"
@@ -42,29 +42,16 @@ int main(int argc, char **argv)
     const int gridRows = argc > 2 ? atoi(argv[2]) : 100000;
     QTemporaryDir dir;
     platform::SqliteDatabase db;
-    db.setDatabaseFile(dir.path() + "/bench.db");
-    if (!db.open() ||
-        !db.exec("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, amount REAL)"))
+    if (!benchreports::createCustomers(db, dir.path() + "/bench.db", rows))
         return 1;
-    db.exec("BEGIN");
-    for (int i = 1; i <= rows; ++i)
-        db.exec(QStringLiteral("INSERT INTO customers VALUES (%1, 'Customer number %1 of the "
-                               "list', %2)")
-                    .arg(i)
-                    .arg(i * 3.25));
-    db.exec("COMMIT");
     reports::Template t;
     reports::ReportModel model;
+    reports::ReportData data;
     QString error;
-    if (!reports::loadTemplateFile(QStringLiteral(QUORLIN_BENCH_DIR "/list.fr3"), t, &error) ||
-        !reports::buildReportModel(t, model, &error)) {
+    if (!benchreports::loadListReport(db, t, model, data, &error)) {
         fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    auto rs = db.query("SELECT id, name, amount FROM customers ORDER BY id");
-    reports::ReportData data;
-    if (!rs || !reports::ReportData::fromResultSet(*rs, data, &error))
-        return 1;
     reports::ReportEngine engine(model, &data);
     reports::PreparedReport prepared;
     if (!engine.prepare(prepared, &error)) {
