@@ -146,10 +146,7 @@ void setFontStyleBits(QFont &f, qint64 bits)
 
 QWidget *widgetSelf(Call &c)
 {
-    auto *w = qobject_cast<QWidget *>(c.self());
-    if (!w)
-        c.raise(QStringLiteral("The object is not a control"));
-    return w;
+    return selfAs<QWidget>(c, "a control");
 }
 
 // Where the children of a container go: the client area of a project form.

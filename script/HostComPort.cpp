@@ -58,10 +58,7 @@ public:
 
 ComPortObject *portSelf(Call &c)
 {
-    auto *p = qobject_cast<ComPortObject *>(c.self());
-    if (!p)
-        c.raise(QStringLiteral("The object is not a serial port"));
-    return p;
+    return selfAs<ComPortObject>(c, "a serial port");
 }
 
 } // namespace

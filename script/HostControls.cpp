@@ -42,15 +42,6 @@ namespace
 
 using pascal::Call;
 
-template <typename T> T *self(Call &c)
-{
-    auto *object = qobject_cast<T *>(c.self());
-    if (!object)
-        c.raise(QStringLiteral("The object is not a %1")
-                    .arg(QLatin1String(T::staticMetaObject.className())));
-    return object;
-}
-
 // The clipboard and selection members shared by the single-line edits.
 std::vector<MemberHandler> lineEditMembers()
 {

@@ -63,10 +63,7 @@ public:
 
 MyConnectionObject *connectionSelf(Call &c)
 {
-    auto *m = qobject_cast<MyConnectionObject *>(c.self());
-    if (!m)
-        c.raise(QStringLiteral("The object is not a MySQL connection"));
-    return m;
+    return selfAs<MyConnectionObject>(c, "a MySQL connection");
 }
 
 QuerySettings *querySelf(Call &c)
@@ -213,18 +210,12 @@ public:
 
 ParamObject *paramSelf(Call &c)
 {
-    auto *p = qobject_cast<ParamObject *>(c.self());
-    if (!p)
-        c.raise(QStringLiteral("The object is not a parameter"));
-    return p;
+    return selfAs<ParamObject>(c, "a parameter");
 }
 
 ParamsObject *paramsSelf(Call &c)
 {
-    auto *p = qobject_cast<ParamsObject *>(c.self());
-    if (!p)
-        c.raise(QStringLiteral("The object is not a parameter list"));
-    return p;
+    return selfAs<ParamsObject>(c, "a parameter list");
 }
 
 // A parameter's value, read and written through one of its As... properties.

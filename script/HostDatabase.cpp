@@ -120,18 +120,12 @@ bool readAll(platform::ResultSet &r, DataSetObject &ds, QString &error)
 
 DataSetObject *dataSetSelf(Call &c)
 {
-    auto *ds = qobject_cast<DataSetObject *>(c.self());
-    if (!ds)
-        c.raise(QStringLiteral("The object is not a result set"));
-    return ds;
+    return selfAs<DataSetObject>(c, "a result set");
 }
 
 FieldObject *fieldSelf(Call &c)
 {
-    auto *f = qobject_cast<FieldObject *>(c.self());
-    if (!f)
-        c.raise(QStringLiteral("The object is not a field"));
-    return f;
+    return selfAs<FieldObject>(c, "a field");
 }
 
 FieldObject *fieldByName(Call &c, DataSetObject *ds, const QString &name)

@@ -86,15 +86,6 @@ template <typename T> T *partOf(Grid *grid, int column, int row)
     return part;
 }
 
-template <typename T> T *self(Call &c)
-{
-    auto *object = qobject_cast<T *>(c.self());
-    if (!object)
-        c.raise(QStringLiteral("The object is not a %1")
-                    .arg(QLatin1String(T::staticMetaObject.className())));
-    return object;
-}
-
 void checkRow(Call &c, Grid *g, qint64 row)
 {
     if (row < 0 || row >= g->RowCount())

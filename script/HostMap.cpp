@@ -24,10 +24,7 @@ using Map = controls::TdbMap;
 
 Map *map(Call &c)
 {
-    auto *m = qobject_cast<Map *>(c.self());
-    if (!m)
-        c.raise(QStringLiteral("The object is not a TdbMap"));
-    return m;
+    return selfAs<Map>(c, "a TdbMap");
 }
 
 int index(Call &c, int i)
@@ -78,14 +75,6 @@ class GeocodingObject : public QObject
 public:
     using QObject::QObject;
 };
-
-template <typename T> T *selfAs(Call &c, const char *what)
-{
-    auto *object = qobject_cast<T *>(c.self());
-    if (!object)
-        c.raise(QStringLiteral("The object is not %1").arg(QLatin1String(what)));
-    return object;
-}
 
 template <typename T> T *childOf(Map *m, const QString &name, auto make)
 {

@@ -117,10 +117,7 @@ private:
 
 MediaPlayerObject *player(Call &c)
 {
-    auto *p = qobject_cast<MediaPlayerObject *>(c.self());
-    if (!p)
-        c.raise(QStringLiteral("The object is not a media player"));
-    return p;
+    return selfAs<MediaPlayerObject>(c, "a media player");
 }
 
 } // namespace

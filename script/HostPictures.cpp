@@ -119,14 +119,6 @@ QObject *NewCanvas(QObject *parent, CanvasSurface surface)
 namespace
 {
 
-template <typename T> T *selfAs(Call &c, const char *what)
-{
-    auto *o = qobject_cast<T *>(c.self());
-    if (!o)
-        c.raise(QStringLiteral("The object is not %1").arg(QLatin1String(what)));
-    return o;
-}
-
 BitmapObject *bitmapSelf(Call &c)
 {
     return selfAs<BitmapObject>(c, "a bitmap");

@@ -98,10 +98,7 @@ public:
 
 PrinterObject *printerSelf(Call &c)
 {
-    auto *p = qobject_cast<PrinterObject *>(c.self());
-    if (!p)
-        c.raise(QStringLiteral("The object is not a printer"));
-    return p;
+    return selfAs<PrinterObject>(c, "a printer");
 }
 
 const QString printerError = QStringLiteral("EPrinter");

@@ -88,10 +88,7 @@ bool keyExists(const platform::RegistryStore &store, const QString &section)
 
 RegistryObject *registrySelf(Call &c)
 {
-    auto *r = qobject_cast<RegistryObject *>(c.self());
-    if (!r)
-        c.raise(QStringLiteral("The object is not a registry"));
-    return r;
+    return selfAs<RegistryObject>(c, "a registry");
 }
 
 // The stored text of a value for a typed reader; an absent value is an error.

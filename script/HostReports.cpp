@@ -91,14 +91,6 @@ public:
     reports::PictureSettings pictures;
 };
 
-template <class T> T *selfAs(Call &c, const char *what)
-{
-    auto *object = qobject_cast<T *>(c.self());
-    if (!object)
-        c.raise(QStringLiteral("The object is not %1").arg(QLatin1String(what)));
-    return object;
-}
-
 bool showError(ScriptHost &host, const QString &message)
 {
     platform::Runtime &rt = host.runtime();

@@ -73,18 +73,12 @@ NodesObject *nodesOf(QTreeWidget *tree)
 
 QTreeWidget *treeSelf(Call &c)
 {
-    auto *t = qobject_cast<QTreeWidget *>(c.self());
-    if (!t)
-        c.raise(QStringLiteral("The object is not a tree view"));
-    return t;
+    return selfAs<QTreeWidget>(c, "a tree view");
 }
 
 NodeObject *nodeSelf(Call &c)
 {
-    auto *n = qobject_cast<NodeObject *>(c.self());
-    if (!n)
-        c.raise(QStringLiteral("The object is not a tree node"));
-    return n;
+    return selfAs<NodeObject>(c, "a tree node");
 }
 
 NodesObject *owningNodes(NodeObject *node)

@@ -6,6 +6,7 @@
 
 #include <pascal/engine.h>
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,26 @@ class QMetaObject;
 
 namespace script
 {
+
+// The object a member was called on, as T; a script error ("The object is not " + what) when
+// it is of another class.
+template <typename T> T *selfAs(pascal::Call &c, const char *what)
+{
+    auto *object = qobject_cast<T *>(c.self());
+    if (!object)
+        c.raise(QStringLiteral("The object is not %1").arg(QLatin1String(what)));
+    return object;
+}
+
+// The same, naming the expected class in the error ("The object is not a TdbMemo").
+template <typename T> T *self(pascal::Call &c)
+{
+    auto *object = qobject_cast<T *>(c.self());
+    if (!object)
+        c.raise(QStringLiteral("The object is not a %1")
+                    .arg(QLatin1String(T::staticMetaObject.className())));
+    return object;
+}
 
 struct FunctionHandler {
     const char *name; // the routine's name as the declaration tables spell it
