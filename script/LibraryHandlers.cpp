@@ -104,28 +104,22 @@ QStringList registerFunctions(pascal::Engine &engine, std::span<const FunctionHa
     return errors;
 }
 
-QStringList registerClassMembers(pascal::Engine &engine, const char *className,
-                                 std::span<const MemberHandler> handlers, const QMetaObject *meta)
+namespace
+{
+
+// Offers every handler to the members of the class's declarations; attach takes the ones
+// that match. A handler no declaration takes, and whatever the engine refused on the way, are
+// reported.
+template <typename Handler, typename Attach>
+QStringList attachToClass(pascal::Engine &engine, const LibraryClass &c, const char *className,
+                          std::span<const Handler> handlers, Attach attach)
 {
     QStringList errors;
-    const LibraryClass *c = findTableClass(className);
-    if (!c)
-        return {QStringLiteral("%1: no such class in the declarations").arg(text(className))};
-    pascal::HostClass cls = engine.findClass(text(c->name));
-    if (!cls.isValid() || meta)
-        cls = engine.addClass(text(c->name), text(c->ancestor), meta);
-    if (!cls.isValid())
-        return {QStringLiteral("%1: the engine refused the class").arg(text(className))};
-
     const int before = int(engine.registrationErrors().size());
-    for (const MemberHandler &h : handlers) {
+    for (const Handler &h : handlers) {
         bool found = false;
-        for (const LibraryMember &m : c->members) {
-            if (memberName(m).compare(text(h.name), Qt::CaseInsensitive) != 0)
-                continue;
-            addMember(cls, m, h);
-            found = true;
-        }
+        for (const LibraryMember &m : c.members)
+            found = attach(m, h) || found;
         if (!found)
             errors << QStringLiteral("%1.%2: no declaration").arg(text(className), text(h.name));
     }
@@ -135,6 +129,29 @@ QStringList registerClassMembers(pascal::Engine &engine, const char *className,
     return errors;
 }
 
+} // namespace
+
+QStringList registerClassMembers(pascal::Engine &engine, const char *className,
+                                 std::span<const MemberHandler> handlers, const QMetaObject *meta)
+{
+    const LibraryClass *c = findTableClass(className);
+    if (!c)
+        return {QStringLiteral("%1: no such class in the declarations").arg(text(className))};
+    pascal::HostClass cls = engine.findClass(text(c->name));
+    if (!cls.isValid() || meta)
+        cls = engine.addClass(text(c->name), text(c->ancestor), meta);
+    if (!cls.isValid())
+        return {QStringLiteral("%1: the engine refused the class").arg(text(className))};
+
+    return attachToClass(engine, *c, className, handlers,
+                         [&](const LibraryMember &m, const MemberHandler &h) {
+                             if (memberName(m).compare(text(h.name), Qt::CaseInsensitive) != 0)
+                                 return false;
+                             addMember(cls, m, h);
+                             return true;
+                         });
+}
+
 QStringList registerClassEvents(pascal::Engine &engine, const char *className,
                                 std::span<const EventHandler> handlers)
 {
@@ -142,23 +159,14 @@ QStringList registerClassEvents(pascal::Engine &engine, const char *className,
     pascal::HostClass cls = c ? engine.findClass(text(c->name)) : pascal::HostClass();
     if (!cls.isValid())
         return {QStringLiteral("%1: no such class registered").arg(text(className))};
-    QStringList errors;
-    const int before = int(engine.registrationErrors().size());
-    for (const EventHandler &h : handlers) {
-        bool found = false;
-        for (const LibraryMember &m : c->members)
-            if (m.kind == LibraryMember::Kind::Event &&
-                QString::compare(text(m.text), text(h.name), Qt::CaseInsensitive) == 0) {
-                cls.addEvent(text(m.text), text(m.parameters), h.connect);
-                found = true;
-            }
-        if (!found)
-            errors << QStringLiteral("%1.%2: no declaration").arg(text(className), text(h.name));
-    }
-    const QStringList all = engine.registrationErrors();
-    for (int i = before; i < all.size(); ++i)
-        errors << all[i];
-    return errors;
+    return attachToClass(
+        engine, *c, className, handlers, [&](const LibraryMember &m, const EventHandler &h) {
+            if (m.kind != LibraryMember::Kind::Event ||
+                QString::compare(text(m.text), text(h.name), Qt::CaseInsensitive) != 0)
+                return false;
+            cls.addEvent(text(m.text), text(m.parameters), h.connect);
+            return true;
+        });
 }
 
 void registerLibraryTypes(pascal::Engine &engine)
