@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QClipboard>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -140,6 +142,24 @@ QString QtUiServices::saveFileName(QWidget *parent, const QString &caption, cons
 QString QtUiServices::folderName(QWidget *parent, const QString &caption, const QString &folder)
 {
     return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
+bool QtUiServices::chooseFont(QWidget *parent, const QString &caption, QFont &font)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, parent, caption);
+    if (ok)
+        font = chosen;
+    return ok;
+}
+
+bool QtUiServices::chooseColor(QWidget *parent, const QString &caption, QColor &color)
+{
+    const QColor chosen = QColorDialog::getColor(color, parent, caption);
+    if (!chosen.isValid())
+        return false;
+    color = chosen;
+    return true;
 }
 
 bool QtUiServices::pictureExportSettings(QWidget *parent, const QString &caption,

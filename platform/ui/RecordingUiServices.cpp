@@ -46,6 +46,24 @@ QString RecordingUiServices::saveFileName(QWidget *, const QString &caption,
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
+bool RecordingUiServices::chooseFont(QWidget *, const QString &caption, QFont &font)
+{
+    dialogs << caption + u'|' + font.toString();
+    if (fontAnswers.isEmpty())
+        return false;
+    font = fontAnswers.takeFirst();
+    return true;
+}
+
+bool RecordingUiServices::chooseColor(QWidget *, const QString &caption, QColor &color)
+{
+    dialogs << caption + u'|' + color.name();
+    if (colorAnswers.isEmpty())
+        return false;
+    color = colorAnswers.takeFirst();
+    return true;
+}
+
 QString RecordingUiServices::folderName(QWidget *, const QString &caption, const QString &folder)
 {
     dialogs << caption + u'|' + folder + u'|';

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -69,6 +71,22 @@ public:
         choice.file = saveFileName(parent, caption, choice.file, filter);
         return !choice.file.isEmpty();
     }
+    // The font and colour dialogs: the value comes in as the starting choice and holds the
+    // user's choice when true is returned (false when cancelled or when no one is there).
+    virtual bool chooseFont(QWidget *parent, const QString &caption, QFont &font)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(caption);
+        Q_UNUSED(font);
+        return false;
+    }
+    virtual bool chooseColor(QWidget *parent, const QString &caption, QColor &color)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(caption);
+        Q_UNUSED(color);
+        return false;
+    }
     // Opens a file, folder or address with the desktop's program for it.
     virtual bool shellOpen(const QString &target) = 0;
     // Whether the desktop has a program for files with this extension (".xlsx").
@@ -102,6 +120,8 @@ public:
     QString folderName(QWidget *parent, const QString &caption, const QString &folder) override;
     bool pictureExportSettings(QWidget *parent, const QString &caption, const QString &filter,
                                PictureExportChoice &choice) override;
+    bool chooseFont(QWidget *parent, const QString &caption, QFont &font) override;
+    bool chooseColor(QWidget *parent, const QString &caption, QColor &color) override;
     bool shellOpen(const QString &target) override;
     bool canOpenType(const QString &extension) override;
     QString clipboardText() override;
@@ -141,6 +161,9 @@ public:
     QStringList inputAnswers;
     QStringList fileAnswers;
     QStringList typesWithoutProgram; // extensions canOpenType denies (".xlsx")
+    // Choices of the font and colour dialogs, used in order; when empty they are cancelled.
+    QList<QFont> fontAnswers;
+    QList<QColor> colorAnswers;
     QString applicationTitle = QStringLiteral("Orvane");
 
     int messageBox(QWidget *parent, const QString &text, const QString &caption, MessageIcon icon,
@@ -153,6 +176,9 @@ public:
                          const QString &filter) override;
     // Answered from fileAnswers like the file dialogs.
     QString folderName(QWidget *parent, const QString &caption, const QString &folder) override;
+    // Recorded in `dialogs` as "caption|<the starting font or colour>".
+    bool chooseFont(QWidget *parent, const QString &caption, QFont &font) override;
+    bool chooseColor(QWidget *parent, const QString &caption, QColor &color) override;
     bool shellOpen(const QString &target) override;
     bool canOpenType(const QString &extension) override
     {
