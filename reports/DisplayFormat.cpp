@@ -136,7 +136,41 @@ QString formatNumber(double v, const QString &format)
     return out;
 }
 
+// Dates arrive as date values from MariaDB and as ISO texts from SQLite.
+QDateTime toDateTime(const QVariant &value)
+{
+    QDateTime dt;
+    if (value.typeId() == QMetaType::QDateTime)
+        dt = value.toDateTime();
+    else if (value.typeId() == QMetaType::QDate)
+        dt = QDateTime(value.toDate(), QTime(0, 0));
+    else if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid())
+            dt =
+                QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    }
+    return dt;
+}
+
 } // namespace
+
+QVariant displayedValue(const QVariant &value, DisplayKind kind, const QString &format)
+{
+    if (!value.isValid() || value.isNull() || format.isEmpty())
+        return QVariant();
+    if (kind == DisplayKind::Numeric) {
+        double v;
+        if (toNumber(value, &v) && std::isfinite(v))
+            return v;
+    } else if (kind == DisplayKind::DateTime) {
+        const QDateTime dt = toDateTime(value);
+        if (dt.isValid())
+            return dt;
+    }
+    return QVariant();
+}
 
 QString formatDisplayValue(const QVariant &value, DisplayKind kind, const QString &format)
 {
@@ -150,18 +184,7 @@ QString formatDisplayValue(const QVariant &value, DisplayKind kind, const QStrin
         return formatNumber(v, format);
     }
     case DisplayKind::DateTime: {
-        QDateTime dt;
-        if (value.typeId() == QMetaType::QDateTime)
-            dt = value.toDateTime();
-        else if (value.typeId() == QMetaType::QDate)
-            dt = QDateTime(value.toDate(), QTime(0, 0));
-        else if (value.typeId() == QMetaType::QString) {
-            const QString t = value.toString().trimmed();
-            dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (!dt.isValid())
-                dt = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")),
-                               QTime(0, 0));
-        }
+        const QDateTime dt = toDateTime(value);
         if (!dt.isValid() || format.isEmpty())
             break;
         return pascal::formatDateTime(format, dt);

@@ -14,5 +14,9 @@ namespace reports
 // The value as the memo prints it; a value of another kind than the format expects prints
 // as plain text.
 QString formatDisplayValue(const QVariant &value, DisplayKind kind, const QString &format);
+// The number (double) or date and time (QDateTime) that a numeric or date format prints for
+// the value; invalid when the format prints it as text. Spreadsheet exports store this value
+// instead of reading the printed text back.
+QVariant displayedValue(const QVariant &value, DisplayKind kind, const QString &format);
 
 } // namespace reports

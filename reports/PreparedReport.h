@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVariant>
 
 class QPainter;
 
@@ -33,6 +34,10 @@ struct DrawItem {
     qreal penWidth = 1;
     Qt::PenStyle penStyle = Qt::SolidLine;
     QImage image;
+    // Text that is one value printed through a numeric or date display format: that value
+    // (double or QDateTime) and the format, so spreadsheets keep the value, shown the same way.
+    QVariant value;
+    QString valueFormat;
 };
 
 struct PreparedPage {

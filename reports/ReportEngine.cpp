@@ -55,6 +55,7 @@ struct Placed {
     QString text;
     QColor fontColor, fill;
     bool checked = false;
+    QVariant value; // see DrawItem::value
 };
 
 struct BandOutput {
@@ -399,7 +400,8 @@ struct ReportEngine::Impl {
 
     // --- evaluating and drawing one band ------------------------------------------------------
 
-    bool memoText(CView &cv, QString &text, QString *error)
+    // shown: the value when the text is that one value in a numeric or date format.
+    bool memoText(CView &cv, QString &text, QString *error, QVariant *shown = nullptr)
     {
         const ViewModel &v = *cv.v;
         QList<TextPart> changed;
@@ -414,6 +416,8 @@ struct ReportEngine::Impl {
         if (parts->isEmpty() && cv.field >= 0) {
             const QVariant value = data->value(cv.field);
             text = formatDisplayValue(value, v.displayKind, v.displayFormat);
+            if (shown)
+                *shown = displayedValue(value, v.displayKind, v.displayFormat);
             return true;
         }
         text.clear();
@@ -437,6 +441,8 @@ struct ReportEngine::Impl {
             text += v.displayKind == DisplayKind::Text
                         ? ReportScript::displayText(value)
                         : formatDisplayValue(value, v.displayKind, v.displayFormat);
+            if (shown && parts->size() == 1 && v.displayKind != DisplayKind::Text)
+                *shown = displayedValue(value, v.displayKind, v.displayFormat);
         }
         return true;
     }
@@ -519,10 +525,10 @@ struct ReportEngine::Impl {
             } else if (!v.visible) {
                 continue;
             }
-            Placed p{&cv,
-                     cv.comp ? QRectF(cv.comp->left, cv.comp->top, cv.comp->width, cv.comp->height)
-                             : v.rect,
-                     QString(), v.fontColor, v.fill};
+            const QRectF rect =
+                cv.comp ? QRectF(cv.comp->left, cv.comp->top, cv.comp->width, cv.comp->height)
+                        : v.rect;
+            Placed p{&cv, rect, QString(), v.fontColor, v.fill, false, QVariant()};
             if (v.kind == ViewKind::Memo || v.kind == ViewKind::SystemMemo ||
                 v.kind == ViewKind::Barcode) {
                 if (v.kind == ViewKind::Barcode && cv.expression >= 0) {
@@ -530,7 +536,7 @@ struct ReportEngine::Impl {
                     if (!script->evaluate(cv.expression, value, error))
                         return false;
                     p.text = ReportScript::displayText(value);
-                } else if (!memoText(cv, p.text, error)) {
+                } else if (!memoText(cv, p.text, error, &p.value)) {
                     return false;
                 }
                 if (cv.highlight >= 0) {
@@ -649,7 +655,7 @@ struct ReportEngine::Impl {
     void emitBand(BandOutput &band, QList<DrawItem> &items)
     {
         for (Placed &p : band.placed)
-            emitView(*p.cv, p.rect, p.text, p.fontColor, p.fill, p.checked, items);
+            emitView(*p.cv, p.rect, p.text, p.fontColor, p.fill, p.checked, items, p.value);
     }
 
     bool renderBand(CBand &cb, QList<DrawItem> &items, double &height, bool &visible,
@@ -706,6 +712,7 @@ struct ReportEngine::Impl {
                     continue;
                 }
                 head.text = p.text.left(cut);
+                head.value = tail.value = QVariant(); // neither half shows the whole value
                 while (head.text.endsWith(QLatin1Char('\n')))
                     head.text.chop(1);
                 tail.text = p.text.mid(cut);
@@ -819,7 +826,8 @@ struct ReportEngine::Impl {
     }
 
     void emitView(CView &cv, const QRectF &r, const QString &text, const QColor &fontColor,
-                  const QColor &fill, bool checked, QList<DrawItem> &items)
+                  const QColor &fill, bool checked, QList<DrawItem> &items,
+                  const QVariant &value = QVariant())
     {
         const ViewModel &v = *cv.v;
         if (fill.isValid() && v.kind != ViewKind::Shape) {
@@ -845,6 +853,10 @@ struct ReportEngine::Impl {
                 t.color = fontColor;
                 t.flags = textFlags(v);
                 t.rotation = qint16(v.rotation);
+                if (value.isValid()) {
+                    t.value = value;
+                    t.valueFormat = v.displayFormat;
+                }
                 items.append(std::move(t));
             }
             frameItems(v, r, items);

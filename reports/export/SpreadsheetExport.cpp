@@ -11,12 +11,41 @@ namespace reports
 namespace
 {
 
+double points(const QFont &font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() * 0.75 : font.pointSizeF();
+}
+
+XlsxBorder::Line lineOf(const CellBorder &b)
+{
+    if (!b.color.isValid())
+        return XlsxBorder::None;
+    if (b.style == Qt::DotLine)
+        return XlsxBorder::Dotted;
+    if (b.style == Qt::DashLine || b.style == Qt::DashDotLine || b.style == Qt::DashDotDotLine)
+        return XlsxBorder::Dashed;
+    return b.width <= 1.5   ? XlsxBorder::Thin
+           : b.width <= 2.5 ? XlsxBorder::Medium
+                            : XlsxBorder::Thick;
+}
+
 XlsxStyle styleOf(const SheetCell &cell)
 {
     XlsxStyle s;
-    s.bold = cell.bold;
-    s.italic = cell.italic;
-    s.align = cell.flags & (Qt::AlignRight | Qt::AlignHCenter);
+    s.bold = cell.font.bold();
+    s.italic = cell.font.italic();
+    s.underline = cell.font.underline();
+    s.fontName = cell.font.family();
+    s.fontSize = points(cell.font);
+    s.fontColor = cell.color;
+    s.align = cell.flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
+    if (!(s.align & Qt::AlignVertical_Mask))
+        s.align |= Qt::AlignTop; // report texts hang from their top, sheet cells sit at the bottom
+    s.wrap = cell.flags & Qt::TextWordWrap;
+    s.rotation = cell.rotation;
+    for (int i = 0; i < 4; ++i)
+        s.sides[i] = {lineOf(cell.borders[i]), cell.borders[i].color};
+    s.fill = cell.fill;
     return s;
 }
 
@@ -31,7 +60,8 @@ QString sheetName(const PreparedReport &report)
 bool exportXlsx(const PreparedReport &report, const QString &path, QString *error)
 {
     const SheetLayout sheet = layoutSheet(report);
-    XlsxWorkbook book(path);
+    // Kept whole until written: merged cells reach into rows below their own.
+    XlsxWorkbook book(path, XlsxWorkbook::Whole);
     if (!book.open(sheetName(report), error))
         return false;
     for (qsizetype c = 0; c < sheet.columnWidths.size(); ++c)
@@ -39,11 +69,102 @@ bool exportXlsx(const PreparedReport &report, const QString &path, QString *erro
     for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
         const SheetRow &row = sheet.rows[r];
         book.setRowHeight(int(r), row.height);
-        for (const SheetCell &cell : row.cells)
-            book.write(int(r), cell.column, cell.text, styleOf(cell));
+        for (const SheetCell &cell : row.cells) {
+            const XlsxStyle style = styleOf(cell);
+            book.merge(int(r), cell.column, cell.rowSpan, cell.columnSpan, style);
+            book.writeValue(int(r), cell.column, cell.value, cell.text, style);
+        }
     }
     return book.close(error);
 }
+
+namespace
+{
+
+QString odfBorder(const CellBorder &b)
+{
+    if (!b.color.isValid())
+        return QStringLiteral("none");
+    const char *line = b.style == Qt::DotLine     ? "dotted"
+                       : b.style == Qt::SolidLine ? "solid"
+                                                  : "dashed";
+    return QStringLiteral("%1pt %2 %3")
+        .arg(std::max(0.1, b.width * 0.75), 0, 'f', 2)
+        .arg(QLatin1String(line), b.color.name());
+}
+
+// The automatic style of a cell's look, shared by equal cells.
+QString odfCellStyle(const SheetCell &cell, QHash<QString, QString> &names, QByteArray &styles)
+{
+    QString cellProperties = QStringLiteral(" style:vertical-align=\"%1\"")
+                                 .arg((cell.flags & Qt::AlignVCenter)  ? QStringLiteral("middle")
+                                      : (cell.flags & Qt::AlignBottom) ? QStringLiteral("bottom")
+                                                                       : QStringLiteral("top"));
+    if (cell.fill.isValid())
+        cellProperties += QStringLiteral(" fo:background-color=\"%1\"").arg(cell.fill.name());
+    static const char *const sides[4] = {"left", "right", "top", "bottom"};
+    for (int i = 0; i < 4; ++i)
+        if (cell.borders[i].color.isValid())
+            cellProperties += QStringLiteral(" fo:border-%1=\"%2\"")
+                                  .arg(QLatin1String(sides[i]), odfBorder(cell.borders[i]));
+    if (cell.flags & Qt::TextWordWrap)
+        cellProperties += QStringLiteral(" fo:wrap-option=\"wrap\"");
+    if (cell.rotation)
+        cellProperties += QStringLiteral(" style:rotation-angle=\"%1\"").arg(cell.rotation);
+    const char *align = (cell.flags & Qt::AlignRight)     ? "end"
+                        : (cell.flags & Qt::AlignHCenter) ? "center"
+                        : (cell.flags & Qt::AlignJustify) ? "justify"
+                                                          : "start";
+    QString text = QStringLiteral("fo:font-family=\"'%1'\" fo:font-size=\"%2pt\"")
+                       .arg(xmlEscaped(cell.font.family()))
+                       .arg(points(cell.font), 0, 'f', 1);
+    if (cell.font.bold())
+        text += QStringLiteral(" fo:font-weight=\"bold\"");
+    if (cell.font.italic())
+        text += QStringLiteral(" fo:font-style=\"italic\"");
+    if (cell.font.underline())
+        text += QStringLiteral(" style:text-underline-style=\"solid\"");
+    if (cell.color.isValid())
+        text += QStringLiteral(" fo:color=\"%1\"").arg(cell.color.name());
+    const QString properties =
+        QStringLiteral("<style:table-cell-properties%1/><style:paragraph-properties "
+                       "fo:text-align=\"%2\"/><style:text-properties %3/>")
+            .arg(cellProperties, QLatin1String(align), text);
+    auto it = names.find(properties);
+    if (it != names.end())
+        return it.value();
+    const QString name = QStringLiteral("ce%1").arg(names.size() + 1);
+    names.insert(properties, name);
+    styles += QStringLiteral("<style:style style:name=\"%1\" style:family=\"table-cell\">%2"
+                             "</style:style>\n")
+                  .arg(name, properties)
+                  .toUtf8();
+    return name;
+}
+
+QString odfCell(const SheetCell &cell, const QString &style)
+{
+    QString xml = QStringLiteral("<table:table-cell table:style-name=\"%1\"").arg(style);
+    if (cell.columnSpan > 1)
+        xml += QStringLiteral(" table:number-columns-spanned=\"%1\"").arg(cell.columnSpan);
+    if (cell.rowSpan > 1)
+        xml += QStringLiteral(" table:number-rows-spanned=\"%1\"").arg(cell.rowSpan);
+    const CellValue &v = cell.value;
+    if (v.kind == CellValue::Number)
+        xml += QStringLiteral(" office:value-type=\"float\" office:value=\"%1\">")
+                   .arg(QString::number(v.number, 'g', QLocale::FloatingPointShortest));
+    else if (v.kind == CellValue::Date)
+        xml += QStringLiteral(" office:value-type=\"date\" office:date-value=\"%1\">")
+                   .arg(v.date.toString(v.hasTime ? QStringLiteral("yyyy-MM-ddTHH:mm:ss")
+                                                  : QStringLiteral("yyyy-MM-dd")));
+    else
+        xml += QStringLiteral(" office:value-type=\"string\">");
+    for (const QString &line : cell.text.split(QLatin1Char('\n')))
+        xml += QStringLiteral("<text:p>") + xmlEscaped(line) + QStringLiteral("</text:p>");
+    return xml + QStringLiteral("</table:table-cell>");
+}
+
+} // namespace
 
 bool exportOds(const PreparedReport &report, const QString &path, QString *error)
 {
@@ -59,10 +180,10 @@ bool exportOds(const PreparedReport &report, const QString &path, QString *error
                       .toUtf8();
         body += QStringLiteral("<table:table-column table:style-name=\"co%1\"/>\n").arg(c).toUtf8();
     }
-    // Row heights repeat a lot: one style per distinct height.
+    // Row heights and cell looks repeat a lot: one style for each distinct one.
     QHash<QString, int> rowStyles;
+    QHash<QString, QString> cellStyles;
     QByteArray rows;
-    const QString ns = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:");
     for (const SheetRow &row : sheet.rows) {
         const QString height = centimetres(row.height);
         int style = rowStyles.value(height, -1);
@@ -77,55 +198,38 @@ bool exportOds(const PreparedReport &report, const QString &path, QString *error
                           .toUtf8();
         }
         QString xml = QStringLiteral("<table:table-row table:style-name=\"ro%1\">").arg(style);
+        // Cells and the columns covered by merged cells, left to right.
         int next = 0;
-        for (const SheetCell &cell : row.cells) {
-            if (cell.column > next)
+        qsizetype ci = 0, vi = 0;
+        while (ci < row.cells.size() || vi < row.covered.size()) {
+            const bool covered = ci >= row.cells.size() || (vi < row.covered.size() &&
+                                                            row.covered[vi] < row.cells[ci].column);
+            const int column = covered ? row.covered[vi] : row.cells[ci].column;
+            if (column > next)
                 xml += QStringLiteral("<table:table-cell table:number-columns-repeated=\"%1\"/>")
-                           .arg(cell.column - next);
-            next = cell.column + 1;
-            const CellValue v = classifyCell(cell.text);
-            const QString style =
-                cell.bold ? QStringLiteral(" table:style-name=\"bold\"") : QString();
-            if (v.kind == CellValue::Number)
-                xml +=
-                    QStringLiteral("<table:table-cell%1 office:value-type=\"float\" "
-                                   "office:value=\"%2\">")
-                        .arg(style, QString::number(v.number, 'g', QLocale::FloatingPointShortest));
-            else if (v.kind == CellValue::Date)
-                xml += QStringLiteral("<table:table-cell%1 office:value-type=\"date\" "
-                                      "office:date-value=\"%2\">")
-                           .arg(style,
-                                v.date.toString(v.hasTime ? QStringLiteral("yyyy-MM-ddTHH:mm:ss")
-                                                          : QStringLiteral("yyyy-MM-dd")));
-            else
-                xml +=
-                    QStringLiteral("<table:table-cell%1 office:value-type=\"string\">").arg(style);
-            for (const QString &line : cell.text.split(QLatin1Char('\n')))
-                xml += QStringLiteral("<text:p>") + xmlEscaped(line) + QStringLiteral("</text:p>");
-            xml += QStringLiteral("</table:table-cell>");
+                           .arg(column - next);
+            next = column + 1;
+            if (covered) {
+                xml += QStringLiteral("<table:covered-table-cell/>");
+                ++vi;
+            } else {
+                const SheetCell &cell = row.cells[ci++];
+                xml += odfCell(cell, odfCellStyle(cell, cellStyles, styles));
+            }
         }
-        if (row.cells.isEmpty())
+        if (next == 0)
             xml += QStringLiteral("<table:table-cell/>");
         xml += QStringLiteral("</table:table-row>\n");
         rows += xml.toUtf8();
     }
+    const QByteArray ns = "urn:oasis:names:tc:opendocument:xmlns:";
     const QByteArray content =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<office:document-content xmlns:office=\"" +
-        ns.toUtf8() +
-        "office:1.0\" "
-        "xmlns:style=\"" +
-        ns.toUtf8() + "style:1.0\" xmlns:text=\"" + ns.toUtf8() +
-        "text:1.0\" "
-        "xmlns:table=\"" +
-        ns.toUtf8() + "table:1.0\" xmlns:fo=\"" + ns.toUtf8() +
-        "xsl-fo-compatible:1.0\" office:version=\"1.2\">\n"
-        "<office:automatic-styles>\n" +
-        styles +
-        "<style:style style:name=\"bold\" style:family=\"table-cell\"><style:text-properties "
-        "fo:font-weight=\"bold\"/></style:style>\n"
-        "</office:automatic-styles>\n<office:body><office:spreadsheet>\n"
-        "<table:table table:name=\"" +
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content xmlns:office=\"" +
+        ns + "office:1.0\" xmlns:style=\"" + ns + "style:1.0\" xmlns:text=\"" + ns +
+        "text:1.0\" xmlns:table=\"" + ns + "table:1.0\" xmlns:fo=\"" + ns +
+        "xsl-fo-compatible:1.0\" office:version=\"1.2\">\n<office:automatic-styles>\n" + styles +
+        "</office:automatic-styles>\n<office:body><office:spreadsheet>\n<table:table "
+        "table:name=\"" +
         xmlEscaped(sheetName(report)).toUtf8() + "\">\n" + body + rows +
         "</table:table>\n</office:spreadsheet></office:body></office:document-content>\n";
     OdfPackage package(QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"));

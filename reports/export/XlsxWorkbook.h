@@ -1,10 +1,10 @@
 #pragma once
 
-// A one-sheet .xlsx workbook written row by row (rows in ascending order), with each text
-// stored as the number, date or text it shows. Used by the report's spreadsheet export and by
-// the grid's copy into a spreadsheet.
+// A one-sheet .xlsx workbook with each text stored as the number, date or text it shows.
+// Used by the report's spreadsheet export and by the grid's copy into a spreadsheet.
 
 #include "reports/export/ExportFile.h"
+#include "reports/export/SheetLayout.h"
 
 #include <QColor>
 #include <QHash>
@@ -17,11 +17,24 @@ struct lxw_format;
 namespace reports
 {
 
+struct XlsxBorder {
+    enum Line : quint8 { None, Thin, Medium, Thick, Dashed, Dotted };
+    Line line = None;
+    QColor color; // invalid: the default
+};
+
 struct XlsxStyle {
     bool bold = false;
     bool italic = false;
-    int align = 0; // Qt::AlignLeft, AlignRight or AlignHCenter; 0 leaves the default
-    bool border = false;
+    bool underline = false;
+    QString fontName;    // empty: the default
+    double fontSize = 0; // points; 0: the default
+    QColor fontColor;    // invalid: the default
+    int align = 0;       // Qt horizontal and vertical alignment flags; 0 leaves the defaults
+    bool wrap = false;
+    int rotation = 0;    // degrees counter-clockwise: 0, 90 or 270
+    bool border = false; // thin on every side
+    XlsxBorder sides[4]; // left, right, top, bottom, when border is false
     bool shrinkToFit = false;
     QColor fill; // invalid: none
 };
@@ -29,7 +42,12 @@ struct XlsxStyle {
 class XlsxWorkbook
 {
 public:
-    explicit XlsxWorkbook(const QString &path) : m_file(path) {}
+    // Streaming writes every row as it is finished (little memory, rows in ascending order, no
+    // merged cells); otherwise the sheet is kept until close.
+    enum Mode { Streaming, Whole };
+    explicit XlsxWorkbook(const QString &path, Mode mode = Streaming) : m_file(path), m_mode(mode)
+    {
+    }
     ~XlsxWorkbook();
 
     bool open(const QString &sheetName, QString *error);
@@ -40,6 +58,12 @@ public:
     // texts beginning with "=" included, is stored as text and never as a formula.
     void write(int row, int column, const QString &text, const XlsxStyle &style = {});
     void writeText(int row, int column, const QString &text, const XlsxStyle &style = {});
+    // A value already told apart; text is what it shows.
+    void writeValue(int row, int column, const CellValue &value, const QString &text,
+                    const XlsxStyle &style = {});
+    // Merges the cells from (row, column) over the given counts, keeping the first cell's
+    // value (written after this call); only in Whole mode.
+    void merge(int row, int column, int rows, int columns, const XlsxStyle &style);
     // Writes the package and puts it under its final name.
     bool close(QString *error);
 
@@ -47,18 +71,24 @@ private:
     lxw_format *format(const XlsxStyle &style, const QString &numberFormat);
 
     ExportFile m_file;
+    Mode m_mode;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     struct FormatKey {
-        quint64 style;
-        QString numberFormat;
+        quint64 bits;
+        QRgb fontColor, fill, sideColors[4];
+        double fontSize;
+        QString fontName, numberFormat;
         bool operator==(const FormatKey &o) const
         {
-            return style == o.style && numberFormat == o.numberFormat;
+            return bits == o.bits && fontColor == o.fontColor && fill == o.fill &&
+                   std::equal(sideColors, sideColors + 4, o.sideColors) && fontSize == o.fontSize &&
+                   fontName == o.fontName && numberFormat == o.numberFormat;
         }
         friend size_t qHash(const FormatKey &k, size_t seed = 0)
         {
-            return qHashMulti(seed, k.style, k.numberFormat);
+            return qHashMulti(seed, k.bits, k.fontColor, k.fill, k.fontSize, k.fontName,
+                              k.numberFormat);
         }
     };
     QHash<FormatKey, lxw_format *> m_formats;

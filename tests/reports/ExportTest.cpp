@@ -67,7 +67,8 @@ TEST_F(Export, SampleReportReadsBackInEveryFormat)
         for (const QJsonValue &c : sheet["cells"].toArray()) {
             // The amount printed right of the name lands in the same row, as a number.
             const QJsonObject cell = c.toObject();
-            if (cell["row"] == ann["row"] && cell["col"].toInt() > ann["col"].toInt()) {
+            if (cell["row"] == ann["row"] && cell["col"].toInt() > ann["col"].toInt() &&
+                cell["type"] != "blank") { // blanks: covered by a merged cell
                 EXPECT_EQ(cell["type"].toString().left(5),
                           cell.contains("format") ? "numbe" : "float");
                 EXPECT_DOUBLE_EQ(cell["value"].toVariant().toDouble(), 10.5);
@@ -214,6 +215,160 @@ TEST_F(Export, SpreadsheetsKeepNumbersAndDatesAsValuesAndStackPages)
             }
         }
     }
+}
+
+// A title over three columns, a framed and filled label two rows tall, and values printed
+// through display formats.
+reports::PreparedReport lookPages()
+{
+    reports::PreparedPage page;
+    page.size = QSizeF(794, 1123);
+    auto text = [&](const QString &t, const QRectF &r, int flags = Qt::AlignLeft) {
+        reports::DrawItem item;
+        item.text = t;
+        item.rect = r;
+        item.font = QFont("Arial");
+        item.font.setPixelSize(13);
+        item.color = Qt::black;
+        item.flags = flags;
+        page.items.append(item);
+        return &page.items.last();
+    };
+    auto line = [&](QPointF a, QPointF b) {
+        reports::DrawItem l;
+        l.kind = reports::DrawItem::Line;
+        l.line = QLineF(a, b);
+        l.color = Qt::blue;
+        l.penWidth = 2;
+        page.items.append(l);
+    };
+    reports::DrawItem *title = text("Sales", QRectF(40, 20, 500, 30), Qt::AlignHCenter);
+    title->font.setBold(true);
+    title->font.setPixelSize(20);
+    reports::DrawItem back;
+    back.kind = reports::DrawItem::Rect;
+    back.rect = QRectF(38, 58, 154, 44);
+    back.fill = QColor(255, 255, 0);
+    page.items.append(back);
+    text("Region", QRectF(40, 60, 150, 40), Qt::AlignLeft | Qt::AlignVCenter);
+    line(QPointF(38, 58), QPointF(38, 102));   // left
+    line(QPointF(38, 102), QPointF(192, 102)); // bottom
+    reports::DrawItem *amount = text("Amount", QRectF(200, 60, 150, 18), Qt::AlignRight);
+    amount->font.setItalic(true);
+    amount->color = Qt::red;
+    text("Date", QRectF(360, 60, 150, 18));
+    reports::DrawItem *money = text("R$ 1,234.50", QRectF(200, 80, 150, 18), Qt::AlignRight);
+    money->value = 1234.5;
+    money->valueFormat = "R$ %2.2n";
+    reports::DrawItem *day = text("01.03.2024", QRectF(360, 80, 150, 18));
+    day->value = QDateTime(QDate(2024, 3, 1), QTime(0, 0));
+    day->valueFormat = "dd.mm.yyyy";
+    reports::PreparedReport report;
+    report.name = "looks.fr3";
+    report.pages.append(page);
+    return report;
+}
+
+TEST_F(Export, SpreadsheetsMergeCoveredCellsAndKeepLooksAndDisplayFormats)
+{
+    const reports::PreparedReport report = lookPages();
+    struct Expected {
+        const char *text;
+        int row, col, rows, cols;
+        const char *type; // xlsx
+        QJsonValue value;
+        const char *format;
+        bool bold;
+        const char *color, *fill, *align;
+        QJsonObject sides;
+    };
+    const QList<Expected> expected = {
+        {"Sales", 0, 0, 1, 3, "text", "Sales", "", true, nullptr, nullptr, "center", {}},
+        {"Region", 1, 0, 2, 1, "text", "Region", "", false, nullptr, "FFFFFF00", "left",
+         QJsonObject{{"left", "medium"}, {"bottom", "medium"}}},
+        {"Amount", 1, 1, 1, 1, "text", "Amount", "", false, "FFFF0000", nullptr, "right", {}},
+        {"Date", 1, 2, 1, 1, "text", "Date", "", false, nullptr, nullptr, "left", {}},
+        {"R$ 1,234.50",
+         2,
+         1,
+         1,
+         1,
+         "number",
+         1234.5,
+         "\"R$ \"#,##0.00",
+         false,
+         nullptr,
+         nullptr,
+         "right",
+         {}},
+        {"01.03.2024",
+         2,
+         2,
+         1,
+         1,
+         "date",
+         QJsonValue(),
+         "dd.mm.yyyy",
+         false,
+         nullptr,
+         nullptr,
+         "left",
+         {}},
+    };
+    const QString xlsx = m_dir.path() + "/looks.xlsx";
+    QString error;
+    ASSERT_TRUE(reports::exportReport(report, OpenIn::Excel, xlsx, {}, &error))
+        << error.toStdString();
+    const QJsonObject book = reporttest::readExport(xlsx);
+    ASSERT_FALSE(book.contains("error")) << book["error"].toString().toStdString();
+    EXPECT_EQ(book["merges"], 2);
+    QList<QJsonObject> written;
+    for (const QJsonValue &c : book["cells"].toArray())
+        if (c["type"] != "blank")
+            written.append(c.toObject());
+    ASSERT_EQ(written.size(), expected.size()) << dump(book).toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const Expected &e = expected[i];
+        const QJsonObject &cell = written[i];
+        SCOPED_TRACE(e.text);
+        EXPECT_EQ(cell["row"], e.row);
+        EXPECT_EQ(cell["col"], e.col);
+        EXPECT_EQ(cell["span"], QJsonArray({e.rows, e.cols}));
+        EXPECT_EQ(cell["type"], e.type);
+        if (!e.value.isNull()) {
+            EXPECT_EQ(cell["value"], e.value);
+        }
+        EXPECT_EQ(cell["format"], e.format);
+        EXPECT_EQ(cell["bold"], e.bold);
+        EXPECT_EQ(cell["font"], "Arial");
+        EXPECT_EQ(cell["size"], e.bold ? 15 : 10); // 20 and 13 pixels
+        EXPECT_EQ(cell["color"], e.color ? QJsonValue(e.color) : QJsonValue());
+        EXPECT_EQ(cell["fill"], e.fill ? QJsonValue(e.fill) : QJsonValue());
+        EXPECT_EQ(cell["align"], e.align ? QJsonValue(e.align) : QJsonValue());
+        EXPECT_EQ(cell["sides"], e.sides);
+    }
+    EXPECT_EQ(written[1]["valign"], "center");
+    EXPECT_EQ(written[2]["valign"], "top");
+    EXPECT_EQ(written[0]["height"], 30);                       // points: 40 pixels to the next row
+    EXPECT_EQ(written[4]["height"], 13.5);                     // the last row: as tall as its texts
+    EXPECT_NEAR(written[0]["width"].toDouble(), 160 / 7.0, 1); // characters of 7 pixels
+
+    // The OpenDocument sheet merges the same cells.
+    const QString ods = m_dir.path() + "/looks.ods";
+    ASSERT_TRUE(reports::exportReport(report, OpenIn::Ods, ods, {}, &error)) << error.toStdString();
+    const QJsonObject sheet = reporttest::readExport(ods);
+    ASSERT_FALSE(sheet.contains("error")) << sheet["error"].toString().toStdString();
+    const QJsonArray cells = sheet["cells"].toArray();
+    ASSERT_EQ(cells.size(), expected.size()) << dump(sheet).toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].text);
+        EXPECT_EQ(cells[i]["row"], expected[i].row);
+        EXPECT_EQ(cells[i]["col"], expected[i].col);
+        EXPECT_EQ(cells[i]["span"], QJsonArray({expected[i].rows, expected[i].cols}));
+    }
+    EXPECT_EQ(cells[4]["value"], "1234.5");
+    EXPECT_EQ(cells[5]["value"], "2024-03-01");
+    EXPECT_EQ(sheet["covered"], 3);
 }
 
 TEST_F(Export, PicturesOnePerPageOrOneFileOfPages)

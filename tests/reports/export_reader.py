@@ -32,8 +32,21 @@ def read_xlsx(path):
     formats = {int(f.get("numFmtId")): f.get("formatCode")
                for f in styles.findall("m:numFmts/m:numFmt", ns)}
     xfs = styles.findall("m:cellXfs/m:xf", ns)
+    fonts = styles.findall("m:fonts/m:font", ns)
+    borders = styles.findall("m:borders/m:border", ns)
     cells = []
     sheet = ET.fromstring(z.read("xl/worksheets/sheet1.xml"))
+    merges = {}
+    for m in sheet.iter("{%s}mergeCell" % ns["m"]):
+        a, b = m.get("ref").split(":")
+        (ca, ra), (cb, rb) = [re.match(r"([A-Z]+)(\d+)", x).groups() for x in (a, b)]
+        merges[(int(ra) - 1, col_number(ca))] = [int(rb) - int(ra) + 1, col_number(cb) - col_number(ca) + 1]
+    widths = {}
+    for c in sheet.iter("{%s}col" % ns["m"]):
+        for i in range(int(c.get("min")), int(c.get("max")) + 1):
+            widths[i - 1] = float(c.get("width"))
+    heights = {int(r.get("r")) - 1: float(r.get("ht")) for r in sheet.iter("{%s}row" % ns["m"])
+               if r.get("ht")}
     for c in sheet.iter("{%s}c" % ns["m"]):
         m = re.match(r"([A-Z]+)(\d+)", c.get("r"))
         row, col = int(m.group(2)) - 1, col_number(m.group(1))
@@ -46,9 +59,15 @@ def read_xlsx(path):
         fg = fills[fill_id].find("m:patternFill/m:fgColor", ns)
         if fg is not None:
             fill = fg.get("rgb")
+        border_el = borders[int(xf.get("borderId", "0"))]
         border = int(xf.get("borderId", "0")) != 0
+        sides = {side: border_el.find("m:" + side, ns).get("style")
+                 for side in ("left", "right", "top", "bottom")
+                 if border_el.find("m:" + side, ns) is not None and border_el.find("m:" + side, ns).get("style")}
         align = xf.find("m:alignment", ns)
         shrink = align is not None and align.get("shrinkToFit") == "1"
+        font = fonts[int(xf.get("fontId", "0"))]
+        color = font.find("m:color", ns)
         if kind == "inlineStr":
             value = "".join(t.text or "" for t in c.iter("{%s}t" % ns["m"]))
             kind = "text"
@@ -64,8 +83,17 @@ def read_xlsx(path):
             kind = "blank" if v is None else ("date" if re.search("[dy]", fmt) else "number")
         cells.append({"row": row, "col": col, "type": kind, "value": value, "format": fmt,
                       "fill": fill, "border": border, "shrink": shrink,
-                      "formula": c.find("m:f", ns) is not None})
-    return {"cells": cells}
+                      "formula": c.find("m:f", ns) is not None,
+                      "bold": font.find("m:b", ns) is not None,
+                      "italic": font.find("m:i", ns) is not None,
+                      "font": font.find("m:name", ns).get("val"),
+                      "size": float(font.find("m:sz", ns).get("val")),
+                      "color": color.get("rgb") if color is not None else None,
+                      "align": align.get("horizontal") if align is not None else None,
+                      "valign": align.get("vertical") if align is not None else None,
+                      "sides": sides, "span": merges.get((row, col), [1, 1]),
+                      "width": widths.get(col), "height": heights.get(row)})
+    return {"cells": cells, "merges": len(merges)}
 
 
 def read_ods(path):
@@ -78,17 +106,23 @@ def read_ods(path):
     x = "urn:oasis:names:tc:opendocument:xmlns:text:1.0"
     root = ET.fromstring(z.read("content.xml"))
     cells = []
+    covered = 0
     for r, row in enumerate(root.iter("{%s}table-row" % t)):
         col = 0
-        for c in row.findall("{%s}table-cell" % t):
+        for c in row:
             repeat = int(c.get("{%s}number-columns-repeated" % t, "1"))
+            if c.tag == "{%s}covered-table-cell" % t:
+                covered += repeat
             kind = c.get("{%s}value-type" % o)
             if kind:
                 text = "\n".join("".join(p.itertext()) for p in c.findall("{%s}p" % x))
                 value = {"float": c.get("{%s}value" % o), "date": c.get("{%s}date-value" % o)}.get(kind, text)
-                cells.append({"row": r, "col": col, "type": kind, "value": value, "text": text})
+                span = [int(c.get("{%s}number-rows-spanned" % t, "1")),
+                        int(c.get("{%s}number-columns-spanned" % t, "1"))]
+                cells.append({"row": r, "col": col, "type": kind, "value": value, "text": text,
+                              "span": span})
             col += repeat
-    return {"cells": cells}
+    return {"cells": cells, "covered": covered}
 
 
 def read_odt(path):
