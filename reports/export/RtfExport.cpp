@@ -1,8 +1,12 @@
 #include "reports/export/ExportFile.h"
 #include "reports/export/ReportExports.h"
+#include "reports/export/SheetLayout.h"
 
 #include <QBuffer>
 #include <QHash>
+#include <QSet>
+
+#include <limits>
 
 namespace reports
 {
@@ -126,6 +130,150 @@ QByteArray drawingObject(const DrawItem &item)
     return d + "}";
 }
 
+// The paragraph and character settings of a text, ending in a blank before the text.
+QByteArray textFormat(const DrawItem &item, Tables &tables)
+{
+    QByteArray f = (item.flags & Qt::AlignRight)     ? "\\qr"
+                   : (item.flags & Qt::AlignHCenter) ? "\\qc"
+                   : (item.flags & Qt::AlignJustify) ? "\\qj"
+                                                     : "\\ql";
+    const double points =
+        item.font.pixelSize() > 0 ? item.font.pixelSize() * 0.75 : item.font.pointSizeF();
+    f += "\\f" + QByteArray::number(tables.font(item.font.family())) + "\\fs" +
+         QByteArray::number(std::max(2, int(std::lround(points * 2)))) + "\\cf" +
+         QByteArray::number(tables.color(item.color));
+    if (item.font.bold())
+        f += "\\b";
+    if (item.font.italic())
+        f += "\\i";
+    if (item.font.underline())
+        f += "\\ul";
+    return f + ' ';
+}
+
+// Texts side by side on one line, all as tall as each other: the objects of a list band,
+// written as one row of a table.
+struct TableRow {
+    double top = 0, bottom = 0;
+    QList<qsizetype> items; // left to right
+};
+
+QList<TableRow> tableRows(const QList<DrawItem> &items)
+{
+    QList<qsizetype> texts;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items[i].kind == DrawItem::Text && items[i].rotation == 0 &&
+            !items[i].text.trimmed().isEmpty())
+            texts.append(i);
+    // By top, and by height among equal tops, so that each candidate row is one run.
+    auto same = [](double a, double b) { return std::abs(a - b) <= 1; };
+    std::sort(texts.begin(), texts.end(), [&](qsizetype a, qsizetype b) {
+        const QRectF &ra = items[a].rect, &rb = items[b].rect;
+        if (!same(ra.top(), rb.top()))
+            return ra.top() < rb.top();
+        if (!same(ra.height(), rb.height()))
+            return ra.height() < rb.height();
+        return ra.left() < rb.left();
+    });
+    QList<TableRow> rows;
+    for (qsizetype i = 0; i < texts.size();) {
+        const QRectF &first = items[texts[i]].rect;
+        qsizetype j = i + 1;
+        while (j < texts.size() && same(items[texts[j]].rect.top(), first.top()) &&
+               same(items[texts[j]].rect.height(), first.height()))
+            ++j;
+        TableRow row;
+        row.top = first.top();
+        bool apart = true;
+        for (qsizetype k = i; k < j; ++k) {
+            const QRectF &r = items[texts[k]].rect;
+            if (k > i && r.left() < items[texts[k - 1]].rect.right() - 0.5)
+                apart = false;
+            row.top = std::min(row.top, r.top());
+            row.bottom = std::max(row.bottom, r.bottom());
+            row.items.append(texts[k]);
+        }
+        if (j - i >= 2 && apart && (rows.isEmpty() || row.top >= rows.last().bottom - 0.5))
+            rows.append(row);
+        i = j;
+    }
+    return rows;
+}
+
+QByteArray borderWords(const CellBorder &b, Tables &tables)
+{
+    const char *line = b.style == Qt::DotLine     ? "\\brdrdot"
+                       : b.style == Qt::SolidLine ? "\\brdrs"
+                                                  : "\\brdrdash";
+    return QByteArray(line) + "\\brdrw" + QByteArray::number(std::clamp(twips(b.width), 1, 75)) +
+           "\\brdrcf" + QByteArray::number(tables.color(b.color));
+}
+
+// The rows of a page as one table placed on the page; gaps between rows become empty rows,
+// so the texts keep their places. The items drawn as cell backgrounds and borders are added
+// to used.
+QByteArray pageTable(const QList<DrawItem> &items, const QList<TableRow> &rows, Tables &tables,
+                     QSet<qsizetype> &used)
+{
+    double left = std::numeric_limits<double>::max(), right = 0;
+    for (const TableRow &row : rows)
+        for (qsizetype i : row.items) {
+            left = std::min(left, items[i].rect.left());
+            right = std::max(right, items[i].rect.right());
+        }
+    const QByteArray position =
+        "\\trowd\\trgaph0\\trleft" + QByteArray::number(twips(left)) + "\\tphpg\\tpvpg\\tposx" +
+        QByteArray::number(twips(left)) + "\\tposy" + QByteArray::number(twips(rows[0].top)) +
+        "\\tdfrmtxtLeft0\\tdfrmtxtRight0\\tdfrmtxtTop0\\tdfrmtxtBottom0"
+        "\\trpaddl0\\trpaddr0\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3";
+    auto rowHeight = [](double top, double bottom) {
+        return "\\trrh-" + QByteArray::number(std::max(1, twips(bottom) - twips(top)));
+    };
+    QByteArray rtf;
+    for (qsizetype n = 0; n < rows.size(); ++n) {
+        const TableRow &row = rows[n];
+        // A row reaches down to the next one when only the texts' own spacing lies between.
+        double end = row.bottom;
+        if (n + 1 < rows.size() && rows[n + 1].top - row.bottom <= 8)
+            end = rows[n + 1].top;
+        QByteArray cells, texts;
+        double x = left;
+        for (qsizetype i : row.items) {
+            const DrawItem &item = items[i];
+            if (item.rect.left() - x > 0.5) {
+                cells += "\\cellx" + QByteArray::number(twips(item.rect.left()));
+                texts += "\\pard\\plain\\intbl\\fs2\\cell\n";
+            }
+            QColor fill;
+            CellBorder borders[4];
+            QList<qsizetype> decoration;
+            textDecoration(items, i, fill, borders, &decoration);
+            for (qsizetype d : decoration)
+                used.insert(d);
+            cells += (item.flags & Qt::AlignVCenter)  ? "\\clvertalc"
+                     : (item.flags & Qt::AlignBottom) ? "\\clvertalb"
+                                                      : "\\clvertalt";
+            static const char *const sides[4] = {"\\clbrdrl", "\\clbrdrr", "\\clbrdrt",
+                                                 "\\clbrdrb"};
+            for (int s = 0; s < 4; ++s)
+                if (borders[s].color.isValid())
+                    cells += sides[s] + borderWords(borders[s], tables);
+            if (fill.isValid())
+                cells += "\\clcbpat" + QByteArray::number(tables.color(fill));
+            x = std::max(x, item.rect.right());
+            cells += "\\cellx" + QByteArray::number(twips(x));
+            texts +=
+                "\\pard\\plain\\intbl" + textFormat(item, tables) + rtfText(item.text) + "\\cell\n";
+        }
+        rtf += position + rowHeight(row.top, end) + cells + "\n" + texts + "\\row\n";
+        if (n + 1 < rows.size() && rows[n + 1].top - end > 0.5)
+            rtf += position + rowHeight(end, rows[n + 1].top) + "\\cellx" +
+                   QByteArray::number(twips(right)) + "\n\\pard\\plain\\intbl\\fs2\\cell\\row\n";
+    }
+    // A table ends at the first paragraph outside it.
+    return rtf + "\\pard\\plain\\fs2\\par\n";
+}
+
 } // namespace
 
 bool exportRtf(const PreparedReport &report, const QString &path, QString *error)
@@ -137,20 +285,33 @@ bool exportRtf(const PreparedReport &report, const QString &path, QString *error
         if (p == 0)
             body += "\\pgwsxn" + QByteArray::number(twips(page.size.width())) + "\\pghsxn" +
                     QByteArray::number(twips(page.size.height())) + "\n";
-        // One tiny paragraph in the flow per page carries the page's drawing objects; every
-        // text sits in a frame placed on the page and takes no room in the flow.
+        const QList<TableRow> rows = tableRows(page.items);
+        QSet<qsizetype> inTable, used;
+        for (const TableRow &row : rows)
+            for (qsizetype i : row.items)
+                inTable.insert(i);
+        const QByteArray table =
+            rows.isEmpty() ? QByteArray() : pageTable(page.items, rows, tables, used);
+        // One tiny paragraph in the flow per page carries the page's drawing objects; the
+        // table and every other text sit on the page and take no room in the flow.
         body += "\\pard\\plain";
         if (p > 0)
             body += "\\pagebb";
         body += "\\fs2 ";
-        for (const DrawItem &item : page.items)
-            if (item.kind == DrawItem::Line ||
-                ((item.kind == DrawItem::Rect || item.kind == DrawItem::RoundRect ||
-                  item.kind == DrawItem::Ellipse) &&
-                 (item.fill.isValid() || item.color.isValid())))
+        for (qsizetype i = 0; i < page.items.size(); ++i) {
+            const DrawItem &item = page.items[i];
+            if (!used.contains(i) &&
+                (item.kind == DrawItem::Line ||
+                 ((item.kind == DrawItem::Rect || item.kind == DrawItem::RoundRect ||
+                   item.kind == DrawItem::Ellipse) &&
+                  (item.fill.isValid() || item.color.isValid()))))
                 body += drawingObject(item);
-        body += "\\par\n";
-        for (const DrawItem &item : page.items) {
+        }
+        body += "\\par\n" + table;
+        for (qsizetype i = 0; i < page.items.size(); ++i) {
+            const DrawItem &item = page.items[i];
+            if (inTable.contains(i))
+                continue;
             if (item.kind != DrawItem::Text && item.kind != DrawItem::Image &&
                 item.kind != DrawItem::CheckMark)
                 continue;
@@ -172,21 +333,7 @@ bool exportRtf(const PreparedReport &report, const QString &path, QString *error
                         QByteArray::number(twips(r.height())) + "\n" + png.toHex() + "}\\par\n";
                 continue;
             }
-            body += (item.flags & Qt::AlignRight)     ? "\\qr"
-                    : (item.flags & Qt::AlignHCenter) ? "\\qc"
-                                                      : "\\ql";
-            const double points =
-                item.font.pixelSize() > 0 ? item.font.pixelSize() * 0.75 : item.font.pointSizeF();
-            body += "\\f" + QByteArray::number(tables.font(item.font.family())) + "\\fs" +
-                    QByteArray::number(std::max(2, int(std::lround(points * 2)))) + "\\cf" +
-                    QByteArray::number(tables.color(item.color));
-            if (item.font.bold())
-                body += "\\b";
-            if (item.font.italic())
-                body += "\\i";
-            if (item.font.underline())
-                body += "\\ul";
-            body += ' ';
+            body += textFormat(item, tables);
             body += item.kind == DrawItem::Text ? rtfText(item.text) : QByteArray("X");
             body += "\\par\n";
         }

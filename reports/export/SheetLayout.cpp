@@ -315,19 +315,42 @@ QString dateFormat(const QString &pattern, int depth = 0)
     return out;
 }
 
-constexpr double LineSnap = 6; // a frame line lies this close to the text's box
-
-// The background and frame the engine drew around a text: a filled box just before it and
-// lines along its sides just after it.
-void decorate(const QList<DrawItem> &items, qsizetype index, SheetCell &cell)
+CellValue valueOf(const DrawItem &item)
 {
+    if (item.value.isValid()) {
+        CellValue v;
+        if (item.value.typeId() == QMetaType::QDateTime) {
+            v.format = dateFormat(item.valueFormat);
+            v.kind = CellValue::Date;
+            v.date = item.value.toDateTime();
+            v.hasTime = v.date.time() != QTime(0, 0);
+        } else {
+            v.format = numberFormat(item.valueFormat);
+            v.kind = CellValue::Number;
+            v.number = item.value.toDouble();
+        }
+        if (!v.format.isEmpty())
+            return v;
+    }
+    return classifyCell(item.text);
+}
+
+} // namespace
+
+void textDecoration(const QList<DrawItem> &items, qsizetype index, QColor &fill,
+                    CellBorder borders[4], QList<qsizetype> *used)
+{
+    constexpr double LineSnap = 6; // a frame line lies this close to the text's box
     const QRectF &text = items[index].rect;
     const QRectF near = text.adjusted(-LineSnap, -LineSnap, LineSnap, LineSnap);
     if (index > 0) {
         const DrawItem &back = items[index - 1];
         if (back.kind == DrawItem::Rect && back.fill.isValid() && back.rect.contains(text) &&
-            near.contains(back.rect))
-            cell.fill = back.fill;
+            near.contains(back.rect)) {
+            fill = back.fill;
+            if (used)
+                used->append(index - 1);
+        }
     }
     for (qsizetype i = index + 1; i < items.size() && i <= index + 4; ++i) {
         const DrawItem &l = items[i];
@@ -350,31 +373,11 @@ void decorate(const QList<DrawItem> &items, qsizetype index, SheetCell &cell)
         }
         if (side < 0)
             break;
-        cell.borders[side] = {l.color, l.penWidth, l.penStyle};
+        borders[side] = {l.color, l.penWidth, l.penStyle};
+        if (used)
+            used->append(i);
     }
 }
-
-CellValue valueOf(const DrawItem &item)
-{
-    if (item.value.isValid()) {
-        CellValue v;
-        if (item.value.typeId() == QMetaType::QDateTime) {
-            v.format = dateFormat(item.valueFormat);
-            v.kind = CellValue::Date;
-            v.date = item.value.toDateTime();
-            v.hasTime = v.date.time() != QTime(0, 0);
-        } else {
-            v.format = numberFormat(item.valueFormat);
-            v.kind = CellValue::Number;
-            v.number = item.value.toDouble();
-        }
-        if (!v.format.isEmpty())
-            return v;
-    }
-    return classifyCell(item.text);
-}
-
-} // namespace
 
 QString spreadsheetFormat(const QString &displayFormat, bool date)
 {
@@ -430,7 +433,7 @@ SheetLayout layoutSheet(const PreparedReport &report)
             cell.color = item.color;
             cell.flags = item.flags;
             cell.rotation = item.rotation;
-            decorate(page.items, i, cell);
+            textDecoration(page.items, i, cell.fill, cell.borders);
             cells.insert(at, cell);
             placed.push_back({r, c, i});
         }

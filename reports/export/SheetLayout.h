@@ -63,6 +63,12 @@ struct SheetLayout {
 
 SheetLayout layoutSheet(const PreparedReport &report);
 
+// The background and frame lines the engine drew around the text items[index] (a filled box
+// just before it, lines along its sides just after it) put into fill and borders; the indexes
+// of the items that drew them are added to used.
+void textDecoration(const QList<DrawItem> &items, qsizetype index, QColor &fill,
+                    CellBorder borders[4], QList<qsizetype> *used = nullptr);
+
 CellValue classifyCell(const QString &text);
 // The spreadsheet number format for a memo's display format ("%2.2n", "#,##0.00",
 // "dd.mm.yyyy"); empty when it has none.

@@ -93,6 +93,13 @@ TEST_F(Export, SampleReportReadsBackInEveryFormat)
              textHasAll(o["text"].toString());
              EXPECT_EQ(o["pages"], 1);
              EXPECT_EQ(o["pictures"], 1);
+             // The list's rows are rows of one table, the room between groups an empty row.
+             const QJsonArray rows = o["rows"].toArray();
+             ASSERT_EQ(rows.size(), 4) << dump(o).toStdString();
+             EXPECT_EQ(rows[0], QJsonArray({"Ann", "", "10.50"}));
+             EXPECT_EQ(rows[1], QJsonArray({"Bob", "", "20.00"}));
+             EXPECT_EQ(rows[2], QJsonArray({""}));
+             EXPECT_EQ(rows[3], QJsonArray({"Иван", "", "1,234.56"}));
          }},
         {OpenIn::Html,
          [&](const QJsonObject &o) {

@@ -153,6 +153,7 @@ def read_rtf(path):
     assert data.startswith("{\\rtf1")
     out, depth, skip_depth, i = [], 0, None, 0
     pictures = 0
+    rows, cells, cell_start = [], [], 0
     while i < len(data):
         ch = data[i]
         if ch == "{":
@@ -170,7 +171,7 @@ def read_rtf(path):
             i += 1
             continue
         if ch == "\\":
-            m = re.match(r"\\([a-z]+)(-?\d+)? ?|\\([\\{}])|\\'([0-9a-f]{2})|\\[*~_-]", data[i:])
+            m = re.match(r"\\([a-zA-Z]+)(-?\d+)? ?|\\([\\{}])|\\'([0-9a-f]{2})|\\[*~_-]", data[i:])
             i += len(m.group(0))
             if skip_depth is not None:
                 continue
@@ -180,8 +181,17 @@ def read_rtf(path):
                 out.append(chr(int(m.group(2)) & 0xFFFF))
                 if data[i] == "?":
                     i += 1
+            elif m.group(1) == "cell":
+                cells.append("".join(out[cell_start:]).strip())
+                out.append("\t")
+            elif m.group(1) == "row":
+                rows.append(cells)
+                cells = []
+                out.append("\n")
             elif m.group(1) in ("par", "line"):
                 out.append("\n")
+            if m.group(1) in ("cell", "row", "trowd"):
+                cell_start = len(out)
             elif m.group(1) == "pagebb":
                 out.append("\f")
             continue
@@ -190,7 +200,7 @@ def read_rtf(path):
         i += 1
     text = "".join(out)
     assert depth == 0, "unbalanced groups"
-    return {"text": text, "pages": text.count("\f") + 1, "pictures": pictures}
+    return {"text": text, "pages": text.count("\f") + 1, "pictures": pictures, "rows": rows}
 
 
 class HtmlText(html.parser.HTMLParser):
