@@ -1,5 +1,7 @@
 #include "reports/PropData.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -352,6 +354,44 @@ QByteArray pictureBytes(const QString &hex)
             if (graphic.mid(skip, s.size()) == s)
                 return graphic.mid(skip);
     return graphic;
+}
+
+QString picturePropData(const QByteArray &image)
+{
+    QByteArray graphic;
+    QByteArray className;
+    if (image.startsWith("\x89PNG")) {
+        className = "TPngImage";
+        graphic = image;
+    } else if (image.startsWith("\xFF\xD8")) {
+        // The JPEG class writes the size of its data before it.
+        className = "TJPEGImage";
+        const quint32 size = quint32(image.size());
+        for (int i = 0; i < 4; ++i)
+            graphic.append(char((size >> (8 * i)) & 0xFF));
+        graphic += image;
+    } else {
+        const QImage decoded = QImage::fromData(image);
+        if (decoded.isNull())
+            return QString();
+        QBuffer buffer(&graphic);
+        buffer.open(QIODevice::WriteOnly);
+        if (!decoded.save(&buffer, "PNG"))
+            return QString();
+        className = "TPngImage";
+    }
+    // The stream holds one binary property "Data": the graphic's class name, then its bytes.
+    QByteArray data;
+    data.append(char(className.size()));
+    data += className;
+    data += graphic;
+    QByteArray stream("\x04"
+                      "Data\x0A");
+    const quint32 length = quint32(data.size());
+    for (int i = 0; i < 4; ++i)
+        stream.append(char((length >> (8 * i)) & 0xFF));
+    stream += data;
+    return QString::fromLatin1(stream.toHex().toUpper());
 }
 
 } // namespace reports

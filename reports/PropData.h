@@ -44,4 +44,8 @@ PropDataLists readRootPropData(const QString &hex);
 // The bytes of the graphic that a picture's PropData holds (empty when there is none).
 QByteArray pictureBytes(const QString &hex);
 
+// A picture's PropData (upper-case hex) holding an encoded image: PNG and JPEG bytes are kept
+// as they are, other formats are stored as PNG. Empty when the bytes are no picture.
+QString picturePropData(const QByteArray &image);
+
 } // namespace reports

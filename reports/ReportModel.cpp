@@ -498,13 +498,17 @@ bool buildReportModel(const Template &report, ReportModel &out, QString *error)
             out.pages.append(std::move(p));
         }
     }
-    // Older templates keep their data sets and variables in a binary blob instead.
-    if (root.has(QStringLiteral("PropData")) && out.dataSetNames.isEmpty() &&
-        out.variables.isEmpty()) {
+    // Older templates keep their data sets and variables in a binary blob instead; each list
+    // is taken from there only when no element holds it (the designer writes edited variables
+    // as an element and leaves the data sets in the blob).
+    if (root.has(QStringLiteral("PropData")) &&
+        (out.dataSetNames.isEmpty() || !root.child(QStringLiteral("Variables")))) {
         const PropDataLists lists = readRootPropData(root.attribute(QStringLiteral("PropData")));
-        out.dataSetNames = lists.dataSetNames;
-        for (const auto &[name, value] : lists.variables)
-            out.variables.append({name, value});
+        if (out.dataSetNames.isEmpty())
+            out.dataSetNames = lists.dataSetNames;
+        if (!root.child(QStringLiteral("Variables")))
+            for (const auto &[name, value] : lists.variables)
+                out.variables.append({name, value});
     }
     for (const PageModel &p : out.pages)
         for (const BandModel &b : p.bands)

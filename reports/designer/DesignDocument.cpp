@@ -1,5 +1,7 @@
 #include "reports/designer/DesignDocument.h"
 
+#include "reports/PropData.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -44,6 +46,15 @@ int rankOf(const QString &className)
         if (className == QLatin1String(b.className))
             return b.rank;
     return 99;
+}
+
+// The names of the element and everything under it, in lower case.
+void collectNames(const TemplateNode &n, QSet<QString> &names)
+{
+    if (n.has(QStringLiteral("Name")))
+        names.insert(n.attribute(QStringLiteral("Name")).toLower());
+    for (const TemplateNode &c : n.children)
+        collectNames(c, names);
 }
 
 // The space between bands on the design surface, where each band's caption stands.
@@ -99,6 +110,29 @@ const QList<ClassInfo> &objectClasses()
     return list;
 }
 
+const QList<ClassInfo> &dialogControlClasses()
+{
+    static const QList<ClassInfo> list = {
+        {"TfrxLabelControl", "Label"},        {"TfrxEditControl", "Edit"},
+        {"TfrxMemoControl", "Memo"},          {"TfrxButtonControl", "Button"},
+        {"TfrxCheckBoxControl", "Check box"}, {"TfrxRadioButtonControl", "Radio button"},
+        {"TfrxComboBoxControl", "Combo box"}, {"TfrxListBoxControl", "List box"},
+        {"TfrxDateEditControl", "Date edit"}, {"TfrxTimeEditControl", "Time edit"},
+    };
+    return list;
+}
+
+bool isDialogPageClass(const QString &className)
+{
+    return className == QLatin1String("TfrxDialogPage");
+}
+
+bool isContainerClass(const QString &className)
+{
+    return isBandClass(className) || isDialogPageClass(className) ||
+           className == QLatin1String("TfrxReportPage");
+}
+
 bool isBandClass(const QString &className)
 {
     return rankOf(className) != 99;
@@ -109,6 +143,28 @@ bool isDataBandClass(const QString &className)
     return className == QLatin1String("TfrxMasterData") ||
            className == QLatin1String("TfrxDetailData") ||
            className == QLatin1String("TfrxSubdetailData");
+}
+
+QFont fontOfNode(const TemplateNode &n)
+{
+    QFont f(n.attribute(QStringLiteral("Font.Name"), QStringLiteral("Arial")));
+    double px = 13;
+    if (n.has(QStringLiteral("Font.Height")))
+        px = std::abs(n.number(QStringLiteral("Font.Height"), -13));
+    else if (n.has(QStringLiteral("Font.Size")))
+        px = std::abs(n.number(QStringLiteral("Font.Size"), 10)) * 96.0 / 72.0;
+    f.setPixelSize(std::clamp(int(px + 0.5), 1, 200));
+    const int style = n.integer(QStringLiteral("Font.Style"), 0);
+    f.setBold(style & 1);
+    f.setItalic(style & 2);
+    f.setUnderline(style & 4);
+    f.setStrikeOut(style & 8);
+    return f;
+}
+
+QString colorText(const QColor &color)
+{
+    return QString::number((color.blue() << 16) | (color.green() << 8) | color.red());
 }
 
 DesignDocument::DesignDocument(QObject *parent) : QObject(parent)
@@ -219,9 +275,16 @@ QList<NodePath> DesignDocument::pages() const
 {
     QList<NodePath> out;
     for (int i = 0; i < m_report.root.children.size(); ++i)
-        if (m_report.root.children[i].className == QLatin1String("TfrxReportPage"))
+        if (m_report.root.children[i].className == QLatin1String("TfrxReportPage") ||
+            isDialogPageClass(m_report.root.children[i].className))
             out.append(NodePath{i});
     return out;
+}
+
+bool DesignDocument::isDialogPage(const NodePath &page) const
+{
+    const TemplateNode *p = node(page);
+    return p && isDialogPageClass(p->className);
 }
 
 QList<NodePath> DesignDocument::bands(const NodePath &page) const
@@ -244,6 +307,8 @@ QList<NodePath> DesignDocument::objects(const NodePath &band) const
 {
     QList<NodePath> out;
     const TemplateNode *b = node(band);
+    if (b && !isContainerClass(b->className))
+        return out;
     if (!b)
         return out;
     for (int i = 0; i < b->children.size(); ++i)
@@ -272,6 +337,8 @@ double DesignDocument::pageWidth(const NodePath &page) const
     const TemplateNode *p = node(page);
     if (!p)
         return 718.1107;
+    if (isDialogPageClass(p->className))
+        return std::clamp(p->number(QStringLiteral("Width"), 300), 50.0, 4000.0);
     const double mm = p->number(QStringLiteral("PaperWidth"), 210) -
                       p->number(QStringLiteral("LeftMargin"), 10) -
                       p->number(QStringLiteral("RightMargin"), 10);
@@ -300,13 +367,7 @@ QString DesignDocument::number(double value) const
 QString DesignDocument::uniqueName(const QString &prefix) const
 {
     QSet<QString> names;
-    std::function<void(const TemplateNode &)> collect = [&](const TemplateNode &n) {
-        if (n.has(QStringLiteral("Name")))
-            names.insert(n.attribute(QStringLiteral("Name")).toLower());
-        for (const TemplateNode &c : n.children)
-            collect(c);
-    };
-    collect(m_report.root);
+    collectNames(m_report.root, names);
     for (int i = 1;; ++i) {
         const QString name = prefix + QString::number(i);
         if (!names.contains(name.toLower()))
@@ -343,6 +404,66 @@ NodePath DesignDocument::addPage()
         path = {int(root.children.size()) - 1};
     });
     return path;
+}
+
+NodePath DesignDocument::addDialogPage()
+{
+    NodePath path;
+    const QString name = uniqueName(QStringLiteral("DialogPage"));
+    edit(tr("Add dialog page"), [&](TemplateNode &root) {
+        TemplateNode page;
+        page.className = QStringLiteral("TfrxDialogPage");
+        page.attributes = {{"Name", name},
+                           {"Caption", tr("Report settings")},
+                           {"Width", "300"},
+                           {"Height", "200"},
+                           {"Position", "poScreenCenter"}};
+        // Dialogs show before the report pages, in the order they stand.
+        int at = int(root.children.size());
+        for (int i = 0; i < root.children.size(); ++i)
+            if (root.children[i].className == QLatin1String("TfrxReportPage")) {
+                at = i;
+                break;
+            }
+        root.children.insert(at, page);
+        path = {at};
+    });
+    return path;
+}
+
+void DesignDocument::setLandscape(const NodePath &page, bool landscape)
+{
+    const TemplateNode *p = node(page);
+    if (!p || p->className != QLatin1String("TfrxReportPage"))
+        return;
+    const double width = p->number(QStringLiteral("PaperWidth"), 210);
+    const double height = p->number(QStringLiteral("PaperHeight"), 297);
+    const bool wide = width > height;
+    const QString orientation =
+        landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait");
+    if (wide == landscape &&
+        p->attribute(QStringLiteral("Orientation"), "poPortrait") == orientation)
+        return;
+    const double oldWidth = pageWidth(page);
+    const QList<NodePath> pageBands = bands(page);
+    edit(landscape ? tr("Landscape") : tr("Portrait"), [&](TemplateNode &root) {
+        TemplateNode *n = mutableNode(root, page);
+        if (wide != landscape) {
+            n->setAttribute(QStringLiteral("PaperWidth"), number(height));
+            n->setAttribute(QStringLiteral("PaperHeight"), number(width));
+        }
+        n->setAttribute(QStringLiteral("Orientation"), orientation);
+        const double newWidth = std::max(10.0, n->number(QStringLiteral("PaperWidth"), 210) -
+                                                   n->number(QStringLiteral("LeftMargin"), 10) -
+                                                   n->number(QStringLiteral("RightMargin"), 10)) *
+                                pixelsPerMm;
+        // Bands that spanned the page span the new one; narrower ones keep their width.
+        for (const NodePath &b : pageBands) {
+            TemplateNode *band = mutableNode(root, b);
+            if (std::abs(band->number(QStringLiteral("Width")) - oldWidth) < 1)
+                band->setAttribute(QStringLiteral("Width"), number(newWidth));
+        }
+    });
 }
 
 NodePath DesignDocument::addBand(const NodePath &page, const QString &className,
@@ -402,6 +523,8 @@ TemplateNode DesignDocument::makeObject(const QString &className, const QRectF &
     QString prefix = className.mid(4); // without "Tfrx"
     if (prefix.endsWith(QLatin1String("View")))
         prefix.chop(4);
+    else if (prefix.endsWith(QLatin1String("Control")))
+        prefix.chop(7);
     TemplateNode n;
     n.className = className;
     n.attributes = {{"Name", uniqueName(prefix)},
@@ -427,6 +550,20 @@ TemplateNode DesignDocument::makeObject(const QString &className, const QRectF &
         n.attributes.append(Attr{"Shape", "skRectangle"});
     if (className == QLatin1String("TfrxCheckBoxView"))
         n.attributes.append(Attr{"Checked", "True"});
+    if (className.endsWith(QLatin1String("Control"))) {
+        const QString kind = className.mid(4, className.size() - 11); // "Label", "Edit"...
+        if (kind == QLatin1String("Label") || kind == QLatin1String("Button") ||
+            kind == QLatin1String("CheckBox") || kind == QLatin1String("RadioButton"))
+            n.attributes.append(Attr{"Caption", n.attribute(QStringLiteral("Name"))});
+        if (kind == QLatin1String("Edit") || kind == QLatin1String("ComboBox"))
+            n.attributes.append(Attr{"Text", ""});
+        if (kind == QLatin1String("ComboBox") || kind == QLatin1String("ListBox"))
+            n.attributes.append(Attr{"Items.Text", ""});
+        if (kind == QLatin1String("Button"))
+            n.attributes.append(Attr{"ModalResult", "1"});
+        if (kind == QLatin1String("CheckBox") || kind == QLatin1String("RadioButton"))
+            n.attributes.append(Attr{"Checked", "False"});
+    }
     for (const auto &a : attributes)
         n.setAttribute(a.first, a.second);
     return n;
@@ -437,7 +574,10 @@ NodePath DesignDocument::addObject(const NodePath &band, const QString &classNam
                                    const QList<std::pair<QString, QString>> &attributes)
 {
     const TemplateNode *b = node(band);
-    if (!b || !isBandClass(b->className))
+    if (!b || !isContainerClass(b->className))
+        return {};
+    // Dialog pages hold controls only, report pages and bands no controls.
+    if (isDialogPageClass(b->className) != className.endsWith(QLatin1String("Control")))
         return {};
     const TemplateNode object = makeObject(className, rect, attributes);
     const NodePath path = band + NodePath{int(b->children.size())};
@@ -581,37 +721,162 @@ void DesignDocument::removeNodes(QList<NodePath> paths)
     });
 }
 
+QString DesignDocument::copyObjects(const QList<NodePath> &paths) const
+{
+    Template t;
+    t.root.className = QStringLiteral("TfrxReport");
+    for (const NodePath &p : paths) {
+        const TemplateNode *n = node(p);
+        const TemplateNode *parent = p.isEmpty() ? nullptr : node(p.first(p.size() - 1));
+        if (n && parent && isContainerClass(parent->className) && !isContainerClass(n->className))
+            t.root.children.append(*n);
+    }
+    if (t.root.children.isEmpty())
+        return QString();
+    return QString::fromUtf8(writeTemplate(t));
+}
+
+QList<NodePath> DesignDocument::pasteObjects(const QString &xml, const NodePath &container)
+{
+    const TemplateNode *c = node(container);
+    if (!c || !isContainerClass(c->className) || xml.isEmpty())
+        return {};
+    Template t;
+    if (!readTemplate(xml.toUtf8(), QString(), t, nullptr))
+        return {};
+    const bool dialog = isDialogPageClass(c->className);
+    // The room objects are kept in: a band's or dialog's size, the printable page.
+    const QSizeF room(pageWidth(pageOf(container)),
+                      isBandClass(c->className) || dialog
+                          ? c->number(QStringLiteral("Height"))
+                          : std::max(10.0, c->number(QStringLiteral("PaperHeight"), 297) -
+                                               c->number(QStringLiteral("TopMargin"), 10) -
+                                               c->number(QStringLiteral("BottomMargin"), 10)) *
+                                pixelsPerMm);
+    QList<TemplateNode> pasted;
+    QSet<QString> taken;
+    collectNames(m_report.root, taken);
+    for (TemplateNode n : t.root.children) {
+        const bool control = n.className.endsWith(QLatin1String("Control"));
+        if (!n.has(QStringLiteral("Name")) || isContainerClass(n.className) || control != dialog)
+            continue;
+        // A name taken gets the first free one of its kind ("Memo3" may become "Memo5").
+        const QString name = n.attribute(QStringLiteral("Name"));
+        if (name.isEmpty() || taken.contains(name.toLower())) {
+            QString prefix = name;
+            while (!prefix.isEmpty() && prefix.back().isDigit())
+                prefix.chop(1);
+            if (prefix.isEmpty())
+                prefix = QStringLiteral("Object");
+            QString fresh;
+            for (int i = 1;; ++i) {
+                fresh = prefix + QString::number(i);
+                if (!taken.contains(fresh.toLower()))
+                    break;
+            }
+            n.setAttribute(QStringLiteral("Name"), fresh);
+        }
+        taken.insert(n.attribute(QStringLiteral("Name")).toLower());
+        QRectF r = rectOf(n);
+        r.moveLeft(std::clamp(r.left(), 0.0, std::max(0.0, room.width() - r.width())));
+        r.moveTop(std::clamp(r.top(), 0.0, std::max(0.0, room.height() - r.height())));
+        if (std::abs(r.left() - n.number(QStringLiteral("Left"))) > 0.0001)
+            n.setAttribute(QStringLiteral("Left"), number(r.left()));
+        if (std::abs(r.top() - n.number(QStringLiteral("Top"))) > 0.0001)
+            n.setAttribute(QStringLiteral("Top"), number(r.top()));
+        pasted.append(std::move(n));
+    }
+    if (pasted.isEmpty())
+        return {};
+    QList<NodePath> paths;
+    for (int i = 0; i < pasted.size(); ++i)
+        paths.append(container + NodePath{int(c->children.size()) + i});
+    edit(tr("Paste"),
+         [&](TemplateNode &root) { mutableNode(root, container)->children.append(pasted); });
+    return paths;
+}
+
 QList<ReportVariable> DesignDocument::variables() const
 {
     QList<ReportVariable> out;
-    if (const TemplateNode *v = m_report.root.child(QStringLiteral("Variables")))
+    if (const TemplateNode *v = m_report.root.child(QStringLiteral("Variables"))) {
         for (const TemplateNode &item : v->children)
             out.append(
                 {item.attribute(QStringLiteral("Name")), item.attribute(QStringLiteral("Value"))});
+    } else if (m_report.root.has(QStringLiteral("PropData"))) {
+        // Older templates keep them in the root's binary blob; once edited they are written
+        // as an element, which the engine then reads instead.
+        for (const auto &[name, value] :
+             readRootPropData(m_report.root.attribute(QStringLiteral("PropData"))).variables)
+            out.append({name, value});
+    }
     return out;
+}
+
+TemplateNode DesignDocument::variablesNode(const QList<ReportVariable> &variables) const
+{
+    const TemplateNode *old = m_report.root.child(QStringLiteral("Variables"));
+    TemplateNode list;
+    list.className = QStringLiteral("Variables");
+    if (old)
+        list.attributes = old->attributes;
+    for (const ReportVariable &v : variables) {
+        TemplateNode item;
+        item.className = QStringLiteral("item");
+        // A variable that stays keeps what else its item says.
+        if (old)
+            for (const TemplateNode &o : old->children)
+                if (o.attribute(QStringLiteral("Name")) == v.name) {
+                    item = o;
+                    break;
+                }
+        item.setAttribute(QStringLiteral("Name"), v.name);
+        if (!v.isCategory())
+            item.setAttribute(QStringLiteral("Value"), v.value);
+        else
+            item.removeAttribute(QStringLiteral("Value"));
+        list.children.append(item);
+    }
+    return list;
+}
+
+void DesignDocument::putVariables(TemplateNode &root, TemplateNode list)
+{
+    auto &children = root.children;
+    auto it = std::find_if(children.begin(), children.end(), [](const TemplateNode &c) {
+        return c.className == QLatin1String("Variables");
+    });
+    if (it != children.end()) {
+        *it = std::move(list);
+        return;
+    }
+    // After the data sets, as report files keep them.
+    int at = 0;
+    for (int i = 0; i < children.size(); ++i)
+        if (children[i].className == QLatin1String("Datasets"))
+            at = i + 1;
+    children.insert(at, std::move(list));
 }
 
 void DesignDocument::setVariables(const QList<ReportVariable> &variables)
 {
-    TemplateNode list;
-    list.className = QStringLiteral("Variables");
-    for (const ReportVariable &v : variables) {
-        TemplateNode item;
-        item.className = QStringLiteral("item");
-        item.attributes.append(Attr{QStringLiteral("Name"), v.name});
-        if (!v.isCategory())
-            item.attributes.append(Attr{QStringLiteral("Value"), v.value});
-        list.children.append(item);
-    }
-    auto &children = m_report.root.children;
-    auto it = std::find_if(children.begin(), children.end(), [](const TemplateNode &c) {
-        return c.className == QLatin1String("Variables");
-    });
-    if (it != children.end())
-        *it = list;
-    else
-        children.insert(0, list);
+    putVariables(m_report.root, variablesNode(variables));
     emit changed();
+}
+
+void DesignDocument::changeVariables(const QList<ReportVariable> &variables)
+{
+    if (variables.size() == this->variables().size()) {
+        bool same = true;
+        const QList<ReportVariable> now = this->variables();
+        for (int i = 0; i < now.size() && same; ++i)
+            same = now[i].name == variables[i].name &&
+                   (now[i].isCategory() || now[i].value == variables[i].value);
+        if (same)
+            return;
+    }
+    TemplateNode list = variablesNode(variables);
+    edit(tr("Variables"), [&](TemplateNode &root) { putVariables(root, list); });
 }
 
 QStringList DesignDocument::fieldsUsed(const QString &dataSet) const

@@ -8,6 +8,7 @@
 #include "reports/ReportModel.h"
 #include "reports/Template.h"
 
+#include <QFont>
 #include <QObject>
 #include <QRectF>
 #include <QUndoStack>
@@ -26,8 +27,19 @@ struct ClassInfo {
 };
 const QList<ClassInfo> &bandClasses();
 const QList<ClassInfo> &objectClasses();
+// The controls of dialog pages, as the engine shows them before the report prints.
+const QList<ClassInfo> &dialogControlClasses();
 bool isBandClass(const QString &className);
 bool isDataBandClass(const QString &className);
+bool isDialogPageClass(const QString &className);
+// Elements that hold objects: bands, dialog pages, and report pages (objects placed outside
+// any band).
+bool isContainerClass(const QString &className);
+
+// The font a text or control element names (Font.Name, Font.Height or Font.Size, Font.Style).
+QFont fontOfNode(const TemplateNode &n);
+// A colour as templates write it: the $00BBGGRR integer in decimal.
+QString colorText(const QColor &color);
 
 class DesignDocument : public QObject
 {
@@ -47,10 +59,13 @@ public:
     bool isModified() const { return !m_undo.isClean(); }
 
     const TemplateNode *node(const NodePath &path) const;
+    // Report pages and dialog pages in file order.
     QList<NodePath> pages() const;
+    bool isDialogPage(const NodePath &page) const;
     // Bands of a page in the order they print (by their position).
     QList<NodePath> bands(const NodePath &page) const;
-    QList<NodePath> objects(const NodePath &band) const;
+    // The objects of a band, of a dialog page, or the ones placed on a report page itself.
+    QList<NodePath> objects(const NodePath &container) const;
     // The page or band the path lies in (itself when it is one); empty when none.
     NodePath pageOf(const NodePath &path) const;
     NodePath bandOf(const NodePath &path) const;
@@ -59,11 +74,15 @@ public:
 
     // Edits; each is one undo step named by its text.
     NodePath addPage();
+    NodePath addDialogPage();
+    // Paper width and height swapped, the orientation named, bands as wide as the page made
+    // as wide as the new one; objects stay where they are.
+    void setLandscape(const NodePath &page, bool landscape);
     // The band goes after the last band that prints before its kind; the positions of the
     // page's bands are then laid out again one under the other. A child band given the band
     // it belongs to goes right under it and that band names it as its child.
     NodePath addBand(const NodePath &page, const QString &className, const NodePath &childOf = {});
-    NodePath addObject(const NodePath &band, const QString &className, const QRectF &rect,
+    NodePath addObject(const NodePath &container, const QString &className, const QRectF &rect,
                        const QList<std::pair<QString, QString>> &attributes = {});
     // A memo on the band showing a field of the data set (a data band without a data set
     // is bound to it too).
@@ -78,10 +97,19 @@ public:
                        const QString &text);
     void removeNodes(QList<NodePath> paths);
 
+    // The objects as template XML (a report element holding copies of them), for the
+    // clipboard.
+    QString copyObjects(const QList<NodePath> &paths) const;
+    // The objects of such XML put into a container, renamed where their names are taken and
+    // kept inside it; one undo step. Gives their paths (empty when the text holds none).
+    QList<NodePath> pasteObjects(const QString &xml, const NodePath &container);
+
     QList<ReportVariable> variables() const;
     // Replaces the template's variables without an undo step (the program sets them before
     // the user sees the report).
     void setVariables(const QList<ReportVariable> &variables);
+    // The same as one undo step; items of variables that stay keep their other attributes.
+    void changeVariables(const QList<ReportVariable> &variables);
     // Names the expressions of the template give to fields of a data set ("Report"."name").
     QStringList fieldsUsed(const QString &dataSet) const;
 
@@ -103,6 +131,8 @@ private:
     TemplateNode makeObject(const QString &className, const QRectF &rect,
                             const QList<std::pair<QString, QString>> &attributes) const;
     void loaded();
+    TemplateNode variablesNode(const QList<ReportVariable> &variables) const;
+    static void putVariables(TemplateNode &root, TemplateNode list);
 
     Template m_report;
     QString m_fileName;

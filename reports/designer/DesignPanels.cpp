@@ -1,14 +1,25 @@
 #include "reports/designer/DesignPanels.h"
 
+#include "reports/PropData.h"
 #include "reports/ReportFunctions.h"
 #include "reports/designer/DesignSurface.h"
 
+#include "ui/UiServices.h"
+
+#include <QBuffer>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace reports::designer
@@ -68,11 +79,42 @@ QString functionCall(const QString &declaration)
 
 // --- inspector ---------------------------------------------------------------------------
 
-ObjectInspector::ObjectInspector(DesignDocument &doc, QWidget *parent)
-    : QTableWidget(0, 2, parent), m_doc(doc)
+namespace
 {
-    setHorizontalHeaderLabels({tr("Property"), tr("Value")});
-    horizontalHeader()->setStretchLastSection(true);
+
+// What a picture's PropData holds, as the inspector shows it instead of its hex.
+QString pictureSummary(const QString &hex)
+{
+    const QByteArray bytes = pictureBytes(hex);
+    if (bytes.isEmpty())
+        return QObject::tr("(none)");
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return QObject::tr("(a picture this program cannot show)");
+    return QObject::tr("(%1 picture, %2 × %3)")
+        .arg(QString::fromLatin1(reader.format()).toUpper())
+        .arg(size.width())
+        .arg(size.height());
+}
+
+bool isFontAttribute(const QString &name)
+{
+    return name.startsWith(QLatin1String("Font.")) && name != QLatin1String("Font.Color");
+}
+
+constexpr qint64 largestPicture = 64 * 1024 * 1024;
+
+} // namespace
+
+ObjectInspector::ObjectInspector(DesignDocument &doc, platform::UiServices &ui, QWidget *parent)
+    : QTableWidget(0, 3, parent), m_doc(doc), m_ui(ui)
+{
+    setHorizontalHeaderLabels({tr("Property"), tr("Value"), QString()});
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTableWidget::cellChanged, this, &ObjectInspector::edited);
@@ -94,18 +136,114 @@ void ObjectInspector::refresh()
         m_filling = false;
         return;
     }
-    setRowCount(int(n->attributes.size()) + 1);
+    // A picture object without a picture yet still gets its row to load one.
+    QList<std::pair<QString, QString>> rows = n->attributes;
+    const bool picture = n->className == QLatin1String("TfrxPictureView");
+    if (picture && !n->has(QStringLiteral("Picture.PropData")))
+        rows.append({QStringLiteral("Picture.PropData"), QString()});
+    clearContents();
+    setRowCount(int(rows.size()) + 1);
     int row = 0;
-    for (const auto &a : n->attributes) {
+    for (const auto &a : rows) {
         auto *name = new QTableWidgetItem(a.first);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         setItem(row, 0, name);
-        setItem(row, 1, new QTableWidgetItem(a.second));
+        if (a.first == QLatin1String("Picture.PropData")) {
+            auto *value = new QTableWidgetItem(pictureSummary(a.second));
+            value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            setItem(row, 1, value);
+            addButton(row, a.first, [this] { loadPicture(); });
+        } else {
+            setItem(row, 1, new QTableWidgetItem(a.second));
+            if (isFontAttribute(a.first))
+                addButton(row, a.first, [this] { chooseFont(); });
+            else if (a.first.endsWith(QLatin1String("Color")))
+                addButton(row, a.first, [this, name = a.first] { chooseColor(name); });
+        }
         ++row;
     }
     setItem(row, 0, new QTableWidgetItem());
     setItem(row, 1, new QTableWidgetItem());
     m_filling = false;
+}
+
+void ObjectInspector::addButton(int row, const QString &name, std::function<void()> action)
+{
+    auto *button = new QToolButton(this);
+    button->setText(QStringLiteral("..."));
+    button->setObjectName(name);
+    // Deferred: the change rebuilds this table and with it the button.
+    connect(button, &QToolButton::clicked, this,
+            [this, action] { QMetaObject::invokeMethod(this, action, Qt::QueuedConnection); });
+    setCellWidget(row, 2, button);
+}
+
+void ObjectInspector::chooseFont()
+{
+    const TemplateNode *n = m_doc.node(m_path);
+    if (!n)
+        return;
+    QFont font = fontOfNode(*n);
+    if (!m_ui.chooseFont(this, tr("Font"), font))
+        return;
+    const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+    const int style = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+                      (font.strikeOut() ? 8 : 0);
+    QList<std::pair<QString, QString>> values = {{"Font.Name", font.family()}};
+    // The size goes where the element keeps it: in pixels, or in points in older files.
+    if (!n->has(QStringLiteral("Font.Height")) && n->has(QStringLiteral("Font.Size")))
+        values.append({"Font.Size", QString::number(std::lround(px * 72.0 / 96.0))});
+    else
+        values.append({"Font.Height", QString::number(-std::lround(px))});
+    values.append({"Font.Style", QString::number(style)});
+    values.removeIf(
+        [&](const auto &v) { return n->has(v.first) && n->attribute(v.first) == v.second; });
+    if (!values.isEmpty())
+        m_doc.setAttributes(m_path, values, tr("Font"));
+}
+
+void ObjectInspector::chooseColor(const QString &attribute)
+{
+    const TemplateNode *n = m_doc.node(m_path);
+    if (!n)
+        return;
+    QColor color = templateColor(n->attribute(attribute), Qt::black);
+    if (!color.isValid())
+        color = Qt::white;
+    if (!m_ui.chooseColor(this, attribute, color) || !color.isValid())
+        return;
+    const QString value = colorText(color);
+    if (n->attribute(attribute) != value)
+        m_doc.setAttribute(m_path, attribute, value);
+}
+
+void ObjectInspector::loadPicture()
+{
+    const TemplateNode *n = m_doc.node(m_path);
+    if (!n || n->className != QLatin1String("TfrxPictureView"))
+        return;
+    const QString path = m_ui.openFileName(
+        this, tr("Load picture"), m_pictureFolder,
+        QStringLiteral("Pictures (*.png;*.jpg;*.jpeg;*.bmp;*.gif)|*.png;*.jpg;*.jpeg;*.bmp;*.gif|"
+                       "All files (*.*)|*.*"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    QString error;
+    QString hex;
+    if (QFileInfo(path).size() > largestPicture)
+        error = tr("The picture %1 is too large (more than 64 MB).");
+    else if (!file.open(QIODevice::ReadOnly))
+        error = tr("The picture %1 could not be read: ") + file.errorString();
+    else if ((hex = picturePropData(file.readAll())).isEmpty())
+        error = tr("The file %1 is not a picture this program can read.");
+    if (!error.isEmpty()) {
+        m_ui.messageBox(this, error.arg(QDir::toNativeSeparators(path)), tr("Error"),
+                        platform::MessageIcon::Error);
+        return;
+    }
+    m_pictureFolder = QFileInfo(path).absolutePath();
+    m_doc.setAttributes(m_path, {{QStringLiteral("Picture.PropData"), hex}}, tr("Load picture"));
 }
 
 int ObjectInspector::rowOf(const QString &name) const
@@ -133,6 +271,99 @@ void ObjectInspector::edited(int row, int column)
     QMetaObject::invokeMethod(
         this, [this, path, name, value] { m_doc.setAttribute(path, name, value); },
         Qt::QueuedConnection);
+}
+
+// --- variables ---------------------------------------------------------------------------
+
+VariablesEditor::VariablesEditor(const QList<ReportVariable> &variables, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(tr("Report variables"));
+    m_table = new QTableWidget(int(variables.size()), 2, this);
+    m_table->setHorizontalHeaderLabels({tr("Name"), tr("Value (an expression)")});
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->hide();
+    for (int i = 0; i < variables.size(); ++i) {
+        m_table->setItem(i, 0, new QTableWidgetItem(variables[i].name));
+        m_table->setItem(i, 1, new QTableWidgetItem(variables[i].value));
+    }
+    auto *add = new QPushButton(tr("Add variable"), this);
+    add->setObjectName(QStringLiteral("add"));
+    connect(add, &QPushButton::clicked, this, [this] { addVariable(); });
+    auto *category = new QPushButton(tr("Add category"), this);
+    category->setObjectName(QStringLiteral("category"));
+    connect(category, &QPushButton::clicked, this, [this] { addVariable(true); });
+    auto *remove = new QPushButton(tr("Delete"), this);
+    remove->setObjectName(QStringLiteral("delete"));
+    connect(remove, &QPushButton::clicked, this, &VariablesEditor::removeChosen);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addWidget(add);
+    row->addWidget(category);
+    row->addWidget(remove);
+    row->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(
+        new QLabel(tr("A value is an expression: 'text' in quotes, a number, or a field such as "
+                      "<Report.\"name\">. A name beginning with a blank is a category."),
+                   this));
+    layout->addWidget(m_table);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    resize(520, 400);
+}
+
+void VariablesEditor::addVariable(bool category)
+{
+    QSet<QString> names;
+    for (const ReportVariable &v : variables())
+        names.insert(v.name.trimmed().toLower());
+    QString name;
+    for (int i = 1; names.contains(
+             (name =
+                  (category ? QStringLiteral("Category%1") : QStringLiteral("Variable%1")).arg(i))
+                 .toLower());
+         ++i) {
+    }
+    const int at = m_table->currentRow() >= 0 ? m_table->currentRow() + 1 : m_table->rowCount();
+    m_table->insertRow(at);
+    m_table->setItem(at, 0, new QTableWidgetItem(category ? QLatin1Char(' ') + name : name));
+    auto *value = new QTableWidgetItem(category ? QString() : QStringLiteral("''"));
+    if (category)
+        value->setFlags(Qt::ItemIsEnabled);
+    m_table->setItem(at, 1, value);
+    m_table->setCurrentCell(at, 0);
+}
+
+void VariablesEditor::removeChosen()
+{
+    const int row = m_table->currentRow();
+    if (row >= 0)
+        m_table->removeRow(row);
+}
+
+QList<ReportVariable> VariablesEditor::variables() const
+{
+    QList<ReportVariable> out;
+    QSet<QString> seen;
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        const QString name = m_table->item(r, 0) ? m_table->item(r, 0)->text() : QString();
+        // A name is what the expressions call the variable by: no empty ones, and a second
+        // one of the same name would never be read.
+        if (name.trimmed().isEmpty() || seen.contains(name.trimmed().toLower()))
+            continue;
+        seen.insert(name.trimmed().toLower());
+        const QString value = m_table->item(r, 1) ? m_table->item(r, 1)->text() : QString();
+        ReportVariable v{name.startsWith(QLatin1Char(' ')) ? QLatin1Char(' ') + name.trimmed()
+                                                           : name.trimmed(),
+                         value};
+        if (v.isCategory())
+            v.value.clear();
+        out.append(v);
+    }
+    return out;
 }
 
 // --- data tree ---------------------------------------------------------------------------

@@ -13,14 +13,23 @@
 
 class QPlainTextEdit;
 
+namespace platform
+{
+class UiServices;
+}
+
 namespace reports::designer
 {
 
+// Rows of attributes that have a dialog carry a button in their third column: the font of
+// texts and controls, colours, and the picture of a picture object (loaded from a file).
 class ObjectInspector : public QTableWidget
 {
     Q_OBJECT
 public:
-    ObjectInspector(DesignDocument &doc, QWidget *parent = nullptr);
+    ObjectInspector(DesignDocument &doc, platform::UiServices &ui, QWidget *parent = nullptr);
+    // Where the picture dialog starts.
+    void setPictureFolder(const QString &folder) { m_pictureFolder = folder; }
     // Shows the element's attributes; an empty path shows nothing.
     void setNode(const NodePath &path);
     const NodePath &nodePath() const { return m_path; }
@@ -28,13 +37,39 @@ public:
     // adds an attribute.
     int rowOf(const QString &name) const;
 
+    // What the button of a row does: asks for a font, a colour or a picture file and
+    // stores the choice in the template's own form, as one undo step.
+    void chooseFont();
+    void chooseColor(const QString &attribute);
+    void loadPicture();
+
 private:
     void refresh();
     void edited(int row, int column);
+    void addButton(int row, const QString &name, std::function<void()> action);
 
     DesignDocument &m_doc;
+    platform::UiServices &m_ui;
     NodePath m_path;
+    QString m_pictureFolder;
     bool m_filling = false;
+};
+
+// The report's variables: names, value expressions, categories (a name beginning with a
+// blank). Edited in a table; the document takes them when the dialog is accepted.
+class VariablesEditor : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit VariablesEditor(const QList<ReportVariable> &variables, QWidget *parent = nullptr);
+    QList<ReportVariable> variables() const;
+    QTableWidget *table() const { return m_table; }
+    // Adds a variable (or a category) after the chosen row and starts editing its name.
+    void addVariable(bool category = false);
+    void removeChosen();
+
+private:
+    QTableWidget *m_table;
 };
 
 class DataTree : public QTreeWidget

@@ -1,5 +1,6 @@
 #include "reports/designer/DesignSurface.h"
 
+#include "reports/PropData.h"
 #include "reports/ReportModel.h"
 
 #include <QDragEnterEvent>
@@ -9,7 +10,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -23,21 +26,104 @@ constexpr double captionHeight = 18;
 constexpr double bandSpacing = 24; // caption plus a little air
 constexpr double handle = 6;       // the corner that resizes an object
 
-QFont fontOf(const TemplateNode &n)
-{
-    QFont f(n.attribute(QStringLiteral("Font.Name"), QStringLiteral("Arial")));
-    double px = std::abs(n.number(QStringLiteral("Font.Height"), -13));
-    f.setPixelSize(std::clamp(int(px + 0.5), 1, 200));
-    const int style = n.integer(QStringLiteral("Font.Style"), 0);
-    f.setBold(style & 1);
-    f.setItalic(style & 2);
-    f.setUnderline(style & 4);
-    return f;
-}
-
 QString textOf(const TemplateNode &n)
 {
     return n.attribute(QStringLiteral("Text"), n.attribute(QStringLiteral("Memo.Text")));
+}
+
+// Where a picture of this size goes in the frame, as the engine prints it.
+QRectF pictureRect(const QRectF &frame, QSizeF image, const TemplateNode &n)
+{
+    if (image.isEmpty())
+        return frame;
+    if (n.boolean(QStringLiteral("Stretched"), true)) {
+        if (!n.boolean(QStringLiteral("KeepAspectRatio"), true))
+            return frame;
+        image.scale(frame.size(), Qt::KeepAspectRatio);
+    }
+    QRectF r(frame.topLeft(), image);
+    if (n.boolean(QStringLiteral("Center"), false))
+        r.moveCenter(frame.center());
+    return r;
+}
+
+// A dialog control drawn the way the report's dialog shows it.
+void paintControl(QPainter *p, const QRectF &r, const TemplateNode &n)
+{
+    const QString kind = n.className.mid(4, n.className.size() - 11);
+    const QString caption = n.attribute(QStringLiteral("Caption"));
+    QString text = n.attribute(QStringLiteral("Text"), n.attribute(QStringLiteral("Lines.Text")));
+    QFont f = fontOfNode(n);
+    if (!n.has(QStringLiteral("Font.Height")) && !n.has(QStringLiteral("Font.Size")))
+        f.setPixelSize(12);
+    p->setFont(f);
+    const QColor face(240, 240, 240), edge(120, 120, 120);
+    const QRectF inner = r.adjusted(3, 1, -3, -1);
+    auto box = [&](const QRectF &b) {
+        p->setPen(edge);
+        p->setBrush(Qt::white);
+        p->drawRect(b);
+        p->setBrush(Qt::NoBrush);
+    };
+    auto mark = [&](bool round) {
+        const double side = std::min(13.0, r.height());
+        const QRectF m(r.left(), r.top() + (r.height() - side) / 2, side, side);
+        p->setPen(edge);
+        p->setBrush(Qt::white);
+        round ? p->drawEllipse(m) : p->drawRect(m);
+        p->setBrush(Qt::NoBrush);
+        if (n.boolean(QStringLiteral("Checked"), false)) {
+            p->setPen(QPen(Qt::black, 2));
+            round ? p->drawEllipse(m.adjusted(4, 4, -4, -4))
+                  : p->drawLine(m.topLeft() + QPointF(3, 6), m.bottomRight() - QPointF(3, 3));
+        }
+        p->setPen(Qt::black);
+        p->drawText(r.adjusted(side + 4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, caption);
+    };
+    if (kind == QLatin1String("Label")) {
+        p->setPen(Qt::black);
+        p->drawText(r, Qt::AlignLeft | Qt::AlignTop, caption);
+    } else if (kind == QLatin1String("Button") || kind == QLatin1String("BitBtn")) {
+        p->setPen(edge);
+        p->setBrush(face);
+        p->drawRoundedRect(r, 2, 2);
+        p->setBrush(Qt::NoBrush);
+        p->setPen(Qt::black);
+        p->drawText(r, Qt::AlignCenter, caption);
+    } else if (kind == QLatin1String("CheckBox")) {
+        mark(false);
+    } else if (kind == QLatin1String("RadioButton")) {
+        mark(true);
+    } else if (kind == QLatin1String("ComboBox") || kind == QLatin1String("DateEdit") ||
+               kind == QLatin1String("TimeEdit")) {
+        box(r);
+        const double side = std::min(r.height(), 18.0);
+        const QRectF arrow(r.right() - side, r.top(), side, r.height());
+        p->fillRect(arrow.adjusted(1, 1, 0, 0), face);
+        p->setPen(Qt::black);
+        p->drawText(arrow, Qt::AlignCenter, QStringLiteral("\u25BE"));
+        if (text.isEmpty() && kind == QLatin1String("ComboBox"))
+            text = n.attribute(QStringLiteral("Items.Text")).section(QLatin1Char('\n'), 0, 0);
+        p->drawText(inner.adjusted(0, 0, -side, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                    text.trimmed());
+    } else if (kind == QLatin1String("Memo") || kind == QLatin1String("ListBox")) {
+        box(r);
+        p->setPen(Qt::black);
+        if (kind == QLatin1String("ListBox"))
+            text = n.attribute(QStringLiteral("Items.Text"));
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        p->drawText(inner, Qt::AlignLeft | Qt::AlignTop, text);
+    } else if (kind == QLatin1String("Edit")) {
+        box(r);
+        p->setPen(Qt::black);
+        p->drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, text);
+    } else {
+        // A control the dialog does not show: its frame and name, so it can be chosen.
+        p->setPen(QPen(Qt::gray, 0, Qt::DashLine));
+        p->drawRect(r);
+        p->setPen(Qt::darkGray);
+        p->drawText(r, Qt::AlignCenter, n.attribute(QStringLiteral("Name")));
+    }
 }
 
 } // namespace
@@ -55,6 +141,9 @@ public:
         setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
         setToolTip(node.attribute(QStringLiteral("Name")));
         setAcceptHoverEvents(true);
+        if (node.className == QLatin1String("TfrxPictureView"))
+            picture =
+                QImage::fromData(pictureBytes(node.attribute(QStringLiteral("Picture.PropData"))));
     }
 
     QRectF boundingRect() const override
@@ -92,6 +181,13 @@ public:
                 p->drawLine(r.topLeft(), r.bottomRight());
                 p->drawLine(r.topRight(), r.bottomLeft());
             }
+        } else if (c.endsWith(QLatin1String("Control"))) {
+            paintControl(p, r, node);
+        } else if (c == QLatin1String("TfrxPictureView") && !picture.isNull()) {
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
+            p->drawImage(pictureRect(r, picture.size(), node), picture);
+            p->setPen(QPen(QColor(200, 200, 200), 0, Qt::DotLine));
+            p->drawRect(r);
         } else if (c == QLatin1String("TfrxPictureView") || c == QLatin1String("TfrxQRcode") ||
                    c == QLatin1String("TfrxBarCodeView")) {
             p->setPen(QPen(Qt::gray, 0, Qt::DashLine));
@@ -116,7 +212,7 @@ public:
                 p->drawLine(r.topLeft(), r.topRight());
             if (sides & 8)
                 p->drawLine(r.bottomLeft(), r.bottomRight());
-            p->setFont(fontOf(node));
+            p->setFont(fontOfNode(node));
             QColor color = templateColor(node.attribute(QStringLiteral("Font.Color")), Qt::black);
             p->setPen(color.isValid() ? color : QColor(Qt::black));
             const QString h = node.attribute(QStringLiteral("HAlign"));
@@ -194,6 +290,7 @@ public:
     DesignSurface *m_surface;
     NodePath path;
     TemplateNode node;
+    QImage picture; // the picture object's image, decoded once
     QSizeF size;
     QRectF m_start;
     bool m_resizing = false;
@@ -223,14 +320,17 @@ public:
         f.setPixelSize(11);
         p->setFont(f);
         QString title =
-            node.attribute(QStringLiteral("Name")) + QStringLiteral(": ") + node.className.mid(4);
+            node.attribute(QStringLiteral("Name")) + QStringLiteral(": ") +
+            (isDialogPageClass(node.className) ? node.attribute(QStringLiteral("Caption"))
+                                               : node.className.mid(4));
         const QString ds = node.attribute(QStringLiteral("DataSetName"),
                                           node.attribute(QStringLiteral("DataSet")));
         if (!ds.isEmpty())
             title += QStringLiteral(" (") + ds + QLatin1Char(')');
         p->drawText(caption.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
         const QRectF body(0, 0, width, height);
-        p->fillRect(body, Qt::white);
+        p->fillRect(body,
+                    isDialogPageClass(node.className) ? QColor(240, 240, 240) : QColor(Qt::white));
         // The grid as dots, where objects snap to.
         const double g = m_surface->gridSize();
         if (g >= 4) {
@@ -322,19 +422,38 @@ void DesignSurface::rebuild()
     m_rebuilding = true;
     scene()->clear();
     m_bands.clear();
-    if (!m_doc.node(m_page) || m_doc.node(m_page)->className != QLatin1String("TfrxReportPage")) {
+    m_objects.clear();
+    m_pageLayer = nullptr;
+    if (!m_doc.pages().contains(m_page))
         m_page = m_doc.pages().value(0);
-    }
     const double width = m_doc.pageWidth(m_page);
     double y = bandSpacing;
-    for (const NodePath &b : m_doc.bands(m_page)) {
+    auto addBand = [&](const NodePath &b) {
         auto *band = new BandItem(this, b, *m_doc.node(b), width);
         band->setPos(0, y);
         scene()->addItem(band);
         m_bands.append(band);
         for (const NodePath &o : m_doc.objects(b))
-            new ObjectItem(this, o, *m_doc.node(o), band);
+            m_objects.append(new ObjectItem(this, o, *m_doc.node(o), band));
         y += band->height + bandSpacing;
+    };
+    // A dialog page is one area holding its controls.
+    if (m_doc.isDialogPage(m_page))
+        addBand(m_page);
+    for (const NodePath &b : m_doc.bands(m_page))
+        addBand(b);
+    // Objects on the page itself lie over the bands, measured from the page's corner.
+    if (!m_doc.isDialogPage(m_page) && !m_doc.objects(m_page).isEmpty()) {
+        m_pageLayer = new QGraphicsRectItem(0, 0, 0, 0);
+        m_pageLayer->setFlag(QGraphicsItem::ItemHasNoContents);
+        m_pageLayer->setPos(0, bandSpacing);
+        m_pageLayer->setZValue(1);
+        scene()->addItem(m_pageLayer);
+        for (const NodePath &o : m_doc.objects(m_page)) {
+            auto *item = new ObjectItem(this, o, *m_doc.node(o), m_pageLayer);
+            m_objects.append(item);
+            y = std::max(y, bandSpacing + item->frameRect().bottom() + bandSpacing);
+        }
     }
     scene()->setSceneRect(QRectF(-20, 0, width + 40, std::max(y + 40, 200.0)));
     m_rebuilding = false;
@@ -348,10 +467,13 @@ QList<NodePath> DesignSurface::selection() const
     for (BandItem *b : m_bands) {
         if (b->isSelected())
             out.append(b->path);
-        for (QGraphicsItem *c : b->childItems())
-            if (c->isSelected())
-                out.append(static_cast<ObjectItem *>(c)->path);
+        for (ObjectItem *o : m_objects)
+            if (o->parentItem() == b && o->isSelected())
+                out.append(o->path);
     }
+    for (ObjectItem *o : m_objects)
+        if (o->parentItem() == m_pageLayer && o->isSelected())
+            out.append(o->path);
     return out;
 }
 
@@ -360,14 +482,83 @@ void DesignSurface::select(const QList<NodePath> &paths)
     const bool was = m_rebuilding;
     m_rebuilding = true;
     scene()->clearSelection();
-    for (BandItem *b : m_bands) {
+    for (BandItem *b : m_bands)
         b->setSelected(paths.contains(b->path));
-        for (QGraphicsItem *c : b->childItems())
-            c->setSelected(paths.contains(static_cast<ObjectItem *>(c)->path));
-    }
+    for (ObjectItem *o : m_objects)
+        o->setSelected(paths.contains(o->path));
     m_rebuilding = was;
     if (!was)
         emit selectionChanged();
+}
+
+QPointF DesignSurface::pageOrigin() const
+{
+    return QPointF(0, bandSpacing);
+}
+
+NodePath DesignSurface::pasteTarget() const
+{
+    const QList<NodePath> chosen = selection();
+    if (!chosen.isEmpty()) {
+        const NodePath &first = chosen.first();
+        const TemplateNode *n = m_doc.node(first);
+        if (n && isContainerClass(n->className))
+            return first;
+        return first.first(first.size() - 1);
+    }
+    if (m_doc.isDialogPage(m_page))
+        return m_page;
+    const QList<NodePath> bands = m_doc.bands(m_page);
+    return bands.isEmpty() ? m_page : bands.first();
+}
+
+const QList<double> &DesignSurface::zoomSteps()
+{
+    static const QList<double> steps = {0.5, 0.75, 1, 1.25, 1.5, 2, 3, 4};
+    return steps;
+}
+
+void DesignSurface::setZoom(double zoom)
+{
+    zoom = std::clamp(zoom, 0.5, 4.0);
+    if (std::abs(zoom - m_zoom) < 0.0001)
+        return;
+    m_zoom = zoom;
+    setTransform(QTransform::fromScale(zoom, zoom));
+    emit zoomChanged(zoom);
+}
+
+void DesignSurface::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QGraphicsView::wheelEvent(event);
+        return;
+    }
+    const int turn = event->angleDelta().y();
+    if (turn == 0)
+        return;
+    const QList<double> &steps = zoomSteps();
+    double next = m_zoom;
+    if (turn > 0) {
+        for (double s : steps)
+            if (s > m_zoom + 0.0001) {
+                next = s;
+                break;
+            }
+    } else {
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+            if (*it < m_zoom - 0.0001) {
+                next = *it;
+                break;
+            }
+    }
+    // The point under the mouse stays under it.
+    const QPointF anchor = mapToScene(event->position().toPoint());
+    setZoom(next);
+    const QPointF moved = mapFromScene(anchor) - event->position();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + int(moved.x()));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + int(moved.y()));
+    event->accept();
 }
 
 QPointF DesignSurface::bandOrigin(const NodePath &band) const
@@ -396,8 +587,12 @@ void DesignSurface::commitGeometry(const QList<ObjectItem *> &items)
         QRectF r = o->frameRect();
         NodePath band = o->path.first(o->path.size() - 1);
         // An object whose middle now lies on another band goes onto that band, inside it.
+        // Objects of the page itself and controls of a dialog stay where they are.
         const QPointF corner = o->parentItem()->mapToScene(r.topLeft());
-        const NodePath over = bandAt(corner + QPointF(0, r.height() / 2));
+        const TemplateNode *container = m_doc.node(band);
+        const NodePath over = container && isBandClass(container->className)
+                                  ? bandAt(corner + QPointF(0, r.height() / 2))
+                                  : NodePath();
         if (!over.isEmpty() && over != band) {
             band = over;
             const QPointF local = corner - bandOrigin(over);
@@ -435,6 +630,18 @@ void DesignSurface::placeObject(BandItem *band, const QPointF &local)
         size = QSizeF(18.89765, 18.89765);
     else if (className == QLatin1String("TfrxLineView"))
         size = QSizeF(188.9765, 0);
+    else if (className.endsWith(QLatin1String("Control"))) {
+        // The sizes the desktop gives such controls.
+        static const std::pair<const char *, QSizeF> controls[] = {
+            {"TfrxLabelControl", {64, 16}},    {"TfrxButtonControl", {75, 25}},
+            {"TfrxCheckBoxControl", {97, 17}}, {"TfrxRadioButtonControl", {97, 17}},
+            {"TfrxMemoControl", {185, 89}},    {"TfrxListBoxControl", {121, 97}},
+        };
+        size = QSizeF(121, 21);
+        for (const auto &c : controls)
+            if (className == QLatin1String(c.first))
+                size = c.second;
+    }
     const QRectF rect(QPointF(snap(local.x()), snap(local.y())), size);
     const NodePath path = band->path;
     QTimer::singleShot(0, this, [this, path, className, rect] {
@@ -449,14 +656,13 @@ void DesignSurface::alignSelection(Align how)
     QList<NodePath> paths;
     QList<QRectF> rects;
     QList<double> bandWidths;
-    for (BandItem *b : m_bands)
-        for (QGraphicsItem *c : b->childItems())
-            if (c->isSelected()) {
-                auto *o = static_cast<ObjectItem *>(c);
-                paths.append(o->path);
-                rects.append(o->frameRect());
-                bandWidths.append(b->width);
-            }
+    for (ObjectItem *o : m_objects)
+        if (o->isSelected()) {
+            paths.append(o->path);
+            rects.append(o->frameRect());
+            auto *band = dynamic_cast<BandItem *>(o->parentItem());
+            bandWidths.append(band ? band->width : m_doc.pageWidth(m_page));
+        }
     if (rects.isEmpty() || (rects.size() < 2 && how != Align::CenterInBand))
         return;
     double left = rects[0].left(), right = rects[0].right(), top = rects[0].top(),

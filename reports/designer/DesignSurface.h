@@ -46,8 +46,20 @@ public:
     void alignSelection(Align how);
     void deleteSelection();
 
+    // The scale the page is shown at, from 0.5 to 4; Ctrl with the mouse wheel steps through
+    // zoomSteps().
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    static const QList<double> &zoomSteps();
+
+    // Where pasted objects go: the band chosen (or the band of the object chosen), the dialog
+    // page shown, else the first band, else the page itself.
+    NodePath pasteTarget() const;
+
     // Where a band's top-left corner is on the scene; invalid when it is not shown.
     QPointF bandOrigin(const NodePath &band) const;
+    // Where the objects placed on the page itself (outside the bands) are measured from.
+    QPointF pageOrigin() const;
     // The band under a scene point, or empty.
     NodePath bandAt(const QPointF &scenePos) const;
 
@@ -58,6 +70,7 @@ public:
 
 signals:
     void selectionChanged();
+    void zoomChanged(double zoom);
     // An object was placed: the tool goes back to the pointer.
     void objectPlaced();
     void editRequested(const reports::designer::NodePath &path);
@@ -67,12 +80,16 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
     DesignDocument &m_doc;
     NodePath m_page;
     QList<BandItem *> m_bands;
+    QList<ObjectItem *> m_objects; // on the bands and on the page
+    QGraphicsItem *m_pageLayer = nullptr;
+    double m_zoom = 1;
     double m_grid;
     bool m_snap = true;
     QString m_insertClass;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
@@ -116,10 +117,23 @@ void DesignerWindow::buildUi()
         m_surface->setPage(p);
         refreshPages();
     });
+    add("addDialogPage", tr("Add dialog page"), [this] {
+        const NodePath p = m_doc.addDialogPage();
+        m_surface->setPage(p);
+        refreshPages();
+        refreshBands();
+    });
     add("removePage", tr("Remove page"), [this] {
         if (m_doc.pages().size() > 1)
             m_doc.removeNodes({currentPage()});
     });
+    bar->addSeparator();
+    add(
+        "copy", tr("Copy"), [this] { copy(); }, QKeySequence::Copy);
+    add(
+        "cut", tr("Cut"), [this] { cut(); }, QKeySequence::Cut);
+    add(
+        "paste", tr("Paste"), [this] { paste(); }, QKeySequence::Paste);
     // Bands of every kind the engine prints.
     auto *bandMenu = new QMenu(this);
     for (const ClassInfo &c : bandClasses()) {
@@ -138,15 +152,17 @@ void DesignerWindow::buildUi()
     bandButton->setMenu(bandMenu);
     bandButton->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(bandButton);
-    // Object tools: the next click on a band places one.
-    for (const ClassInfo &c : objectClasses()) {
-        auto *a = bar->addAction(c.caption);
-        a->setObjectName(QStringLiteral("object:") + c.className);
+    // Object tools: the next click on a band places one; on a dialog page, the controls.
+    auto *controlMenu = new QMenu(this);
+    auto tool = [&](const ClassInfo &c, const QString &prefix) {
+        auto *a = prefix == QLatin1String("object:") ? bar->addAction(c.caption)
+                                                     : controlMenu->addAction(c.caption);
+        a->setObjectName(prefix + c.className);
         a->setCheckable(true);
         connect(a, &QAction::toggled, this, [this, a, name = c.className](bool on) {
             if (on) {
                 for (QAction *o : m_actions)
-                    if (o != a && o->objectName().startsWith(QLatin1String("object:")))
+                    if (o != a && o->isCheckable())
                         o->setChecked(false);
                 m_surface->setInsertClass(name);
             } else if (m_surface->insertClass() == name) {
@@ -154,7 +170,17 @@ void DesignerWindow::buildUi()
             }
         });
         m_actions.append(a);
-    }
+    };
+    for (const ClassInfo &c : objectClasses())
+        tool(c, QStringLiteral("object:"));
+    for (const ClassInfo &c : dialogControlClasses())
+        tool(c, QStringLiteral("control:"));
+    auto *controlButton = new QToolButton(this);
+    controlButton->setText(tr("Controls"));
+    controlButton->setObjectName(QStringLiteral("controls"));
+    controlButton->setMenu(controlMenu);
+    controlButton->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(controlButton);
     bar->addSeparator();
     add("delete", tr("Delete"), [this] { m_surface->deleteSelection(); });
     add("text", tr("Text..."), [this] {
@@ -162,6 +188,7 @@ void DesignerWindow::buildUi()
         if (!s.isEmpty())
             editText(s.first());
     });
+    add("variables", tr("Variables..."), [this] { editVariables(); });
     using A = DesignSurface::Align;
     const std::pair<const char *, A> aligns[] = {
         {"alignLeft", A::Left},
@@ -187,6 +214,29 @@ void DesignerWindow::buildUi()
     alignButton->setMenu(alignMenu);
     alignButton->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(alignButton);
+    bar->addSeparator();
+    m_zoom = new QComboBox(this);
+    m_zoom->setObjectName(QStringLiteral("zoom"));
+    m_zoom->setEditable(true);
+    m_zoom->setInsertPolicy(QComboBox::NoInsert);
+    for (double z : DesignSurface::zoomSteps())
+        m_zoom->addItem(QStringLiteral("%1%").arg(std::lround(z * 100)), z);
+    m_zoom->setCurrentIndex(int(DesignSurface::zoomSteps().indexOf(1.0)));
+    auto zoomTo = [this](const QString &text) {
+        QString t = text.trimmed();
+        if (t.endsWith(QLatin1Char('%')))
+            t.chop(1);
+        bool ok = false;
+        const double percent = t.trimmed().toDouble(&ok);
+        if (ok && percent > 0)
+            m_surface->setZoom(percent / 100);
+        // Shows what was taken: a number out of range is brought into it.
+        m_zoom->setEditText(QStringLiteral("%1%").arg(std::lround(m_surface->zoom() * 100)));
+    };
+    connect(m_zoom, &QComboBox::textActivated, this, zoomTo);
+    connect(m_zoom->lineEdit(), &QLineEdit::editingFinished, this,
+            [this, zoomTo] { zoomTo(m_zoom->currentText()); });
+    bar->addWidget(m_zoom);
     for (QAction *a : m_actions)
         addAction(a);
 
@@ -194,19 +244,27 @@ void DesignerWindow::buildUi()
     m_pageList = new QListWidget(this);
     connect(m_pageList, &QListWidget::currentRowChanged, this, &DesignerWindow::pageChosen);
     auto *pageBox = new QWidget(this);
+    m_pageBox = pageBox;
     auto *form = new QFormLayout(pageBox);
     m_paper = new QComboBox(pageBox);
     for (const Paper &p : papers)
         m_paper->addItem(QLatin1String(p.name), p.size);
     form->addRow(tr("Paper"), m_paper);
+    m_orientation = new QComboBox(pageBox);
+    m_orientation->addItems({tr("Portrait"), tr("Landscape")});
+    connect(m_orientation, &QComboBox::activated, this,
+            [this](int i) { m_doc.setLandscape(currentPage(), i == 1); });
+    form->addRow(tr("Orientation"), m_orientation);
     connect(m_paper, &QComboBox::activated, this, [this](int i) {
         const Paper &p = papers[i];
         if (p.width <= 0)
             return;
+        // The paper keeps the page's orientation.
+        const bool landscape = m_orientation->currentIndex() == 1;
         m_doc.setAttributes(currentPage(),
                             {{"PaperSize", QString::number(p.size)},
-                             {"PaperWidth", m_doc.number(p.width)},
-                             {"PaperHeight", m_doc.number(p.height)}},
+                             {"PaperWidth", m_doc.number(landscape ? p.height : p.width)},
+                             {"PaperHeight", m_doc.number(landscape ? p.width : p.height)}},
                             tr("Paper size"));
     });
     const char *labels[] = {"Width, mm",  "Height, mm",   "Left margin",
@@ -244,9 +302,13 @@ void DesignerWindow::buildUi()
                 o->setChecked(false);
     });
     connect(m_surface, &DesignSurface::editRequested, this, &DesignerWindow::editText);
+    connect(m_surface, &DesignSurface::zoomChanged, this, [this](double z) {
+        if (!m_zoom->lineEdit()->hasFocus())
+            m_zoom->setEditText(QStringLiteral("%1%").arg(std::lround(z * 100)));
+    });
 
     m_dataTree = new DataTree(this);
-    m_inspector = new ObjectInspector(m_doc, this);
+    m_inspector = new ObjectInspector(m_doc, m_ui, this);
     auto *right = new QSplitter(Qt::Vertical, this);
     right->addWidget(m_dataTree);
     right->addWidget(m_inspector);
@@ -284,6 +346,7 @@ void DesignerWindow::setFolders(const QString &openFolder, const QString &saveFo
 {
     m_openFolder = openFolder;
     m_saveFolder = saveFolder;
+    m_inspector->setPictureFolder(openFolder);
 }
 
 NodePath DesignerWindow::currentPage() const
@@ -321,15 +384,46 @@ void DesignerWindow::refreshPages()
         const int size = page->integer(QStringLiteral("PaperSize"), 9);
         const int at = m_paper->findData(size);
         m_paper->setCurrentIndex(at >= 0 ? at : m_paper->count() - 1);
+        const QString orientation = page->attribute(QStringLiteral("Orientation"));
+        m_orientation->setCurrentIndex(
+            orientation == QLatin1String("poLandscape") ||
+                    (orientation.isEmpty() && page->number(QStringLiteral("PaperWidth"), 210) >
+                                                  page->number(QStringLiteral("PaperHeight"), 297))
+                ? 1
+                : 0);
     }
+    // A dialog page has no paper: its size is set in the inspector.
+    m_pageBox->setEnabled(!m_doc.isDialogPage(currentPage()));
     m_refreshing = false;
+    updateTools();
+}
+
+void DesignerWindow::updateTools()
+{
+    const bool dialog = m_doc.isDialogPage(currentPage());
+    for (QAction *a : m_actions) {
+        const QString name = a->objectName();
+        const bool object =
+            name.startsWith(QLatin1String("object:")) || name.startsWith(QLatin1String("band:"));
+        const bool control = name.startsWith(QLatin1String("control:"));
+        if (!object && !control)
+            continue;
+        const bool on = control ? dialog : !dialog;
+        if (!on && a->isChecked())
+            a->setChecked(false);
+        a->setEnabled(on);
+    }
 }
 
 void DesignerWindow::refreshBands()
 {
     m_refreshing = true;
     m_bandTree->clear();
-    for (const NodePath &b : m_doc.bands(currentPage())) {
+    QList<NodePath> containers = m_doc.bands(currentPage());
+    // The dialog page's controls and the objects lying on the report page itself.
+    if (m_doc.isDialogPage(currentPage()) || !m_doc.objects(currentPage()).isEmpty())
+        containers.prepend(currentPage());
+    for (const NodePath &b : containers) {
         const TemplateNode *band = m_doc.node(b);
         auto *item = new QTreeWidgetItem(m_bandTree, {band->attribute(QStringLiteral("Name")) +
                                                       QStringLiteral(" (") +
@@ -502,6 +596,40 @@ void DesignerWindow::editText(const NodePath &path)
     editor.setText(n->attribute(attribute));
     if (editor.exec() == QDialog::Accepted && editor.text() != n->attribute(attribute))
         m_doc.setAttribute(path, attribute, editor.text());
+}
+
+void DesignerWindow::editVariables()
+{
+    VariablesEditor editor(m_doc.variables(), this);
+    if (editor.exec() == QDialog::Accepted)
+        m_doc.changeVariables(editor.variables());
+}
+
+void DesignerWindow::copy()
+{
+    const QString xml = m_doc.copyObjects(m_surface->selection());
+    if (!xml.isEmpty())
+        m_ui.setClipboardText(xml);
+}
+
+void DesignerWindow::cut()
+{
+    QList<NodePath> objects;
+    for (const NodePath &p : m_surface->selection())
+        if (const TemplateNode *n = m_doc.node(p); n && !isContainerClass(n->className))
+            objects.append(p);
+    if (objects.isEmpty())
+        return;
+    copy();
+    m_doc.removeNodes(objects);
+}
+
+void DesignerWindow::paste()
+{
+    const QList<NodePath> added =
+        m_doc.pasteObjects(m_ui.clipboardText(), m_surface->pasteTarget());
+    if (!added.isEmpty())
+        m_surface->select(added);
 }
 
 bool DesignerWindow::askToSave()

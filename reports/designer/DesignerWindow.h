@@ -56,11 +56,15 @@ public:
     QTreeWidget *bandTree() const { return m_bandTree; }
     QListWidget *pageList() const { return m_pageList; }
     // The tool bar's actions by their object names: "new", "open", "save", "saveAs", "undo",
-    // "redo", "preview", "addPage", "removePage", "delete", "text", "align*", "band:<class>",
-    // "object:<class>".
+    // "redo", "preview", "addPage", "addDialogPage", "removePage", "copy", "cut", "paste",
+    // "delete", "text", "variables", "align*", "band:<class>", "object:<class>",
+    // "control:<class>" (dialog pages).
     QAction *action(const QString &name) const;
     QDoubleSpinBox *pageSetting(const QString &attribute) const;
     QComboBox *paperSizes() const { return m_paper; }
+    QComboBox *orientation() const { return m_orientation; }
+    // The zoom box: steps from 50 to 400 %, a percentage typed into it taken too.
+    QComboBox *zoomBox() const { return m_zoom; }
 
     bool openFile(const QString &path);
     // Saves under the template's name, or asks for one in the save folder.
@@ -79,6 +83,13 @@ public:
 
     // Opens the text editor on the memo.
     void editText(const NodePath &path);
+    // Opens the variables editor; the variables accepted there are one undo step.
+    void editVariables();
+    // The chosen objects to the clipboard as template XML; cut removes them too; paste puts
+    // the clipboard's objects where the surface says.
+    void copy();
+    void cut();
+    void paste();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -94,6 +105,7 @@ private:
     void pageChosen(int row);
     void pageSettingChanged();
     void updateTitle();
+    void updateTools();
     bool askToSave();
     NodePath currentPage() const;
     QStringList fieldNames() const;
@@ -109,6 +121,9 @@ private:
     QTreeWidget *m_bandTree = nullptr;
     QListWidget *m_pageList = nullptr;
     QComboBox *m_paper = nullptr;
+    QComboBox *m_orientation = nullptr;
+    QComboBox *m_zoom = nullptr;
+    QWidget *m_pageBox = nullptr;
     QList<QDoubleSpinBox *> m_pageSettings;
     QList<QAction *> m_actions;
     bool m_refreshing = false;

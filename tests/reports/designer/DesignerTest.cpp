@@ -2,7 +2,7 @@
 // undo and redo exactly, hand-written templates survive a round trip, and saving refuses a
 // read-only file.
 
-#include "../ReportTestSupport.h"
+#include "DesignerTestSupport.h"
 
 #include "reports/designer/DesignPanels.h"
 #include "reports/designer/DesignSurface.h"
@@ -22,52 +22,11 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+using namespace designertest;
 using reports::designer::DesignDocument;
-using reports::designer::DesignerWindow;
-using reports::designer::NodePath;
 
 namespace
 {
-
-QString kept()
-{
-    return reporttest::fixture("designer/kept.fr3");
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
-
-// Sends a field or variable of the data tree onto the surface at a point of a band, as a
-// drag and drop there delivers it.
-bool dropOnSurface(DesignerWindow &w, QTreeWidgetItem *item, const NodePath &band,
-                   const QPointF &inBand)
-{
-    std::unique_ptr<QMimeData> mime(w.dataTree()->dragData(item));
-    if (!mime)
-        return false;
-    auto *view = w.surface();
-    const QPoint at = view->mapFromScene(view->bandOrigin(band) + inBand);
-    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &move);
-    if (!move.isAccepted())
-        return false;
-    QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &drop);
-    return drop.isAccepted();
-}
-
-void mouse(QWidget *w, QEvent::Type type, const QPoint &at)
-{
-    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
 
 struct PeopleData {
     QTemporaryDir dir;
@@ -271,7 +230,8 @@ TEST(ReportDesigner, EditsUndoAndRedoToTheSameBytes)
 TEST(ReportDesigner, HandWrittenTemplatesRoundTripKeepingEveryAttribute)
 {
     QTemporaryDir dir;
-    for (const char *name : {"designer/kept.fr3", "people.fr3", "qr.fr3", "search.fr3"}) {
+    for (const char *name :
+         {"designer/kept.fr3", "designer/outside.fr3", "people.fr3", "qr.fr3", "search.fr3"}) {
         SCOPED_TRACE(name);
         DesignDocument doc;
         QString error;
