@@ -3,6 +3,9 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QStringList>
+
+#include <cmath>
 
 namespace reports
 {
@@ -96,6 +99,20 @@ QString place(const QRectF &r)
              centimetres(r.height()));
 }
 
+// A text turned by a quarter: its frame has the unturned size and is turned about its top left
+// corner, then moved so that it covers its box on the page (angles count counter-clockwise).
+QString turned(const DrawItem &item)
+{
+    const QRectF &r = item.rect;
+    const bool left = item.rotation == 90;
+    const QPointF to = left ? r.bottomLeft() : r.topRight();
+    return QStringLiteral("svg:width=\"%1\" svg:height=\"%2\" draw:transform=\"rotate (%3) "
+                          "translate (%4 %5)\"")
+        .arg(centimetres(r.height()), centimetres(r.width()))
+        .arg(left ? M_PI / 2 : 3 * M_PI / 2, 0, 'f', 10)
+        .arg(centimetres(to.x()), centimetres(to.y()));
+}
+
 } // namespace
 
 bool exportOdt(const PreparedReport &report, const QString &path, QString *error)
@@ -122,7 +139,8 @@ bool exportOdt(const PreparedReport &report, const QString &path, QString *error
                     continue;
                 const QString paragraph = styles.paragraph(item);
                 xml = QStringLiteral("<draw:frame %1draw:style-name=\"%2\" %3 %4><draw:text-box>")
-                          .arg(name, styles.graphic(item), anchor, place(item.rect));
+                          .arg(name, styles.graphic(item), anchor,
+                               item.rotation ? turned(item) : place(item.rect));
                 for (const QString &line : text.split(QLatin1Char('\n')))
                     xml += QStringLiteral("<text:p text:style-name=\"%1\">%2</text:p>")
                                .arg(paragraph, xmlEscaped(line));
@@ -157,8 +175,24 @@ bool exportOdt(const PreparedReport &report, const QString &path, QString *error
                           .arg(name, styles.graphic(item), anchor, place(item.rect), file);
                 break;
             }
-            case DrawItem::Polygon:
-                continue;
+            case DrawItem::Polygon: {
+                if (item.polygon.size() < 2)
+                    continue;
+                // Points in hundredths of a pixel inside the polygon's own box.
+                const QRectF box = item.polygon.boundingRect();
+                QStringList points;
+                for (const QPointF &pt : item.polygon)
+                    points << QStringLiteral("%1,%2")
+                                  .arg(std::lround((pt.x() - box.left()) * 100))
+                                  .arg(std::lround((pt.y() - box.top()) * 100));
+                xml = QStringLiteral("<draw:polygon %1draw:style-name=\"%2\" %3 %4 "
+                                     "svg:viewBox=\"0 0 %5 %6\" draw:points=\"%7\"/>\n")
+                          .arg(name, styles.graphic(item), anchor, place(box))
+                          .arg(std::max(1L, std::lround(box.width() * 100)))
+                          .arg(std::max(1L, std::lround(box.height() * 100)))
+                          .arg(points.join(QLatin1Char(' ')));
+                break;
+            }
             }
             frames += xml.toUtf8();
         }

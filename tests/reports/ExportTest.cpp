@@ -378,6 +378,56 @@ TEST_F(Export, SpreadsheetsMergeCoveredCellsAndKeepLooksAndDisplayFormats)
     EXPECT_EQ(sheet["covered"], 3);
 }
 
+TEST_F(Export, OpenDocumentTextKeepsPolygonsAndTurnedTexts)
+{
+    reports::PreparedPage page;
+    page.size = QSizeF(794, 1123);
+    reports::DrawItem triangle;
+    triangle.kind = reports::DrawItem::Polygon;
+    triangle.polygon = QPolygonF({QPointF(100, 100), QPointF(200, 200), QPointF(0, 200)});
+    triangle.color = Qt::black;
+    triangle.fill = Qt::green;
+    page.items.append(triangle);
+    struct Case {
+        const char *text;
+        int rotation;
+        QRectF box; // on the page, pixels
+    };
+    const Case cases[] = {
+        {"upright", 0, QRectF(300, 100, 200, 20)},
+        {"up", 90, QRectF(300, 200, 20, 200)},    // reads bottom to top
+        {"down", 270, QRectF(400, 200, 20, 200)}, // reads top to bottom
+    };
+    for (const Case &c : cases) {
+        reports::DrawItem t;
+        t.text = c.text;
+        t.rotation = qint16(c.rotation);
+        t.rect = c.box;
+        t.font.setPixelSize(13);
+        page.items.append(t);
+    }
+    reports::PreparedReport report;
+    report.pages.append(page);
+    const QString path = m_dir.path() + "/shapes.odt";
+    QString error;
+    ASSERT_TRUE(reports::exportReport(report, OpenIn::Odt, path, {}, &error))
+        << error.toStdString();
+    const QJsonObject read = reporttest::readExport(path);
+    ASSERT_FALSE(read.contains("error")) << read["error"].toString().toStdString();
+    EXPECT_EQ(read["polygons"], QJsonArray({3}));
+    auto cm = [](double pixels) { return std::round(pixels * 254 / 96) / 100; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QJsonArray box = read["boxes"][c.text].toArray();
+        ASSERT_EQ(box.size(), 5) << dump(read).toStdString();
+        EXPECT_NEAR(box[0].toDouble(), cm(c.box.left()), 0.011);
+        EXPECT_NEAR(box[1].toDouble(), cm(c.box.top()), 0.011);
+        EXPECT_NEAR(box[2].toDouble(), cm(c.box.right()), 0.011);
+        EXPECT_NEAR(box[3].toDouble(), cm(c.box.bottom()), 0.011);
+        EXPECT_EQ(box[4].toInt(), c.rotation);
+    }
+}
+
 TEST_F(Export, PicturesOnePerPageOrOneFileOfPages)
 {
     const reports::PreparedReport report = valuePages();

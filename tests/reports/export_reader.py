@@ -6,6 +6,7 @@ as JSON, so the tests check the files independently of the code that wrote them.
 """
 import html.parser
 import json
+import math
 import re
 import struct
 import sys
@@ -134,7 +135,25 @@ def read_odt(path):
     xl = "http://www.w3.org/1999/xlink"
     root = ET.fromstring(z.read("content.xml"))
     texts, pages, pictures, lines = [], set(), 0, 0
+    polygons, boxes = [], {}
+    s = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+    cm = lambda v: float(v[:-2])
     for el in root.iter():
+        if el.tag == "{%s}polygon" % d:
+            polygons.append(len(el.get("{%s}points" % d).split()))
+        if el.tag == "{%s}frame" % d and el.find("{%s}text-box" % d) is not None:
+            # Where the frame lands on the page, turned and moved as its transform says.
+            w, h = cm(el.get("{%s}width" % s)), cm(el.get("{%s}height" % s))
+            m = re.match(r"rotate \(([-\d.]+)\) translate \(([-\d.]+)cm ([-\d.]+)cm\)",
+                         el.get("{%s}transform" % d, ""))
+            a, tx, ty = (float(m.group(1)), float(m.group(2)), float(m.group(3))) if m else \
+                (0.0, cm(el.get("{%s}x" % s)), cm(el.get("{%s}y" % s)))
+            corners = [(x * math.cos(a) + y * math.sin(a) + tx, -x * math.sin(a) + y * math.cos(a) + ty)
+                       for x, y in ((0, 0), (w, 0), (0, h), (w, h))]
+            text = "\n".join("".join(p.itertext()) for p in el.iter("{%s}p" % x))
+            boxes[text] = [round(min(c[0] for c in corners), 2), round(min(c[1] for c in corners), 2),
+                           round(max(c[0] for c in corners), 2), round(max(c[1] for c in corners), 2),
+                           round(math.degrees(a)) % 360]
         page = el.get("{%s}anchor-page-number" % x)
         if page:
             pages.add(int(page))
@@ -145,7 +164,8 @@ def read_odt(path):
             pictures += 1
         if el.tag == "{%s}line" % d:
             lines += 1
-    return {"texts": texts, "pages": len(pages), "pictures": pictures, "lines": lines}
+    return {"texts": texts, "pages": len(pages), "pictures": pictures, "lines": lines,
+            "polygons": polygons, "boxes": boxes}
 
 
 def read_rtf(path):
