@@ -523,3 +523,27 @@ TEST(ReportDesignerEditing, DialogPagesHoldControlsTheEngineShows)
     undoAll(w);
     EXPECT_EQ(bytes(doc), empty);
 }
+
+// Older templates keep their variables and data sets in the root's binary data. Edited
+// variables are written as an element; the data sets stay in the blob and are still read.
+TEST(ReportDesignerEditing, VariablesOfOlderTemplatesAreEditedWithoutLosingTheDataSets)
+{
+    DesignDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.open(reporttest::fixture("designer/old-propdata.fr3"), &error))
+        << error.toStdString();
+    QList<reports::ReportVariable> vars = doc.variables();
+    ASSERT_EQ(vars.size(), 2);
+    EXPECT_EQ(vars[1].name, "Heading");
+    vars[1].value = "'Firms'";
+    vars.append(reports::ReportVariable{"Extra", "1"});
+    doc.changeVariables(vars);
+    reports::ReportModel model;
+    ASSERT_TRUE(reports::buildReportModel(doc.report(), model, &error)) << error.toStdString();
+    EXPECT_EQ(model.dataSetNames, QStringList{"Main"});
+    ASSERT_EQ(model.variables.size(), 3);
+    reports::ReportEngine engine(model, nullptr);
+    reports::PreparedReport prepared;
+    ASSERT_TRUE(engine.prepare(prepared, &error)) << error.toStdString();
+    EXPECT_EQ(reports::pageTexts(prepared.pages[0]), QStringList{"Firms"});
+}
