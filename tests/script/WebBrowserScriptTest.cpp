@@ -1,0 +1,103 @@
+// A script drives a web browser over pages that the static-file server of this tree serves on
+// loopback: it navigates, reads the page, fills in a form, clicks and hears the load events.
+
+#include "LoopbackPellory.h"
+#include "PacksHost.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+using packstest::PacksHost;
+
+namespace
+{
+
+QString webFixture()
+{
+    return testsupport::fixturesFolder() + "/web";
+}
+
+// Lets the page work until the script's function gives the expected answer.
+bool waitFor(PacksHost &p, const QString &function, const QString &expected)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        if (p.call(function) == expected)
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(ScriptWebBrowser, NavigatesReadsFillsInAndClicks)
+{
+    maptest::LoopbackPellory server(webFixture());
+    ASSERT_NE(server.port(), 0);
+    PacksHost p("web_browser.pas");
+    ASSERT_TRUE(p.ran) << p.ui.texts().join(" | ").toStdString();
+
+    // Nothing loaded yet, then loading at once.
+    ASSERT_EQ(p.call("Open", {server.url("form.html")}), "0 1");
+    ASSERT_TRUE(waitFor(p, "State", "4"));
+    EXPECT_EQ(p.call("Location"), server.url("form.html") + " | Order form");
+    EXPECT_EQ(p.call("HeardSoFar"), "begin;done 100;");
+    EXPECT_TRUE(p.call("Body").contains("<input id=\"customer\" type=\"text\">"));
+    EXPECT_EQ(p.call("Texts", {"li"}), "Tea\r\nCoffee\r\nWater");
+    EXPECT_EQ(p.call("Texts", {"table"}), "");
+
+    // A value that would end the string and run code if it were pasted into the page's code.
+    const QString tricky = R"(Anna "O'Neil" \"); document.title = 'changed'; (" ')";
+    EXPECT_EQ(p.call("FillById", {"customer", tricky}), "true");
+    EXPECT_EQ(p.call("FillById", {"size", "large"}), "true");
+    EXPECT_EQ(p.call("FillById", {"note", "a note"}), "true");
+    EXPECT_EQ(p.call("FillById", {"box", "not a field"}), "false");
+    EXPECT_EQ(p.call("FillById", {"absent", "x"}), "false");
+    EXPECT_EQ(p.call("FillByName", {"absent", "x"}), "false");
+    EXPECT_EQ(p.call("Click", {"button", "Print"}), "false");
+    EXPECT_EQ(p.call("Texts", {"p"}), "nothing sent");
+    EXPECT_EQ(p.call("Click", {"button", "Send"}), "true");
+    EXPECT_EQ(p.call("Texts", {"p"}), tricky + " | no newsletter | large | a note");
+    EXPECT_EQ(p.call("Location"), server.url("form.html") + " | Order form");
+
+    // A check box is checked by y, yes or true in any case, and unchecked by anything else.
+    const struct {
+        const char *value;
+        bool checked;
+    } cases[] = {{"YES", true}, {"1", false},   {"y", true},
+                 {"no", false}, {"True", true}, {"", false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(p.call("FillByName", {"newsletter", c.value}), "true") << c.value;
+        EXPECT_EQ(p.call("Click", {"button", "Send"}), "true");
+        EXPECT_EQ(p.call("Texts", {"p"}).section(" | ", 1, 1),
+                  c.checked ? "newsletter" : "no newsletter")
+            << c.value;
+    }
+
+    // Navigation and the history.
+    EXPECT_EQ(p.call("Go", {server.url("next.html")}), "1");
+    ASSERT_TRUE(waitFor(p, "State", "4"));
+    EXPECT_EQ(p.call("Location"), server.url("next.html") + " | Next page");
+    EXPECT_EQ(p.call("HeardSoFar"), "begin;done 100;");
+    p.call("Back");
+    EXPECT_TRUE(waitFor(p, "Location", server.url("form.html") + " | Order form"));
+    p.call("Forward");
+    EXPECT_TRUE(waitFor(p, "Location", server.url("next.html") + " | Next page"));
+
+    EXPECT_TRUE(p.call("Go", {""}).contains("Not a web address"));
+    p.call("Finish");
+}
+
+TEST(ScriptWebBrowser, APageThatNeverAnswersGivesEmptyAnswers)
+{
+    maptest::LoopbackPellory server(webFixture());
+    PacksHost p("web_browser.pas");
+    ASSERT_TRUE(p.ran) << p.ui.texts().join(" | ").toStdString();
+    ASSERT_EQ(p.call("Open", {server.url("busy.html")}), "0 1");
+    ASSERT_TRUE(waitFor(p, "State", "4"));
+    EXPECT_EQ(p.call("Body"), "");
+    EXPECT_EQ(p.call("FillById", {"customer", "x"}), "false");
+    p.call("Finish");
+}
