@@ -6,6 +6,7 @@
 #include "controls/map/MapEvent.h"
 #include "db/SqlDialect.h"
 #include "net/Geocoder.h"
+#include "net/Position.h"
 #include "project/AForm.h"
 #include "project/Parsers.h"
 #include "records/Runners.h"
@@ -18,6 +19,8 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -190,13 +193,65 @@ void TdbMap::setMarkerAtAddress()
     if (!rt->ui().inputQuery(rt->Lang.Set_marker_at_address, rt->Lang.Address, address) ||
         address.isEmpty())
         return;
-    double latitude = 0, longitude = 0;
-    if (!geocodeAddress(address, latitude, longitude)) {
-        rt->ui().showMessage(QStringLiteral("Problem with the geocoding of the address."));
+    geocodeInBackground(address);
+}
+
+void TdbMap::geocodeInBackground(const QString &address)
+{
+    cancelGeocoding();
+    const platform::net::MapSettings s = mapSettings();
+    platform::net::HttpOptions options;
+    options.userAgent = s.userAgent;
+    options.acceptLanguage = s.language;
+    options.timeoutMs = 15000;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_geocodeCancel = cancel;
+    auto promise = std::make_shared<QPromise<platform::net::GeocodeResult>>();
+    auto *watcher = new QFutureWatcher<platform::net::GeocodeResult>(this);
+    m_geocodeWatcher = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        if (watcher != m_geocodeWatcher)
+            return;
+        m_geocodeWatcher = nullptr;
+        m_geocodeCancel.reset();
+        const QFuture<platform::net::GeocodeResult> future = watcher->future();
+        geocoded(future.resultCount() > 0 ? future.result() : platform::net::GeocodeResult{});
+    });
+    promise->start();
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start(
+        [promise, cancel, url = s.geocoderUrl, address, options]() mutable {
+            options.cancel = cancel.get();
+            promise->addResult(platform::net::GeocodeAddress(url, address, options));
+            promise->finish();
+        });
+}
+
+void TdbMap::cancelGeocoding()
+{
+    if (m_geocodeCancel)
+        m_geocodeCancel->store(true);
+    m_geocodeCancel.reset();
+    if (m_geocodeWatcher) {
+        // Its answer, should it still come, is for a question no one asks any more.
+        m_geocodeWatcher->disconnect(this);
+        m_geocodeWatcher->deleteLater();
+        m_geocodeWatcher = nullptr;
+    }
+}
+
+void TdbMap::geocoded(const platform::net::GeocodeResult &result)
+{
+    if (!result.ok) {
+        if (platform::Runtime *rt = RuntimeOf(this))
+            rt->ui().showMessage(QStringLiteral("Problem with the geocoding of the address."));
+        emit addressGeocoded(false);
         return;
     }
-    placeUserMarker(latitude, longitude);
-    setCenter(latitude, longitude);
+    placeUserMarker(result.latitude, result.longitude);
+    setCenter(result.latitude, result.longitude);
+    emit addressGeocoded(true);
 }
 
 void TdbMap::deleteMarker()
@@ -218,25 +273,12 @@ void TdbMap::deleteMarker()
 platform::net::MapSettings TdbMap::mapSettings() const
 {
     const platform::Runtime *rt = RuntimeOf(this);
-    if (!rt)
-        return platform::net::MapSettings::read(platform::IniFile(), QString());
-    return platform::net::MapSettings::read(platform::IniFile(rt->paths.settingsFile()),
-                                            rt->paths.ProjectFolder);
-}
-
-bool TdbMap::geocodeAddress(const QString &address, double &latitude, double &longitude) const
-{
-    const platform::net::MapSettings s = mapSettings();
-    platform::net::HttpOptions options;
-    options.userAgent = s.userAgent;
-    options.timeoutMs = 15000;
-    const platform::net::GeocodeResult r =
-        platform::net::GeocodeAddress(s.geocoderUrl, address, options);
-    if (!r.ok)
-        return false;
-    latitude = r.latitude;
-    longitude = r.longitude;
-    return true;
+    platform::net::MapSettings s =
+        rt ? platform::net::MapSettings::read(platform::IniFile(rt->paths.settingsFile()),
+                                              rt->paths.ProjectFolder)
+           : platform::net::MapSettings::read(platform::IniFile(), QString());
+    s.language = platform::net::MapLanguageCode(m_language);
+    return s;
 }
 
 void TdbMap::ensureTileSource()
@@ -253,7 +295,66 @@ void TdbMap::showEvent(QShowEvent *event)
     if (!m_shownOnce) {
         m_shownOnce = true;
         fitToMarkers();
+        // The view moves when the position comes, unless a record's markers placed it.
+        if (DefaultToCurrentLocation && markerCount() == 0)
+            platform::net::RequestPosition(this,
+                                           [this](std::optional<platform::net::PositionFix> fix) {
+                                               if (!fix)
+                                                   return;
+                                               CurrentLocation = {fix->latitude, fix->longitude};
+                                               if (markerCount() == 0)
+                                                   setCenter(fix->latitude, fix->longitude);
+                                           });
     }
+}
+
+TdbMap::~TdbMap()
+{
+    cancelGeocoding();
+}
+
+bool TdbMap::GetCurrentLocation()
+{
+    const auto fix = platform::net::CurrentPosition(5000);
+    if (!fix)
+        return false;
+    CurrentLocation = {fix->latitude, fix->longitude};
+    return true;
+}
+
+bool TdbMap::showTraffic() const
+{
+    return overlayShown(platform::net::LayerTraffic);
+}
+
+void TdbMap::setShowTraffic(bool on)
+{
+    setOverlayShown(platform::net::LayerTraffic, on);
+}
+
+bool TdbMap::showBicycling() const
+{
+    return overlayShown(platform::net::LayerBicycling);
+}
+
+void TdbMap::setShowBicycling(bool on)
+{
+    setOverlayShown(platform::net::LayerBicycling, on);
+}
+
+void TdbMap::setDisablePOI(bool on)
+{
+    m_disablePOI = on;
+    setPointsOfInterestHidden(on);
+}
+
+void TdbMap::setLanguage(int languageName)
+{
+    if (languageName == m_language)
+        return;
+    m_language = languageName;
+    if (tileSource())
+        setTileSource(std::make_unique<platform::net::TileSource>(mapSettings()));
 }
 
 void TdbMap::fitToMarkers()
@@ -477,26 +578,26 @@ Created BuildTdbMap(const project::Element &e, QWidget *parent, BuildContext &ct
         c->DefaultLongitude = lon;
     }
     c->setCenter(c->DefaultLatitude, c->DefaultLongitude);
-    c->setProperty("DefaultToCurrentLocation", Bool(e, "DefaultToCurrentLocation", false));
+    c->DefaultToCurrentLocation = Bool(e, "DefaultToCurrentLocation", false);
     const bool noDoubleClickZoom = Bool(e, "DisableDoubleClickZoom", true);
     c->setProperty("DisableDoubleClickZoom", noDoubleClickZoom);
     c->setDoubleClickZoom(!noDoubleClickZoom);
     c->FDisableMenu = Bool(e, "DisableMenu", false);
-    c->setProperty("DisablePOI", Bool(e, "DisablePOI", false));
+    c->setDisablePOI(Bool(e, "DisablePOI", false));
     const bool draggable = Bool(e, "Draggable", true);
     c->setProperty("Draggable", draggable);
     c->setPanEnabled(draggable);
     const bool keyboard = Bool(e, "EnableKeyboard", true);
     c->setProperty("EnableKeyboard", keyboard);
     c->setKeyboardEnabled(keyboard);
-    c->Language = int(project::StrToMapLanguage(Text(e, "Language")));
+    c->setLanguage(int(project::StrToMapLanguage(Text(e, "Language"))));
     c->setMapTypeOrdinal(int(project::StrToMapType(Text(e, "MapType"))));
     c->FMarkersDraggable = Bool(e, "MarkersDraggable", false);
     const bool wheel = Bool(e, "ScrollWheel", true);
     c->setProperty("ScrollWheel", wheel);
     c->setWheelZoom(wheel);
-    c->setProperty("ShowBicycling", Bool(e, "ShowBicycling", false));
-    c->setProperty("ShowTraffic", Bool(e, "ShowTraffic", false));
+    c->setShowBicycling(Bool(e, "ShowBicycling", false));
+    c->setShowTraffic(Bool(e, "ShowTraffic", false));
     c->setZoomMap(Int(e, "ZoomMap", 10));
     const platform::TLang &lang = ctx.runtime.Lang;
     c->setMarkerAction()->setText(lang.Set_marker);

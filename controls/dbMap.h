@@ -3,9 +3,15 @@
 #include "controls/DataControl.h"
 #include "controls/Enums.h"
 #include "controls/map/MapView.h"
+#include "net/Geocoder.h"
+
+#include <QFutureWatcher>
 
 #include <QString>
 #include <QVariantList>
+
+#include <atomic>
+#include <memory>
 
 class QMenu;
 class QAction;
@@ -27,6 +33,14 @@ class TdbMap : public map::MapView, public DataControl
     // A script setting these moves the view at once; reading them gives what the view shows.
     Q_PROPERTY(int ZoomMap READ zoom WRITE setZoomMap)
     Q_PROPERTY(int MapType READ mapType WRITE setMapTypeOrdinal)
+    // Acting where [Map] of settings.ini names tiles for them (TrafficUrl, BicyclingUrl,
+    // PlainTileUrl) or the project holds them; otherwise only kept.
+    Q_PROPERTY(bool ShowTraffic READ showTraffic WRITE setShowTraffic)
+    Q_PROPERTY(bool ShowBicycling READ showBicycling WRITE setShowBicycling)
+    Q_PROPERTY(bool DisablePOI READ disablePOI WRITE setDisablePOI)
+    // The TLanguageName of labels and geocoding answers.
+    Q_PROPERTY(int Language READ language WRITE setLanguage)
+    Q_PROPERTY(bool DefaultToCurrentLocation MEMBER DefaultToCurrentLocation)
     Q_PROPERTY(QString dbOnMapClick MEMBER FOnMapClick)
     Q_PROPERTY(QString dbOnMapDblClick MEMBER FOnMapDblClick)
     Q_PROPERTY(QString dbOnMapMouseEnter MEMBER FOnMapMouseEnter)
@@ -55,6 +69,7 @@ class TdbMap : public map::MapView, public DataControl
 
 public:
     explicit TdbMap(QWidget *parent = nullptr);
+    ~TdbMap() override;
 
     QString FTable;
     QString FFieldLatitude;
@@ -100,7 +115,17 @@ public:
     void setZoomMap(int zoom);
     // An ordinal outside TMapType shows the default map.
     void setMapTypeOrdinal(int type);
-    int Language = 0;
+    bool showTraffic() const;
+    void setShowTraffic(bool on);
+    bool showBicycling() const;
+    void setShowBicycling(bool on);
+    bool disablePOI() const { return m_disablePOI; }
+    void setDisablePOI(bool on);
+    int language() const { return m_language; }
+    // Fetches tiles anew: their labels may be in another language.
+    void setLanguage(int languageName);
+    // At the first showing, the view moves to the computer's position when one is known.
+    bool DefaultToCurrentLocation = false;
 
     // Tags of markers: set by the user and not stored yet; the record's own marker.
     static constexpr int UnsavedTag = -1;
@@ -129,8 +154,14 @@ public:
     void SwitchToStreetView();
     void SwitchToMap() {}
     static double Distance(double la1, double lo1, double la2, double lo2);
-    // There is no position source: always false.
-    bool GetCurrentLocation() { return false; }
+    // Asks the system's position source (waiting for it up to a few seconds); false when
+    // there is none or it knows no position. The position found is CurrentLocation.
+    bool GetCurrentLocation();
+    struct Location {
+        double latitude = 0;
+        double longitude = 0;
+    };
+    Location CurrentLocation;
     // Draws the tracks and routes of a GPX file; their name, empty when none was read.
     QString LoadGPSRoute(const QString &fileName, const QColor &color, int width, bool zoomToRoute);
     void LoadMarkersFromPoi(const QString &fileName, int markerColor);
@@ -142,10 +173,12 @@ public:
     QAction *setMarkerAtAddressAction() const { return m_setAtAddress; }
     QAction *deleteMarkerAction() const { return m_deleteMarker; }
 
-    // The map's settings ([Map] of the project's settings.ini) and its services.
+    // The map's settings ([Map] of the project's settings.ini, the map's language).
     platform::net::MapSettings mapSettings() const;
-    // Asks the geocoding service; false when it found nothing or could not be asked.
-    bool geocodeAddress(const QString &address, double &latitude, double &longitude) const;
+    // Geocodes an address on a worker thread and, back on this one, sets the user's marker
+    // there or tells of the failure. A newer request drops the one under way.
+    void geocodeInBackground(const QString &address);
+    bool geocoding() const { return m_geocodeWatcher != nullptr; }
     // Tells the script of a problem (the ordinal of TErrorType).
     void reportMapError(int errorType);
 
@@ -163,6 +196,8 @@ public:
 signals:
     // An event for the script: the router's name and the arguments after the sender.
     void routeRequested(const char *router, const QVariantList &arguments);
+    // A geocoding of the menu ended (after its marker was set or its failure told).
+    void addressGeocoded(bool found);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -181,11 +216,17 @@ private:
     void loadChildMarkers(const QString &column, int parentId, bool fitView);
     void fitToMarkers();
     void ensureTileSource();
+    void cancelGeocoding();
+    void geocoded(const platform::net::GeocodeResult &result);
 
     QAction *m_setMarker = nullptr;
     QAction *m_setAtAddress = nullptr;
     QAction *m_deleteMarker = nullptr;
     bool m_shownOnce = false;
+    bool m_disablePOI = false;
+    int m_language = 0;
+    std::shared_ptr<std::atomic<bool>> m_geocodeCancel;
+    QFutureWatcher<platform::net::GeocodeResult> *m_geocodeWatcher = nullptr;
 };
 
 // A coordinate as saving writes it: rounded half away from zero to six decimals, with ".".

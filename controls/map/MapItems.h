@@ -36,11 +36,14 @@ struct GeoPoint {
     double longitude = 0;
 };
 
+// A line through points; its colour's alpha is its opacity. An editable one shows a handle on
+// every point that the user may drag.
 struct Polyline {
     QList<GeoPoint> path;
     QColor color = Qt::red;
     int width = 2;
     bool visible = true;
+    bool editable = false;
 };
 
 struct Polygon {
@@ -49,6 +52,7 @@ struct Polygon {
     QColor fillColor = QColor(0, 0, 255, 60);
     int borderWidth = 2;
     bool visible = true;
+    bool editable = false;
 };
 
 } // namespace controls::map

@@ -111,7 +111,7 @@ void MapView::setTileSource(std::unique_ptr<platform::net::TileSource> source)
 void MapView::tileArrived(const TileKey &key, const QImage &image)
 {
     m_tiles.insert(key.packed(), new QImage(image));
-    if (key.mapType == m_mapType && key.z == m_zoom)
+    if (key.z == m_zoom && (key.mapType == baseLayer() || m_overlays.contains(key.mapType)))
         update();
 }
 
@@ -174,6 +174,29 @@ void MapView::setMapType(int type)
     m_notLocal.clear();
     update();
     emit mapTypeChanged(type);
+}
+
+void MapView::setOverlayShown(int layer, bool shown)
+{
+    if (shown)
+        m_overlays.insert(layer);
+    else
+        m_overlays.remove(layer);
+    update();
+}
+
+void MapView::setPointsOfInterestHidden(bool hidden)
+{
+    m_hidePointsOfInterest = hidden;
+    update();
+}
+
+int MapView::baseLayer() const
+{
+    if (m_mapType == platform::net::LayerDefault && m_hidePointsOfInterest && m_source &&
+        m_source->hasLayer(platform::net::LayerPlain))
+        return platform::net::LayerPlain;
+    return m_mapType;
 }
 
 void MapView::panBy(int dx, int dy)
@@ -414,20 +437,30 @@ void MapView::drawTiles(QPainter &p)
 {
     if (!m_source)
         return;
+    // Decoding tiles from disk is the slow part of a frame: past a budget the rest wait for
+    // the next frame, shown meanwhile by a lower zoom's tile.
+    QElapsedTimer budget;
+    budget.start();
+    bool deferred = drawLayer(p, baseLayer(), budget);
+    for (int overlay : {platform::net::LayerTraffic, platform::net::LayerBicycling})
+        if (m_overlays.contains(overlay) && m_source->hasLayer(overlay))
+            deferred = drawLayer(p, overlay, budget) || deferred;
+    if (deferred)
+        QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
+}
+
+bool MapView::drawLayer(QPainter &p, int layer, const QElapsedTimer &budget)
+{
     const int n = 1 << m_zoom;
     const QPointF o = origin();
     const int x0 = int(std::floor(o.x() / TileSize));
     const int x1 = int(std::floor((o.x() + width()) / TileSize));
     const int y0 = qMax(0, int(std::floor(o.y() / TileSize)));
     const int y1 = qMin(n - 1, int(std::floor((o.y() + height()) / TileSize)));
-    // Decoding tiles from disk is the slow part of a frame: past a budget the rest wait for
-    // the next frame, shown meanwhile by a lower zoom's tile.
-    QElapsedTimer budget;
-    budget.start();
     bool deferred = false;
     for (int ty = y0; ty <= y1; ++ty)
         for (int tx = x0; tx <= x1; ++tx) {
-            const TileKey key{m_mapType, m_zoom, ((tx % n) + n) % n, ty};
+            const TileKey key{layer, m_zoom, ((tx % n) + n) % n, ty};
             const QRectF target(tx * TileSize - o.x(), ty * TileSize - o.y(), TileSize, TileSize);
             const quint64 id = key.packed();
             const QImage *img = m_tiles.object(id);
@@ -454,8 +487,7 @@ void MapView::drawTiles(QPainter &p)
             if (!skipped)
                 m_source->fetch(key);
         }
-    if (deferred)
-        QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
+    return deferred;
 }
 
 void MapView::drawShapes(QPainter &p)
@@ -481,6 +513,52 @@ void MapView::drawShapes(QPainter &p)
         p.setPen(QPen(pl.color, qMax(1, pl.width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(toScreen(pl.path));
     }
+    // The points the user may drag.
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    p.setBrush(Qt::white);
+    const auto handles = [&](const QList<GeoPoint> &path) {
+        for (const QPointF &at : toScreen(path))
+            p.drawRect(QRectF(at.x() - 4, at.y() - 4, 8, 8));
+    };
+    for (const Polygon &pg : m_polygons)
+        if (pg.visible && pg.editable)
+            handles(pg.path);
+    for (const Polyline &pl : m_polylines)
+        if (pl.visible && pl.editable)
+            handles(pl.path);
+}
+
+MapView::ShapePoint MapView::shapePointAt(const QPointF &pos) const
+{
+    const auto find = [&](const QList<GeoPoint> &path) {
+        for (int i = int(path.size()) - 1; i >= 0; --i) {
+            const QPointF at =
+                WorldPoint(path[i].latitude, path[i].longitude) * worldSize() - origin();
+            if (qAbs(at.x() - pos.x()) <= 5 && qAbs(at.y() - pos.y()) <= 5)
+                return i;
+        }
+        return -1;
+    };
+    // The topmost first: lines are drawn over polygons.
+    for (int i = int(m_polylines.size()) - 1; i >= 0; --i)
+        if (const Polyline &pl = m_polylines[size_t(i)]; pl.visible && pl.editable)
+            if (const int point = find(pl.path); point >= 0)
+                return {false, i, point};
+    for (int i = int(m_polygons.size()) - 1; i >= 0; --i)
+        if (const Polygon &pg = m_polygons[size_t(i)]; pg.visible && pg.editable)
+            if (const int point = find(pg.path); point >= 0)
+                return {true, i, point};
+    return {};
+}
+
+QList<GeoPoint> *MapView::shapePath(const ShapePoint &at)
+{
+    QList<GeoPoint> *path = nullptr;
+    if (at.polygon && at.shape >= 0 && at.shape < int(m_polygons.size()))
+        path = &m_polygons[size_t(at.shape)].path;
+    else if (!at.polygon && at.shape >= 0 && at.shape < int(m_polylines.size()))
+        path = &m_polylines[size_t(at.shape)].path;
+    return path && at.point >= 0 && at.point < path->size() ? path : nullptr;
 }
 
 void MapView::drawMarkers(QPainter &p)
@@ -647,8 +725,11 @@ void MapView::mousePressEvent(QMouseEvent *event)
         }
     }
     m_pressMarker = markerAt(pos);
+    m_pressShapePoint = {};
     if (m_pressMarker >= 0)
         emit markerMouseDown(m_pressMarker);
+    else if (event->button() == Qt::LeftButton)
+        m_pressShapePoint = shapePointAt(event->position());
 }
 
 void MapView::mouseMoveEvent(QMouseEvent *event)
@@ -674,6 +755,14 @@ void MapView::mouseMoveEvent(QMouseEvent *event)
                        LongitudeOf(tip));
             m_lastPos = pos;
             emit markerDrag(m_pressMarker);
+            return;
+        }
+        if (QList<GeoPoint> *path = shapePath(m_pressShapePoint)) {
+            m_dragging = true;
+            const QPointF w = worldOf(pos);
+            (*path)[m_pressShapePoint.point] =
+                GeoPoint{LatitudeOf(QPointF(w.x(), qBound(0.0, w.y(), 1.0))), LongitudeOf(w)};
+            update();
             return;
         }
         if (!m_panEnabled)
@@ -711,9 +800,17 @@ void MapView::mouseReleaseEvent(QMouseEvent *event)
     const QPointF pos = event->position();
     const int pressed = m_pressMarker;
     const bool dragged = m_dragging;
+    const ShapePoint shapePoint = std::exchange(m_pressShapePoint, ShapePoint{});
     m_pressButton = Qt::NoButton;
     m_dragging = false;
     m_pressMarker = -1;
+    if (dragged && shapePath(shapePoint)) {
+        if (shapePoint.polygon)
+            emit polygonEdited(shapePoint.shape);
+        else
+            emit polylineEdited(shapePoint.shape);
+        return;
+    }
     if (pressed >= 0)
         emit markerMouseUp(pressed);
     if (dragged) {

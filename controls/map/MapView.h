@@ -5,6 +5,7 @@
 #include "net/TileSource.h"
 
 #include <QCache>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QWidget>
 
@@ -45,6 +46,13 @@ public:
     void setKeyboardEnabled(bool on) { m_keyboard = on; }
     void setDoubleClickZoom(bool on) { m_doubleClickZoom = on; }
     void setPanEnabled(bool on) { m_panEnabled = on; }
+    // Layers over the map (platform::net::LayerTraffic, LayerBicycling) and the default map
+    // without points of interest: drawn where the tile source has tiles for them.
+    void setOverlayShown(int layer, bool shown);
+    bool overlayShown(int layer) const { return m_overlays.contains(layer); }
+    void setPointsOfInterestHidden(bool hidden);
+    // The layer drawn under everything else.
+    int baseLayer() const;
 
     void panBy(int dx, int dy);
     // The largest zoom at which the bounds fit, centred on them.
@@ -70,6 +78,7 @@ public:
     // A marker count above which markers in the view are grouped into clusters.
     void setClusterThreshold(int count) { m_clusterThreshold = count; }
 
+    // Call update() after changing shapes through these.
     std::vector<Polyline> &polylines() { return m_polylines; }
     std::vector<Polygon> &polygons() { return m_polygons; }
 
@@ -103,6 +112,9 @@ signals:
     void markerMouseEnter(int index);
     void markerMouseExit(int index);
     void infoWindowCloseClicked(int index);
+    // The user moved a point of an editable polyline or polygon.
+    void polylineEdited(int index);
+    void polygonEdited(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -117,6 +129,14 @@ protected:
 
 private:
     struct Cluster;
+    // A point of an editable shape under the mouse.
+    struct ShapePoint {
+        bool polygon = false;
+        int shape = -1;
+        int point = -1;
+    };
+    ShapePoint shapePointAt(const QPointF &pos) const;
+    QList<GeoPoint> *shapePath(const ShapePoint &at);
     double worldSize() const;
     QPointF origin() const;
     QPointF screenOf(const QPointF &world) const;
@@ -129,6 +149,7 @@ private:
     bool clustering(const QRectF &view) const;
 
     void drawTiles(QPainter &p);
+    bool drawLayer(QPainter &p, int layer, const QElapsedTimer &budget);
     bool drawFallback(QPainter &p, const platform::net::TileKey &key, const QRectF &target);
     void drawShapes(QPainter &p);
     void drawMarkers(QPainter &p);
@@ -149,6 +170,8 @@ private:
     bool m_doubleClickZoom = false;
     bool m_panEnabled = true;
     int m_clusterThreshold = 300;
+    QSet<int> m_overlays;
+    bool m_hidePointsOfInterest = false;
 
     std::vector<Marker> m_markers;
     std::vector<Polyline> m_polylines;
@@ -159,6 +182,7 @@ private:
     QPointF m_pressPos;
     QPointF m_lastPos;
     int m_pressMarker = -1;
+    ShapePoint m_pressShapePoint;
     bool m_dragging = false;
     int m_hoverMarker = -1;
 };

@@ -41,34 +41,88 @@ bool coordinate(const QJsonValue &v, double &out)
     return ok && std::isfinite(out);
 }
 
+GeocodeStatus statusOfHttp(int status)
+{
+    switch (status) {
+    case 400:
+        return GeocodeStatus::InvalidRequest;
+    case 401:
+    case 403:
+        return GeocodeStatus::RequestDenied;
+    case 429:
+        return GeocodeStatus::OverQueryLimit;
+    default:
+        return GeocodeStatus::OtherProblem;
+    }
+}
+
 GeocodeResult lookup(const QString &url, const HttpOptions &options)
 {
     const HttpReply reply = HttpGet(url, options);
     if (!reply.ok()) {
         GeocodeResult r;
-        r.error = reply.error.isEmpty() ? QStringLiteral("HTTP status %1").arg(reply.status)
-                                        : reply.error;
+        if (reply.error.isEmpty()) {
+            r.error = QStringLiteral("HTTP status %1").arg(reply.status);
+            r.status = statusOfHttp(reply.status);
+        } else {
+            r.error = reply.error;
+        }
         return r;
     }
     return ReadGeocodeAnswer(reply.body);
 }
 
-} // namespace
-
-QString GeocodeSearchUrl(const QString &baseUrl, const QString &address)
+QString firstOf(const QJsonObject &o, std::initializer_list<const char *> keys)
 {
-    return withQuery(endpoint(baseUrl, "search"),
-                     {{QStringLiteral("q"), address},
-                      {QStringLiteral("format"), QStringLiteral("jsonv2")},
-                      {QStringLiteral("limit"), QStringLiteral("1")}});
+    for (const char *key : keys) {
+        const QString v = o.value(QLatin1String(key)).toString();
+        if (!v.isEmpty())
+            return v;
+    }
+    return QString();
 }
 
-QString GeocodeReverseUrl(const QString &baseUrl, double latitude, double longitude)
+GeocodeAddressParts partsOf(const QJsonObject &a)
+{
+    GeocodeAddressParts p;
+    p.street = firstOf(a, {"road", "pedestrian", "footway", "street"});
+    p.streetNumber = firstOf(a, {"house_number"});
+    p.city = firstOf(a, {"city", "town", "village", "municipality", "hamlet"});
+    p.region = firstOf(a, {"state", "region", "county"});
+    p.postalCode = firstOf(a, {"postcode"});
+    p.country = firstOf(a, {"country"});
+    p.countryCode = firstOf(a, {"country_code"}).toUpper();
+    return p;
+}
+
+QList<std::pair<QString, QString>> withLanguage(QList<std::pair<QString, QString>> items,
+                                                const QString &language)
+{
+    if (!language.trimmed().isEmpty())
+        items.append({QStringLiteral("accept-language"), language.trimmed()});
+    return items;
+}
+
+} // namespace
+
+QString GeocodeSearchUrl(const QString &baseUrl, const QString &address, const QString &language)
+{
+    return withQuery(endpoint(baseUrl, "search"),
+                     withLanguage({{QStringLiteral("q"), address},
+                                   {QStringLiteral("format"), QStringLiteral("jsonv2")},
+                                   {QStringLiteral("addressdetails"), QStringLiteral("1")},
+                                   {QStringLiteral("limit"), QStringLiteral("1")}},
+                                  language));
+}
+
+QString GeocodeReverseUrl(const QString &baseUrl, double latitude, double longitude,
+                          const QString &language)
 {
     return withQuery(endpoint(baseUrl, "reverse"),
-                     {{QStringLiteral("lat"), QString::number(latitude, 'f', 7)},
-                      {QStringLiteral("lon"), QString::number(longitude, 'f', 7)},
-                      {QStringLiteral("format"), QStringLiteral("jsonv2")}});
+                     withLanguage({{QStringLiteral("lat"), QString::number(latitude, 'f', 7)},
+                                   {QStringLiteral("lon"), QString::number(longitude, 'f', 7)},
+                                   {QStringLiteral("format"), QStringLiteral("jsonv2")}},
+                                  language));
 }
 
 GeocodeResult ReadGeocodeAnswer(const QByteArray &json)
@@ -83,6 +137,7 @@ GeocodeResult ReadGeocodeAnswer(const QByteArray &json)
     QJsonObject place;
     if (doc.isArray()) {
         if (doc.array().isEmpty() || !doc.array().first().isObject()) {
+            r.status = GeocodeStatus::ZeroResults;
             r.error = QStringLiteral("No place was found.");
             return r;
         }
@@ -91,6 +146,7 @@ GeocodeResult ReadGeocodeAnswer(const QByteArray &json)
         place = doc.object();
     }
     if (place.contains(QLatin1String("error"))) {
+        r.status = GeocodeStatus::ZeroResults;
         r.error = place.value(QLatin1String("error")).toString();
         if (r.error.isEmpty())
             r.error = QStringLiteral("No place was found.");
@@ -103,7 +159,9 @@ GeocodeResult ReadGeocodeAnswer(const QByteArray &json)
         return r;
     }
     r.address = place.value(QLatin1String("display_name")).toString();
+    r.parts = partsOf(place.value(QLatin1String("address")).toObject());
     r.ok = true;
+    r.status = GeocodeStatus::Ok;
     return r;
 }
 
@@ -112,16 +170,23 @@ GeocodeResult GeocodeAddress(const QString &baseUrl, const QString &address,
 {
     if (address.trimmed().isEmpty()) {
         GeocodeResult r;
+        r.status = GeocodeStatus::InvalidRequest;
         r.error = QStringLiteral("No address was given.");
         return r;
     }
-    return lookup(GeocodeSearchUrl(baseUrl, address), options);
+    return lookup(GeocodeSearchUrl(baseUrl, address, options.acceptLanguage), options);
 }
 
 GeocodeResult ReverseGeocode(const QString &baseUrl, double latitude, double longitude,
                              const HttpOptions &options)
 {
-    return lookup(GeocodeReverseUrl(baseUrl, latitude, longitude), options);
+    if (!(qAbs(latitude) <= 90 && qAbs(longitude) <= 180)) {
+        GeocodeResult r;
+        r.status = GeocodeStatus::InvalidRequest;
+        r.error = QStringLiteral("The position is not on the earth.");
+        return r;
+    }
+    return lookup(GeocodeReverseUrl(baseUrl, latitude, longitude, options.acceptLanguage), options);
 }
 
 } // namespace platform::net

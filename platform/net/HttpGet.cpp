@@ -73,6 +73,14 @@ HttpReply HttpGet(const QString &url, const HttpOptions &options)
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     if (!agent.isEmpty())
         curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());
+    curl_slist *headers = nullptr;
+    // simplified() turns line breaks into spaces: a value never adds a header of its own.
+    const QString language = options.acceptLanguage.simplified();
+    if (!language.isEmpty()) {
+        const QByteArray header = "Accept-Language: " + language.toUtf8();
+        headers = curl_slist_append(headers, header.constData());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
@@ -82,6 +90,7 @@ HttpReply HttpGet(const QString &url, const HttpOptions &options)
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     reply.status = int(status);
     if (transfer.tooLarge)
         reply.error = QStringLiteral("The answer of %1 is larger than %2 bytes.")

@@ -11,6 +11,9 @@ namespace platform::net
 struct HttpOptions {
     // Servers of public map data ask every client to name itself.
     QString userAgent;
+    // The languages the answer should be in (an Accept-Language value such as "de"); empty
+    // sends none.
+    QString acceptLanguage;
     int timeoutMs = 15000;
     // A larger answer is cut off and reported as an error.
     qint64 maxBytes = 16 * 1024 * 1024;

@@ -2,6 +2,7 @@
 
 #include "store/IniFile.h"
 
+#include <QLocale>
 #include <QStandardPaths>
 
 namespace platform::net
@@ -27,23 +28,40 @@ QString MapSettings::defaultUserAgent()
     return QStringLiteral("Orvane/0.1 (map control of Quorlin database applications)");
 }
 
+QString MapSettings::layerUrl(int layer) const
+{
+    switch (layer) {
+    case LayerDefault:
+        return tileUrl;
+    case LayerSatellite:
+        return satelliteUrl;
+    case LayerHybrid:
+        return hybridUrl;
+    case LayerTerrain:
+        return terrainUrl;
+    case LayerTraffic:
+        return trafficUrl;
+    case LayerBicycling:
+        return bicyclingUrl;
+    case LayerPlain:
+        return plainUrl;
+    default:
+        return QString();
+    }
+}
+
 QString MapSettings::urlForType(int mapType) const
 {
-    const QString *url = nullptr;
-    switch (mapType) {
-    case 1:
-        url = &satelliteUrl;
-        break;
-    case 2:
-        url = &hybridUrl;
-        break;
-    case 3:
-        url = &terrainUrl;
-        break;
-    default:
-        break;
-    }
-    return url && !url->isEmpty() ? *url : tileUrl;
+    const QString url =
+        mapType >= LayerSatellite && mapType <= LayerTerrain ? layerUrl(mapType) : QString();
+    return url.isEmpty() ? tileUrl : url;
+}
+
+QString MapSettings::layerFolder(int layer)
+{
+    static const char *const names[LayerCount] = {"",        "satellite", "hybrid", "terrain",
+                                                  "traffic", "bicycling", "plain"};
+    return layer > 0 && layer < LayerCount ? QLatin1String(names[layer]) : QString();
 }
 
 MapSettings MapSettings::read(const IniFile &ini, const QString &projectFolder)
@@ -58,6 +76,9 @@ MapSettings MapSettings::read(const IniFile &ini, const QString &projectFolder)
     s.satelliteUrl = text("SatelliteUrl", {});
     s.hybridUrl = text("HybridUrl", {});
     s.terrainUrl = text("TerrainUrl", {});
+    s.trafficUrl = text("TrafficUrl", {});
+    s.bicyclingUrl = text("BicyclingUrl", {});
+    s.plainUrl = text("PlainTileUrl", {});
     s.attribution = text("Attribution", s.attribution);
     s.geocoderUrl = text("GeocoderUrl", s.geocoderUrl);
     s.userAgent = text("UserAgent", s.userAgent);
@@ -72,6 +93,22 @@ QString DefaultTileCacheFolder()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     return base.isEmpty() ? QString() : base + QStringLiteral("/orvane/map-tiles");
+}
+
+QString MapLanguageCode(int languageName)
+{
+    // In the order of TLanguageName, lnDefault first.
+    static const char *const codes[] = {
+        "",      "ar",    "eu", "bg", "bn",    "ca",    "cs", "da", "de",    "el",   "en",
+        "en-AU", "en-GB", "es", "fa", "fi",    "fil",   "fr", "gl", "gu",    "hi",   "hr",
+        "hu",    "id",    "it", "he", "ja",    "kn",    "ko", "lt", "lv",    "ml",   "mr",
+        "nl",    "no",    "pl", "pt", "pt-BR", "pt-PT", "ro", "ru", "sk",    "sl",   "sr",
+        "sv",    "tl",    "ta", "te", "th",    "tr",    "uk", "vi", "zh-CN", "zh-TW"};
+    static_assert(std::size(codes) == 54);
+    if (languageName > 0 && languageName < int(std::size(codes)))
+        return QLatin1String(codes[languageName]);
+    const QString own = QLocale::system().bcp47Name();
+    return own == QLatin1String("C") ? QString() : own;
 }
 
 } // namespace platform::net

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUrl>
 
 namespace platform::net
 {
@@ -45,13 +46,17 @@ TileSource::TileSource(MapSettings settings, QObject *parent)
     m_pool.setMaxThreadCount(2);
     if (!m_settings.projectFolder.isEmpty()) {
         const QDir project(m_settings.projectFolder);
-        auto store =
-            std::make_unique<MbTiles>(project.filePath(QStringLiteral("Map/tiles.mbtiles")));
-        if (store->isOpen())
-            m_mbtiles = std::move(store);
-        const QString folder = project.filePath(QStringLiteral("Map/tiles"));
-        if (QFileInfo(folder).isDir())
-            m_tileFolder = folder;
+        for (int layer = 0; layer < LayerCount; ++layer) {
+            const QString sub = MapSettings::layerFolder(layer);
+            const QString base = project.filePath(sub.isEmpty() ? QStringLiteral("Map")
+                                                                : QStringLiteral("Map/") + sub);
+            auto store = std::make_unique<MbTiles>(base + QStringLiteral("/tiles.mbtiles"));
+            if (store->isOpen())
+                m_project[layer].mbtiles = std::move(store);
+            const QString folder = base + QStringLiteral("/tiles");
+            if (QFileInfo(folder).isDir())
+                m_project[layer].folder = folder;
+        }
     }
 }
 
@@ -62,17 +67,33 @@ TileSource::~TileSource()
     m_pool.waitForDone();
 }
 
-bool TileSource::usesProjectTiles(int mapType) const
+bool TileSource::hasLayer(int layer) const
 {
-    // The project's tiles are its default map; a type with a server of its own shows that.
-    return m_settings.urlForType(mapType) == m_settings.tileUrl;
+    return layer == LayerDefault ||
+           (layer > 0 && layer < LayerCount &&
+            (m_project[layer].present() || !m_settings.layerUrl(layer).isEmpty()));
+}
+
+int TileSource::sourceLayer(int layer) const
+{
+    if (hasLayer(layer))
+        return layer;
+    return layer >= LayerSatellite && layer <= LayerTerrain ? LayerDefault : -1;
+}
+
+QString TileSource::sourceUrl(int layer) const
+{
+    const int source = sourceLayer(layer);
+    return source < 0 ? QString() : m_settings.layerUrl(source);
 }
 
 QString TileSource::tileUrl(const TileKey &key) const
 {
-    QString url = m_settings.urlForType(key.mapType);
+    QString url = sourceUrl(key.mapType);
     if (!isWebAddress(url))
         return QString();
+    url.replace(QLatin1String("{lang}"),
+                QString::fromLatin1(QUrl::toPercentEncoding(m_settings.language)));
     url.replace(QLatin1String("{z}"), QString::number(key.z));
     url.replace(QLatin1String("{x}"), QString::number(key.x));
     url.replace(QLatin1String("{y}"), QString::number(key.y));
@@ -83,11 +104,15 @@ QString TileSource::cacheFile(const TileKey &key) const
 {
     if (m_settings.cacheFolder.isEmpty())
         return QString();
-    // One folder per address template, so that two servers never share tiles.
-    const QByteArray source = QCryptographicHash::hash(m_settings.urlForType(key.mapType).toUtf8(),
-                                                       QCryptographicHash::Sha1)
-                                  .toHex()
-                                  .left(16);
+    const QString url = sourceUrl(key.mapType);
+    if (url.isEmpty())
+        return QString();
+    // One folder per address template and language, so that two servers (or one server's
+    // labels in two languages) never share tiles.
+    const QString identity =
+        m_settings.language.isEmpty() ? url : url + u'\n' + m_settings.language;
+    const QByteArray source =
+        QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return m_settings.cacheFolder + u'/' + QString::fromLatin1(source) +
            QStringLiteral("/%1/%2/%3.tile").arg(key.z).arg(key.x).arg(key.y);
 }
@@ -96,15 +121,20 @@ QImage TileSource::localTile(const TileKey &key, bool *stale) const
 {
     if (stale)
         *stale = false;
-    if (usesProjectTiles(key.mapType)) {
-        if (m_mbtiles)
-            if (auto bytes = m_mbtiles->tile(key.z, key.x, key.y)) {
+    const int layer = sourceLayer(key.mapType);
+    if (layer < 0)
+        return QImage();
+    // Tiles of the project stand for the server: a layer with a server but without tiles of
+    // its own in the project does not show the default map's.
+    if (const ProjectTiles &own = m_project[layer]; own.present()) {
+        if (own.mbtiles)
+            if (auto bytes = own.mbtiles->tile(key.z, key.x, key.y)) {
                 QImage image = decode(*bytes);
                 if (!image.isNull())
                     return image;
             }
-        if (!m_tileFolder.isEmpty()) {
-            QImage image(m_tileFolder +
+        if (!own.folder.isEmpty()) {
+            QImage image(own.folder +
                          QStringLiteral("/%1/%2/%3.png").arg(key.z).arg(key.x).arg(key.y));
             if (!image.isNull())
                 return image;
@@ -139,6 +169,7 @@ void TileSource::fetch(const TileKey &key)
     m_pending.insert(id);
     HttpOptions options;
     options.userAgent = m_settings.userAgent;
+    options.acceptLanguage = m_settings.language;
     options.timeoutMs = 20000;
     options.maxBytes = 4 * 1024 * 1024;
     const QString file = cacheFile(key);

@@ -16,7 +16,7 @@ namespace platform::net
 
 class MbTiles;
 
-// One tile of the usual z/x/y scheme of a map type.
+// One tile of the usual z/x/y scheme of a map layer (a MapLayer: a map type or an overlay).
 struct TileKey {
     int mapType = 0;
     int z = 0;
@@ -34,7 +34,8 @@ struct TileKey {
 // Where the map's tiles come from, in this order: the project's own tiles (an MBTiles file or
 // a folder of PNG files), the user's disk cache, the tile server. Local tiles are read at
 // once; server tiles arrive later through tileArrived, fetched by a few threads and stored
-// in the cache. Fetching stops when the source is destroyed.
+// in the cache. Fetching stops when the source is destroyed. A map type with neither tiles
+// of its own nor a server shows the default map; an overlay without them shows nothing.
 class TileSource : public QObject
 {
     Q_OBJECT
@@ -44,6 +45,8 @@ public:
     ~TileSource() override;
 
     const MapSettings &settings() const { return m_settings; }
+    // Whether a layer has tiles of its own in the project or on a server.
+    bool hasLayer(int layer) const;
 
     // The tile from the project's tiles or the cache; a null image when neither holds it.
     // `stale` tells whether the tile came from a cache entry older than its allowed age, so
@@ -62,12 +65,18 @@ signals:
     void tileFailed(const platform::net::TileKey &key, const QString &error);
 
 private:
-    bool usesProjectTiles(int mapType) const;
+    struct ProjectTiles {
+        std::unique_ptr<MbTiles> mbtiles;
+        QString folder;
+        bool present() const { return mbtiles || !folder.isEmpty(); }
+    };
+    // The layer whose tiles stand for `layer`; -1 when nothing does.
+    int sourceLayer(int layer) const;
+    QString sourceUrl(int layer) const;
     void finished(const TileKey &key, const QImage &image, const QString &error);
 
     MapSettings m_settings;
-    std::unique_ptr<MbTiles> m_mbtiles;
-    QString m_tileFolder;
+    ProjectTiles m_project[LayerCount];
     QSet<quint64> m_pending;
     QHash<quint64, qint64> m_failedAt;
     std::shared_ptr<std::atomic<bool>> m_cancel;

@@ -1,5 +1,6 @@
 // The map control on real SQLite and MariaDB records: one marker of the record itself, child
 // rows as markers, the context menu, geocoding through a loopback service.
+#include "FakeGeocoder.h"
 #include "LoopbackPellory.h"
 
 #include "ProjectDatabaseTest.h"
@@ -12,12 +13,47 @@
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
 
+#include "project/Parsers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 using namespace controls;
 
 namespace
 {
+
+// Runs the event loop until `done` holds or `ms` have passed; whether it holds.
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+// The answers of the map's geocoding for the menu, in order.
+struct GeocodeAnswers {
+    explicit GeocodeAnswers(TdbMap *map)
+    {
+        QObject::connect(map, &TdbMap::addressGeocoded, map, [this, map](bool found) {
+            answers << found;
+            onGuiThread << (QThread::currentThread() == map->thread());
+        });
+    }
+    bool wait(int count)
+    {
+        return waitUntil([&] { return answers.size() >= count; }, 20000);
+    }
+    QList<bool> answers;
+    QList<bool> onGuiThread;
+};
 
 const char *TablesIni = "[shops]\n-name=TEXT\n_lat=REAL\n_lon=REAL\n"
                         "[stops]\n_lat=REAL\n_lon=REAL\n>id_shops=shops\n";
@@ -200,8 +236,11 @@ TEST_P(MapRecords, SetMarkerAtAddressAsksTheGeocoderAndTellsOfAFailure)
     rightClickSetMarker(1, 1);
     useGeocoder("geo/found");
     ui.inputAnswers << "Unter den Linden";
+    GeocodeAnswers done(map);
     map->setMarkerAtAddressAction()->trigger();
     EXPECT_EQ(ui.inputs, QStringList({rt.Lang.Set_marker_at_address + u'|' + rt.Lang.Address}));
+    ASSERT_TRUE(done.wait(1));
+    EXPECT_TRUE(done.answers.last());
     ASSERT_EQ(map->markerCount(), 1);
     EXPECT_DOUBLE_EQ(map->markers().front().latitude, 52.5170365);
     EXPECT_EQ(map->markers().front().tag, TdbMap::UnsavedTag);
@@ -210,9 +249,44 @@ TEST_P(MapRecords, SetMarkerAtAddressAsksTheGeocoderAndTellsOfAFailure)
     useGeocoder("geo/none");
     ui.inputAnswers << "Nowhere";
     map->setMarkerAtAddressAction()->trigger();
+    ASSERT_TRUE(done.wait(2));
+    EXPECT_FALSE(done.answers.last());
     EXPECT_EQ(ui.texts().last(), "Problem with the geocoding of the address.");
     ASSERT_EQ(map->markerCount(), 1);
     EXPECT_DOUBLE_EQ(map->markers().front().latitude, 52.5170365);
+}
+
+TEST_P(MapRecords, GeocodingLeavesTheWindowFreeAndANewerAddressDropsTheOlder)
+{
+    // The first address is answered late, the second at once.
+    maptest::FakeGeocoder service(
+        maptest::Answers{{"q=Slow", R"([{"lat":"10","lon":"20"}])", 200, 3000},
+                         {"q=Fast", R"([{"lat":"30","lon":"40"}])", 200, 0}});
+    ASSERT_GT(service.port(), 0);
+    testsupport::writeFile(m_dir.path(), "settings.ini",
+                           "[Map]\nGeocoderUrl=" + service.url().toUtf8() + "\n");
+    map->setLanguage(int(project::TMapLanguage::lnFrench));
+    GeocodeAnswers done(map);
+    ui.inputAnswers << "Slow";
+    map->setMarkerAtAddressAction()->trigger();
+    // The menu returned while the service is still thinking.
+    EXPECT_TRUE(map->geocoding());
+    EXPECT_EQ(map->markerCount(), 0);
+    ui.inputAnswers << "Fast";
+    map->setMarkerAtAddressAction()->trigger();
+    ASSERT_TRUE(done.wait(1));
+    ASSERT_EQ(map->markerCount(), 1);
+    EXPECT_DOUBLE_EQ(map->markers().front().latitude, 30);
+    EXPECT_FALSE(map->geocoding());
+    // The dropped request never lands, not even after its late answer was due.
+    EXPECT_FALSE(waitUntil([&] { return done.answers.size() > 1; }, 3500));
+    EXPECT_EQ(map->markerCount(), 1);
+    EXPECT_EQ(done.onGuiThread, QList<bool>{true});
+    // The map's language reaches the service.
+    const QStringList requests = service.requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_TRUE(requests.last().contains("accept-language=fr")) << requests.last().toStdString();
+    EXPECT_TRUE(requests.last().contains("Accept-Language: fr")) << requests.last().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MapRecords, ::testing::Values(false, true),
