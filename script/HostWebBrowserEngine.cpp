@@ -3,9 +3,15 @@
 
 #include "HostWebBrowserPage.h"
 
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+
+// The toolkit's shared context, set as its start-up sets it when the program asks for one.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace
 {
@@ -61,6 +67,18 @@ extern "C" Q_DECL_EXPORT script::WebBrowserPage *
 orvaneCreateWebBrowserPage(QWidget *parent, const QString &userAgent,
                            script::WebBrowserPage::Events events)
 {
+    // Drawing pages with OpenGL needs a context shared from the program's first moment, which
+    // would cost every start of the program a context (a tenth of a second without a graphics
+    // card). Without one, pages are drawn in software; the engine still reads the shared
+    // context's settings, so an empty one (never made current, no driver loaded) stands in.
+    static const bool drawingChosen = [] {
+        if (!QOpenGLContext::globalShareContext()) {
+            qt_gl_set_global_share_context(new QOpenGLContext(qApp));
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        }
+        return true;
+    }();
+    Q_UNUSED(drawingChosen);
     QWebEngineProfile::defaultProfile()->setHttpUserAgent(userAgent);
     return new EnginePage(parent, std::move(events));
 }

@@ -8,6 +8,7 @@
 #include "HostPrinter.h"
 #include "HostRegistry.h"
 #include "HostTreeView.h"
+#include "HostWebBrowser.h"
 #include "HostLibrary.h"
 #include "HostReports.h"
 #include "LibNetwork.h"
@@ -78,6 +79,7 @@ void ScriptHost::registerEverything()
     errors << registerPrinter(*this);
     errors << registerComPort(*this);
     errors << registerTreeView(*this);
+    errors << registerWebBrowser(*this);
     errors << registerHostFunctions(*this);
     errors << registerReportLibrary(*this);
     // The print hook's procedure takes the report object: (Sender: TfrxReportComponent).

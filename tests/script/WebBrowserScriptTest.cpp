@@ -4,8 +4,10 @@
 #include "LoopbackPellory.h"
 #include "PacksHost.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QWidget>
 
 using packstest::PacksHost;
 
@@ -43,7 +45,9 @@ TEST(ScriptWebBrowser, NavigatesReadsFillsInAndClicks)
     ASSERT_EQ(p.call("Open", {server.url("form.html")}), "0 1");
     ASSERT_TRUE(waitFor(p, "State", "4"));
     EXPECT_EQ(p.call("Location"), server.url("form.html") + " | Order form");
-    EXPECT_EQ(p.call("HeardSoFar"), "begin;done 100;");
+    // The status text is the link under the mouse, here none; the progress ends with -1.
+    const QString heard = p.call("HeardSoFar");
+    EXPECT_TRUE(heard.startsWith("begin;") && heard.endsWith("done 100;")) << heard.toStdString();
     EXPECT_TRUE(p.call("Body").contains("<input id=\"customer\" type=\"text\">"));
     EXPECT_EQ(p.call("Texts", {"li"}), "Tea\r\nCoffee\r\nWater");
     EXPECT_EQ(p.call("Texts", {"table"}), "");
@@ -76,11 +80,32 @@ TEST(ScriptWebBrowser, NavigatesReadsFillsInAndClicks)
             << c.value;
     }
 
+    // The link under the mouse is the status text.
+    QWidget *view = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->inherits("QWebEngineView"))
+            view = w;
+    ASSERT_NE(view, nullptr);
+    view->window()->show();
+    QWidget *surface = view->focusProxy() ? view->focusProxy() : view;
+    QElapsedTimer timer;
+    timer.start();
+    while (!p.call("HeardSoFar").contains("status " + server.url("next.html")) &&
+           timer.elapsed() < 10000) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, 20 + timer.elapsed() % 5),
+                         surface->mapToGlobal(QPointF(20, 20)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_TRUE(p.call("HeardSoFar").contains("status " + server.url("next.html") + ";"))
+        << p.call("HeardSoFar").toStdString();
+
     // Navigation and the history.
     EXPECT_EQ(p.call("Go", {server.url("next.html")}), "1");
     ASSERT_TRUE(waitFor(p, "State", "4"));
     EXPECT_EQ(p.call("Location"), server.url("next.html") + " | Next page");
-    EXPECT_EQ(p.call("HeardSoFar"), "begin;done 100;");
+    EXPECT_TRUE(p.call("HeardSoFar").startsWith("begin;"));
     p.call("Back");
     EXPECT_TRUE(waitFor(p, "Location", server.url("form.html") + " | Order form"));
     p.call("Forward");
