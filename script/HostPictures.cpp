@@ -398,6 +398,12 @@ QImage ImageListPicture(QObject *imageList, int index)
     return list ? list->images.value(index) : QImage();
 }
 
+QImage GraphicImage(QObject *graphic)
+{
+    const QImage *image = imageOf(graphic);
+    return image ? *image : QImage();
+}
+
 QObject *NewBitmap(const QImage &image)
 {
     auto *bitmap = new BitmapObject;

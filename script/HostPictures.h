@@ -33,6 +33,9 @@ QObject *NewCanvas(QObject *parent, CanvasSurface surface);
 // The picture at index of a TImageList; null when there is none.
 QImage ImageListPicture(QObject *imageList, int index);
 
+// The picture a TGraphic holds (a bitmap, or a picture's bitmap); null for other objects.
+QImage GraphicImage(QObject *graphic);
+
 // A new TBitmap holding image, with no owner: the caller hands it to the script or deletes it.
 QObject *NewBitmap(const QImage &image);
 

@@ -273,6 +273,7 @@ constexpr LibraryEnum enums[] = {
      "etStreetViewUnknownError, etStreetViewNoResults, etInvalidWaypoint",
      false},
     {"TMarkerIconColor", "icBlue, icDefault, icGreen, icRed, icPurple", false},
+    {"TIdUseTLS", "utNoTLSSupport, utUseImplicitTLS, utUseRequireTLS, utUseExplicitTLS", false},
     {"TImgType", "itBitmap, itJpeg, itPng", false},
     {"TLanguageName",
      "lnDefault, lnArabic, lnBasque, lnBulgarian, lnBengali, lnCatalan, lnCzech, lnDanish, "
@@ -1144,22 +1145,55 @@ constexpr LibraryMember idPop3[] = {
     method("function Retrieve(const MsgNum: Integer; AMsg: TIdMessage): boolean"),
     method("function RetrieveHeader(const MsgNum: Integer; AMsg: TIdMessage): boolean"),
     method("function Delete(const MsgNum: Integer): boolean"),
+    // The connection: where, who, and how it is secured (certificates are always verified;
+    // RootCertFile names an extra authority's PEM file). Timeouts in milliseconds.
+    prop("Host", "string"),
+    prop("Port", "Integer"),
+    prop("Username", "string"),
+    prop("Password", "string"),
+    prop("UseTLS", "TIdUseTLS"),
+    prop("RootCertFile", "string"),
+    prop("ConnectTimeout", "Integer"),
+    prop("ReadTimeout", "Integer"),
 };
 constexpr LibraryMember idMessage[] = {
     ctor("constructor Create(AOwner:TComponent)"),
     method("procedure Free"),
     method("procedure Clear"),
     readOnly("MessageParts", "TIdMessageParts"),
+    prop("Subject", "string"),
+    readOnly("From", "TIdEMailAddressItem"),
+    readOnly("Recipients", "TIdEMailAddressList"),
+    readOnly("CCList", "TIdEMailAddressList"),
+    readOnly("ReplyTo", "TIdEMailAddressList"),
+    prop("Date", "TDateTime"),
+    prop("MsgId", "string"),
+    prop("ContentType", "string"),
+    // The text of a message that is a single text (multipart messages keep theirs in parts).
+    readOnly("Body", "TStrings"),
 };
 constexpr LibraryMember idMessageParts[] = {
     readOnly("Count", "Integer"),
     indexed("Items", "Integer", "TIdMessagePart"),
 };
+constexpr LibraryMember idEMailAddressItem[] = {
+    prop("Address", "string"),
+    prop("Name", "string"),
+    readOnly("Text", "string"),
+};
+constexpr LibraryMember idEMailAddressList[] = {
+    readOnly("Count", "Integer"),
+    defaultIndexed("Items", "Integer", "TIdEMailAddressItem"),
+    readOnly("EMailAddresses", "string"),
+};
 constexpr LibraryMember idAttachment[] = {
     method("procedure SaveToFile(const FileName: string)"),
+    readOnly("FileName", "string"),
+    readOnly("ContentType", "string"),
 };
 constexpr LibraryMember idText[] = {
     prop("Body", "TStrings"),
+    readOnly("ContentType", "string"),
 };
 
 // --- the program's own extension classes --------------------------------------------------
@@ -1245,7 +1279,8 @@ constexpr LibraryClass moreClasses[] = {
     {"TIdPOP3", "TIdMessageClient", false, idPop3},
     {"TIdMessage", "TIdBaseComponent", false, idMessage},
     {"TIdMessageParts", "TOwnedCollection", false, idMessageParts},
-    {"TIdEMailAddressItem", "TCollectionItem", false, {}},
+    {"TIdEMailAddressItem", "TCollectionItem", false, idEMailAddressItem},
+    {"TIdEMailAddressList", "TOwnedCollection", false, idEMailAddressList},
     {"TIdAttachment", "TIdMessagePart", false, idAttachment},
     {"TIdText", "TIdMessagePart", false, idText},
 

@@ -8,6 +8,8 @@
 #include "HostPrinter.h"
 #include "HostRegistry.h"
 #include "HostTreeView.h"
+#include "HostMail.h"
+#include "HostGif.h"
 #include "HostWebBrowser.h"
 #include "HostLibrary.h"
 #include "HostReports.h"
@@ -79,6 +81,8 @@ void ScriptHost::registerEverything()
     errors << registerPrinter(*this);
     errors << registerComPort(*this);
     errors << registerTreeView(*this);
+    errors << registerMail(*this);
+    errors << registerGif(*this);
     errors << registerWebBrowser(*this);
     errors << registerHostFunctions(*this);
     errors << registerReportLibrary(*this);

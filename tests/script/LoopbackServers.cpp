@@ -39,10 +39,15 @@ QString certificateFolder()
 }
 
 LoopbackServer::LoopbackServer(const QStringList &arguments)
+    : LoopbackServer(serversScript(), arguments)
+{
+}
+
+LoopbackServer::LoopbackServer(const QString &script, const QStringList &arguments)
     : m_process(std::make_unique<QProcess>())
 {
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_process->start(python(), QStringList{serversScript()} + arguments);
+    m_process->start(python(), QStringList{script} + arguments);
     if (!m_process->waitForStarted(10000)) {
         m_error = QStringLiteral("python3 could not be started");
         return;

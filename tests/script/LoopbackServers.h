@@ -29,6 +29,9 @@ class LoopbackServer
 public:
     // arguments: "http", "http --tls DIR", "smtp DIR --tls DIR"...
     explicit LoopbackServer(const QStringList &arguments);
+    // The same with another fixture script of the same kind (prints "PORT n", ends with its
+    // input).
+    LoopbackServer(const QString &script, const QStringList &arguments);
     ~LoopbackServer();
     bool isRunning() const { return m_port > 0; }
     int port() const { return m_port; }
