@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+
 #include <QMouseEvent>
 #include <QWidget>
+#include <unistd.h>
 
 using packstest::PacksHost;
 
@@ -125,4 +127,17 @@ TEST(ScriptWebBrowser, APageThatNeverAnswersGivesEmptyAnswers)
     EXPECT_EQ(p.call("Body"), "");
     EXPECT_EQ(p.call("FillById", {"customer", "x"}), "false");
     p.call("Finish");
+}
+
+TEST(ScriptWebBrowser, AsRootWithTheSandboxOnTheScriptGetsAnErrorInsteadOfAnEndedProgram)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the system administrator is refused";
+    const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    PacksHost p("web_browser.pas");
+    const QString answer = p.call("Open", {"about:blank"});
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+    EXPECT_TRUE(answer.startsWith("ERROR: The web browser cannot run as root"))
+        << answer.toStdString();
 }
