@@ -42,6 +42,9 @@ TEST(ScriptWebBrowser, NavigatesReadsFillsInAndClicks)
     ASSERT_NE(server.port(), 0);
     PacksHost p("web_browser.pas");
     ASSERT_TRUE(p.ran) << p.ui.texts().join(" | ").toStdString();
+    // Every member and event of the class found its declaration.
+    const QStringList errors = p.log.filter("script library:").filter("TWebBrowser");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 
     // Nothing loaded yet, then loading at once.
     ASSERT_EQ(p.call("Open", {server.url("form.html")}), "0 1");
