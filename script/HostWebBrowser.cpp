@@ -175,6 +175,10 @@ public:
         };
         events.statusText = [this](const QString &text) { fire(onStatusTextChange, {text}); };
         page.reset(create(this, QString::fromLatin1(userAgent), std::move(events)));
+        if (!page || !page->widget()) {
+            why = QStringLiteral("The web engine made no page");
+            return false;
+        }
         layout()->addWidget(page->widget());
         return true;
     }
