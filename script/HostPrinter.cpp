@@ -70,8 +70,7 @@ public:
         if (!printer)
             printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (!printFile().isEmpty()) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(printFile());
+            AimScriptPrinter(*printer);
         } else {
             const QString queue = index >= 0 && index < queues.size()
                                       ? queues[index]
@@ -123,6 +122,17 @@ void refuseWhilePrinting(Call &c, PrinterObject *p)
 void SetScriptPrintFile(const QString &pdfFile)
 {
     printFile() = pdfFile;
+}
+
+bool AimScriptPrinter(QPrinter &printer)
+{
+    if (!printFile().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printFile());
+        return true;
+    }
+    return !QPrinterInfo::defaultPrinterName().isEmpty() ||
+           !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
 QStringList registerPrinter(ScriptHost &host)

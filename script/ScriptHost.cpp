@@ -8,6 +8,7 @@
 #include "HostPrinter.h"
 #include "HostRegistry.h"
 #include "HostTreeView.h"
+#include "HostCharts.h"
 #include "HostMail.h"
 #include "HostGif.h"
 #include "HostWebBrowser.h"
@@ -81,6 +82,7 @@ void ScriptHost::registerEverything()
     errors << registerPrinter(*this);
     errors << registerComPort(*this);
     errors << registerTreeView(*this);
+    errors << registerCharts(*this);
     errors << registerMail(*this);
     errors << registerGif(*this);
     errors << registerWebBrowser(*this);

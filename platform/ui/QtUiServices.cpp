@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QSpinBox>
@@ -235,6 +236,15 @@ QString QtUiServices::clipboardText()
 void QtUiServices::setClipboardText(const QString &text)
 {
     QApplication::clipboard()->setText(text);
+}
+
+void QtUiServices::setClipboardPicture(const QImage &image, const QByteArray &svg)
+{
+    auto *data = new QMimeData;
+    data->setImageData(image);
+    if (!svg.isEmpty())
+        data->setData(QStringLiteral("image/svg+xml"), svg);
+    QApplication::clipboard()->setMimeData(data);
 }
 
 void QtUiServices::beep()

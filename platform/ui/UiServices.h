@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -97,6 +99,13 @@ public:
     }
     virtual QString clipboardText() = 0;
     virtual void setClipboardText(const QString &text) = 0;
+    // A picture on the clipboard; with svg given, the same drawing as SVG beside it for
+    // programs that take vector drawings.
+    virtual void setClipboardPicture(const QImage &image, const QByteArray &svg = QByteArray())
+    {
+        Q_UNUSED(image);
+        Q_UNUSED(svg);
+    }
     virtual void beep() = 0;
     // A short-lived hint pointing at a control, or at the screen point `at` when it is given.
     virtual void balloonHint(QWidget *control, const QString &title, const QString &text,
@@ -126,6 +135,7 @@ public:
     bool canOpenType(const QString &extension) override;
     QString clipboardText() override;
     void setClipboardText(const QString &text) override;
+    void setClipboardPicture(const QImage &image, const QByteArray &svg = QByteArray()) override;
     void beep() override;
     void balloonHint(QWidget *control, const QString &title, const QString &text,
                      const QPoint &at = QPoint(-1, -1)) override;
@@ -154,6 +164,8 @@ public:
     QStringList hints;       // "title|text" of each balloon hint
     int beeps = 0;
     QString clipboard;
+    QImage clipboardPicture;
+    QByteArray clipboardSvg;
 
     // Answers used in order; when empty, the default button is pressed.
     QList<int> answers;
@@ -186,6 +198,11 @@ public:
     }
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString &text) override { clipboard = text; }
+    void setClipboardPicture(const QImage &image, const QByteArray &svg = QByteArray()) override
+    {
+        clipboardPicture = image;
+        clipboardSvg = svg;
+    }
     void beep() override { ++beeps; }
     void balloonHint(QWidget *control, const QString &title, const QString &text,
                      const QPoint &at = QPoint(-1, -1)) override;

@@ -1,0 +1,824 @@
+// The chart objects and how they become a Qt Charts scene. Qt Charts has fewer series kinds
+// than scripts ask for; the kinds it lacks are drawn with the parts it has: horizontal lines
+// and areas as line and area series over points ordered by Y, arrows as two-point lines with
+// a triangle at their end, Gantt bars as thick flat-capped lines, shapes as filled areas and
+// bubbles as circles sized per point.
+
+#include "HostChartsModel.h"
+
+#include <pascal/formatsettings.h>
+#include <pascal/stdaccess.h>
+
+#include <QAreaSeries>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBuffer>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
+#include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScatterSeries>
+#include <QStackedBarSeries>
+#include <QSvgGenerator>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace script::charts
+{
+
+namespace
+{
+
+// The colours series take in turn (white left out: it would not show on the background).
+const QList<QColor> &seriesPalette()
+{
+    static const QList<QColor> colors{
+        QColor(255, 0, 0),     QColor(0, 128, 0),   QColor(255, 255, 0), QColor(0, 0, 255),
+        QColor(128, 128, 128), QColor(255, 0, 255), QColor(0, 128, 128), QColor(0, 0, 128),
+        QColor(128, 0, 0),     QColor(0, 255, 0),   QColor(128, 128, 0), QColor(128, 0, 128),
+        QColor(192, 192, 192), QColor(0, 255, 255), QColor(0, 0, 0)};
+    return colors;
+}
+
+bool onAxis(const ChartSeries *s, ChartAxis::Side side)
+{
+    if (s->kind == SeriesKind::Pie)
+        return false;
+    switch (side) {
+    case ChartAxis::Bottom:
+        return s->horizAxis == 1 || s->horizAxis == 2;
+    case ChartAxis::Top:
+        return s->horizAxis == 0 || s->horizAxis == 2;
+    case ChartAxis::Left:
+        return s->vertAxis == 0 || s->vertAxis == 2;
+    case ChartAxis::Right:
+        return s->vertAxis == 1 || s->vertAxis == 2;
+    }
+    return false;
+}
+
+// The points of a series between its null points, each run with the indexes it came from.
+QList<QList<int>> runs(const ChartSeries *s)
+{
+    QList<QList<int>> result(1);
+    for (int i = 0; i < s->points.size(); ++i) {
+        if (s->points[i].null) {
+            if (!result.last().isEmpty())
+                result.append(QList<int>());
+            continue;
+        }
+        result.last().append(i);
+    }
+    if (result.last().isEmpty())
+        result.removeLast();
+    return result;
+}
+
+// A step for date-time labels: the smallest of the usual calendar steps that gives at most
+// `most` labels over the range (in days).
+double dateStep(double range, int most)
+{
+    static const double steps[] = {1.0 / 1440, 5.0 / 1440, 15.0 / 1440, 30.0 / 1440, 1.0 / 24,
+                                   3.0 / 24,   6.0 / 24,   12.0 / 24,   1,           2,
+                                   7,          14,         30,          91,          182,
+                                   365,        730,        1825,        3650};
+    for (double step : steps)
+        if (range / step <= most)
+            return step;
+    return std::ceil(range / most / 3650) * 3650;
+}
+
+// An axis' own increment, unless it would ask for more ticks than a chart can show.
+bool usable(double increment, double range)
+{
+    return increment > 0 && range / increment <= 1000;
+}
+
+QScatterSeries::MarkerShape markerShape(int pointerStyle)
+{
+    // TSeriesPointerStyle: psRectangle, psCircle, psTriangle, psDownTriangle, psCross,
+    // psDiagCross, psStar, psDiamond, psSmallDot.
+    switch (pointerStyle) {
+    case 1:
+    case 8:
+        return QScatterSeries::MarkerShapeCircle;
+    case 2:
+    case 3:
+        return QScatterSeries::MarkerShapeTriangle;
+    case 6:
+        return QScatterSeries::MarkerShapeStar;
+    case 7:
+        return QScatterSeries::MarkerShapeRotatedRectangle;
+    default:
+        return QScatterSeries::MarkerShapeRectangle;
+    }
+}
+
+} // namespace
+
+QDateTime dateTimeOf(double days)
+{
+    const double whole = std::floor(days);
+    const qint64 ms = qint64(std::llround((days - whole) * 86400000.0));
+    return QDateTime(QDate(1899, 12, 30).addDays(qint64(whole)), QTime(0, 0)).addMSecs(ms);
+}
+
+// --- parts ----------------------------------------------------------------------------------
+
+ChartControl *ChartPart::chart() const
+{
+    for (const QObject *o = this; o; o = o->parent()) {
+        if (auto *s = qobject_cast<const ChartSeries *>(o))
+            return s->parentChart;
+        if (auto *c = qobject_cast<const ChartControl *>(o))
+            return const_cast<ChartControl *>(c);
+    }
+    return nullptr;
+}
+
+void ChartPart::changed()
+{
+    if (ChartControl *c = chart())
+        c->scheduleRebuild();
+}
+
+QList<double> ChartValueList::values() const
+{
+    QList<double> result;
+    auto *s = qobject_cast<ChartSeries *>(parent());
+    if (!s)
+        return result;
+    for (const ChartPoint &p : s->points)
+        result << (column == X ? p.x : column == Y ? p.y : column == Extra ? p.extra : p.extraY);
+    return result;
+}
+
+SeriesPointer::SeriesPointer(QObject *parent)
+    : ChartPart(parent), frame(new ChartPen(this, Qt::black))
+{
+}
+
+ChartSeries::ChartSeries(QObject *owner, SeriesKind kind)
+    : ChartPart(owner), kind(kind), xValues(new ChartValueList(this, ChartValueList::X)),
+      yValues(new ChartValueList(this, ChartValueList::Y)),
+      extraValues(new ChartValueList(this, ChartValueList::Extra)),
+      extraYValues(new ChartValueList(this, ChartValueList::ExtraY)),
+      pointer(new SeriesPointer(this)), pen(new ChartPen(this, QColor()))
+{
+    colorEachPoint = kind == SeriesKind::Pie;
+    pointer->visible = kind == SeriesKind::Point;
+    if (kind == SeriesKind::Point)
+        pointer->size = 4;
+}
+
+bool ChartSeries::horizontal() const
+{
+    return kind == SeriesKind::HorizBar || kind == SeriesKind::HorizLine ||
+           kind == SeriesKind::HorizArea;
+}
+
+int ChartSeries::add(ChartPoint point)
+{
+    int at = int(points.size());
+    const bool ordered = kind != SeriesKind::Pie && kind != SeriesKind::Shape &&
+                         kind != SeriesKind::Arrow && kind != SeriesKind::Gantt;
+    if (ordered) {
+        const bool byY = horizontal();
+        const double key = byY ? point.y : point.x;
+        auto it = std::upper_bound(
+            points.begin(), points.end(), key,
+            [byY](double k, const ChartPoint &p) { return k < (byY ? p.y : p.x); });
+        at = int(it - points.begin());
+    }
+    points.insert(at, std::move(point));
+    changed();
+    return at;
+}
+
+QColor ChartSeries::seriesColor() const
+{
+    return color.isValid() ? color : seriesPalette().first();
+}
+
+QColor ChartSeries::colorOf(const ChartPoint &point, int index) const
+{
+    if (point.color.isValid())
+        return point.color;
+    if (colorEachPoint)
+        return seriesPalette()[index % seriesPalette().size()];
+    return seriesColor();
+}
+
+// --- axes ---------------------------------------------------------------------------------
+
+ChartAxis::ChartAxis(QObject *parent, Side side)
+    : ChartPart(parent), side(side), grid(new ChartPen(this, QColor(192, 192, 192))),
+      ticks(new ChartPen(this, QColor(128, 128, 128))), labelsFont(new ChartFont(this))
+{
+}
+
+bool ChartAxis::isDateTime() const
+{
+    ChartControl *c = chart();
+    if (!c)
+        return false;
+    for (ChartSeries *s : c->activeSeries())
+        if (onAxis(s, side) && (horizontal() ? s->xValues->dateTime : s->yValues->dateTime))
+            return true;
+    return false;
+}
+
+bool ChartAxis::used() const
+{
+    ChartControl *c = chart();
+    if (!c)
+        return false;
+    const auto list = c->activeSeries();
+    return std::any_of(list.begin(), list.end(), [this](auto *s) { return onAxis(s, side); });
+}
+
+void ChartAxis::adjustMaxMin()
+{
+    ChartControl *c = chart();
+    bool any = false;
+    double lo = 0, hi = 0;
+    const auto take = [&](double v) {
+        lo = any ? std::min(lo, v) : v;
+        hi = any ? std::max(hi, v) : v;
+        any = true;
+    };
+    const bool across = horizontal();
+    for (ChartSeries *s : c ? c->activeSeries() : QList<ChartSeries *>()) {
+        if (!onAxis(s, side))
+            continue;
+        if (s->kind == SeriesKind::Shape) {
+            take(across ? s->x0 : s->y0);
+            take(across ? s->x1 : s->y1);
+            continue;
+        }
+        int index = 0;
+        for (const ChartPoint &p : s->points) {
+            const int i = index++;
+            if (p.null)
+                continue;
+            switch (s->kind) {
+            case SeriesKind::Bar: // bars stand at their index, from zero
+                take(across ? i - 0.5 : p.y);
+                take(across ? i + 0.5 : 0);
+                break;
+            case SeriesKind::HorizBar:
+                take(across ? p.x : i - 0.5);
+                take(across ? 0 : i + 0.5);
+                break;
+            case SeriesKind::Area:
+                take(across ? p.x : p.y);
+                if (!across)
+                    take(0);
+                break;
+            case SeriesKind::HorizArea:
+                take(across ? p.x : p.y);
+                if (across)
+                    take(0);
+                break;
+            case SeriesKind::Gantt:
+                take(across ? p.x : p.y - 0.5);
+                take(across ? p.extra : p.y + 0.5);
+                break;
+            case SeriesKind::Arrow:
+                take(across ? p.x : p.y);
+                take(across ? p.extra : p.extraY);
+                break;
+            case SeriesKind::Bubble:
+                take(across ? p.x : p.y - p.extra);
+                take(across ? p.x : p.y + p.extra);
+                break;
+            default:
+                take(across ? p.x : p.y);
+            }
+        }
+    }
+    if (automaticMinimum)
+        minimum = lo;
+    if (automaticMaximum)
+        maximum = hi;
+}
+
+ChartTitle::ChartTitle(QObject *parent)
+    : ChartPart(parent), text(pascal::createStringList(this)), font(new ChartFont(this))
+{
+    font->font.setPointSize(12);
+}
+
+// --- the control ----------------------------------------------------------------------------
+
+ChartControl::ChartControl(QWidget *parent)
+    : QWidget(parent), axesList(new ChartAxes(this)), title(new ChartTitle(this)),
+      legend(new ChartLegend(this)), m_view(new QChartView(this)), m_chart(m_view->chart())
+{
+    for (int side = 0; side < 4; ++side)
+        axes[side] = new ChartAxis(axesList, ChartAxis::Side(side));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_chart->setBackgroundRoundness(0);
+    resize(400, 250);
+    m_pending = true;
+}
+
+ChartControl::~ChartControl() = default;
+
+void ChartControl::addSeries(ChartSeries *s)
+{
+    if (!s || series.contains(s))
+        return;
+    if (s->parentChart && s->parentChart != this)
+        s->parentChart->removeSeries(s);
+    if (!s->color.isValid())
+        s->color = nextColor();
+    s->parentChart = this;
+    series.append(s);
+    connect(s, &QObject::destroyed, this, &ChartControl::scheduleRebuild, Qt::UniqueConnection);
+    scheduleRebuild();
+}
+
+void ChartControl::removeSeries(ChartSeries *s)
+{
+    if (series.removeAll(s) > 0) {
+        s->parentChart = nullptr;
+        scheduleRebuild();
+    }
+}
+
+QList<ChartSeries *> ChartControl::activeSeries() const
+{
+    QList<ChartSeries *> list;
+    for (const QPointer<ChartSeries> &s : series)
+        if (s && s->active)
+            list << s.data();
+    return list;
+}
+
+QColor ChartControl::nextColor() const
+{
+    int live = 0;
+    for (const QPointer<ChartSeries> &s : series)
+        live += s ? 1 : 0;
+    return seriesPalette()[live % seriesPalette().size()];
+}
+
+void ChartControl::scheduleRebuild()
+{
+    const bool queued = m_pending;
+    m_pending = true;
+    if (!queued && isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (m_pending)
+                rebuild();
+        });
+}
+
+void ChartControl::showEvent(QShowEvent *event)
+{
+    if (m_pending)
+        rebuild();
+    QWidget::showEvent(event);
+}
+
+QAbstractAxis *ChartControl::qtAxis(ChartAxis::Side side) const
+{
+    return m_qtAxes[side];
+}
+
+void ChartControl::buildAxes()
+{
+    static const Qt::Alignment alignments[] = {Qt::AlignBottom, Qt::AlignLeft, Qt::AlignTop,
+                                               Qt::AlignRight};
+    const pascal::FormatSettings &format = pascal::formatSettings();
+    for (int side = 0; side < 4; ++side) {
+        ChartAxis *a = axes[side];
+        m_qtAxes[side] = nullptr;
+        if (!a->used())
+            continue;
+        a->adjustMaxMin();
+        double lo = a->minimum, hi = a->maximum;
+        if (hi < lo)
+            std::swap(lo, hi);
+        if (hi == lo) {
+            lo -= 1;
+            hi += 1;
+        }
+        QValueAxis *axis = nullptr;
+        if (a->isDateTime()) {
+            // Labels at round calendar steps, written as the script's date formats write them.
+            auto *dates = new QCategoryAxis;
+            dates->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            dates->setStartValue(lo);
+            const QString pattern = !a->dateTimeFormat.isEmpty() ? a->dateTimeFormat
+                                    : hi - lo >= 1               ? format.shortDateFormat
+                                                                 : format.shortTimeFormat;
+            // As many labels as fit without being cut short.
+            const QFontMetrics metrics(a->labelsFont->font);
+            const int labelWidth =
+                metrics.horizontalAdvance(pascal::formatDateTime(pattern, dateTimeOf(hi)));
+            const double room = a->horizontal()
+                                    ? drawingSize().width() * 0.75 / (labelWidth + 24)
+                                    : drawingSize().height() * 0.6 / (2 * metrics.height());
+            const double step = usable(a->increment, hi - lo)
+                                    ? a->increment
+                                    : dateStep(hi - lo, std::clamp(int(room), 1, 6));
+            QStringList seen;
+            for (double v = std::ceil(lo / step - 1e-9) * step; v <= hi + 1e-9; v += step) {
+                const QString label = pascal::formatDateTime(pattern, dateTimeOf(v));
+                if (label.isEmpty() || seen.contains(label) || v <= lo - 1e-9)
+                    continue;
+                seen << label;
+                dates->append(label, v);
+            }
+            axis = dates;
+        } else {
+            axis = new QValueAxis;
+            if (usable(a->increment, hi - lo)) {
+                axis->setTickType(QValueAxis::TicksDynamic);
+                axis->setTickAnchor(lo);
+                axis->setTickInterval(a->increment);
+            }
+        }
+        axis->setRange(lo, hi);
+        axis->setReverse(a->inverted);
+        axis->setVisible(a->visible);
+        axis->setTitleText(a->title);
+        axis->setGridLineVisible(a->grid->visible);
+        axis->setGridLineColor(a->grid->color);
+        axis->setLineVisible(a->ticks->visible);
+        axis->setLinePenColor(a->ticks->color);
+        axis->setLabelsFont(a->labelsFont->font);
+        axis->setLabelsColor(a->labelsFont->color);
+        m_chart->addAxis(axis, alignments[side]);
+        m_qtAxes[side] = axis;
+    }
+}
+
+void ChartControl::buildSeries(ChartSeries *s, int order)
+{
+    Q_UNUSED(order);
+    const QString name = s->title.isEmpty() ? s->objectName() : s->title;
+    bool first = true;
+    const auto attach = [&](QAbstractSeries *q) {
+        q->setName(name);
+        m_chart->addSeries(q);
+        for (int side = 0; side < 4; ++side)
+            if (m_qtAxes[side] && onAxis(s, ChartAxis::Side(side)))
+                q->attachAxis(m_qtAxes[side]);
+        // One entry per series, also where its points take several parts or bar sets.
+        const QList<QLegendMarker *> markers = m_chart->legend()->markers(q);
+        for (int i = 0; i < markers.size(); ++i)
+            markers[i]->setVisible(first && i == 0 && s->showInLegend);
+        first = false;
+    };
+    const QColor color = s->seriesColor();
+    const auto linePen = [&](const QColor &c) {
+        QPen pen(s->pen->color.isValid() ? s->pen->color : c);
+        pen.setWidth(std::max(1, s->pen->width));
+        if (!s->pen->visible)
+            pen.setStyle(Qt::NoPen);
+        return pen;
+    };
+    // Per-point colours on a line or point series.
+    const auto colorPoints = [&](QXYSeries *q, const QList<int> &indexes) {
+        for (int k = 0; k < indexes.size(); ++k) {
+            const ChartPoint &p = s->points[indexes[k]];
+            if (p.color.isValid() || s->colorEachPoint)
+                q->setPointConfiguration(k, QXYSeries::PointConfiguration::Color,
+                                         s->colorOf(p, indexes[k]));
+        }
+    };
+    const auto pointerColor = [&] {
+        return s->pointer->color.isValid() ? s->pointer->color : color;
+    };
+
+    switch (s->kind) {
+    case SeriesKind::Line:
+    case SeriesKind::FastLine:
+    case SeriesKind::HorizLine:
+        for (const QList<int> &run : runs(s)) {
+            auto *q = new QLineSeries;
+            for (int i : run)
+                q->append(s->points[i].x, s->points[i].y);
+            q->setPen(linePen(color));
+            if (s->pointer->visible) {
+                q->setPointsVisible(true);
+                q->setMarkerSize(2 * s->pointer->size + 1);
+            }
+            colorPoints(q, run);
+            attach(q);
+        }
+        break;
+    case SeriesKind::Point:
+    case SeriesKind::Bubble: {
+        auto *q = new QScatterSeries;
+        q->setMarkerShape(s->kind == SeriesKind::Bubble ? QScatterSeries::MarkerShapeCircle
+                                                        : markerShape(s->pointer->style));
+        q->setMarkerSize(2 * s->pointer->size + 1);
+        q->setColor(pointerColor());
+        if (s->pointer->frame->visible)
+            q->setBorderColor(s->pointer->frame->color);
+        else
+            q->setPen(Qt::NoPen);
+        QList<int> shown;
+        for (int i = 0; i < s->points.size(); ++i)
+            if (!s->points[i].null) {
+                q->append(s->points[i].x, s->points[i].y);
+                shown << i;
+            }
+        colorPoints(q, shown);
+        if (s->kind == SeriesKind::Bubble) {
+            // Radii are in units of the vertical axis; the plot is about 70% of the height.
+            const ChartAxis *axis = axes[s->vertAxis == 1 ? ChartAxis::Right : ChartAxis::Left];
+            const double range = std::abs(axis->maximum - axis->minimum);
+            const double perUnit = range > 0 ? drawingSize().height() * 0.7 / range : 1;
+            for (int k = 0; k < shown.size(); ++k)
+                q->setPointConfiguration(k, QXYSeries::PointConfiguration::Size,
+                                         std::max(2.0, 2 * s->points[shown[k]].extra * perUnit));
+        }
+        attach(q);
+        break;
+    }
+    case SeriesKind::Bar:
+    case SeriesKind::HorizBar: {
+        const bool across = s->kind == SeriesKind::HorizBar;
+        // One set per colour, stacked over zeros elsewhere, gives every bar its own colour.
+        QList<QColor> colors;
+        for (int i = 0; i < s->points.size(); ++i)
+            if (!colors.contains(s->colorOf(s->points[i], i)))
+                colors << s->colorOf(s->points[i], i);
+        QAbstractBarSeries *q = nullptr;
+        if (colors.size() > 1)
+            q = across ? static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries)
+                       : new QStackedBarSeries;
+        else
+            q = across ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
+                       : new QBarSeries;
+        for (const QColor &c : colors.isEmpty() ? QList<QColor>{color} : colors) {
+            auto *set = new QBarSet(name);
+            set->setColor(c);
+            set->setBorderColor(s->pen->visible ? Qt::black : c);
+            for (int i = 0; i < s->points.size(); ++i) {
+                const ChartPoint &p = s->points[i];
+                const bool mine = s->colorOf(p, i) == c && !p.null;
+                *set << (mine ? (across ? p.x : p.y) : 0.0);
+            }
+            q->append(set);
+        }
+        q->setBarWidth(0.7);
+        q->setLabelsVisible(s->marksVisible);
+        attach(q);
+        break;
+    }
+    case SeriesKind::Area:
+    case SeriesKind::HorizArea:
+        for (const QList<int> &run : runs(s)) {
+            auto *upper = new QLineSeries;
+            QLineSeries *lower = nullptr;
+            if (s->kind == SeriesKind::HorizArea)
+                lower = new QLineSeries;
+            for (int i : run) {
+                upper->append(s->points[i].x, s->points[i].y);
+                if (lower)
+                    lower->append(0, s->points[i].y);
+            }
+            auto *q = new QAreaSeries(upper, lower);
+            q->setColor(color);
+            q->setPen(linePen(color.darker(130)));
+            attach(q);
+        }
+        break;
+    case SeriesKind::Pie: {
+        auto *q = new QPieSeries;
+        for (int i = 0; i < s->points.size(); ++i) {
+            const ChartPoint &p = s->points[i];
+            if (p.null)
+                continue;
+            QPieSlice *slice = q->append(p.label, std::abs(p.y));
+            slice->setColor(s->colorOf(p, i));
+            slice->setBorderColor(Qt::black);
+            slice->setLabelVisible(s->marksVisible);
+        }
+        attach(q);
+        for (QLegendMarker *m : m_chart->legend()->markers(q))
+            m->setVisible(s->showInLegend);
+        break;
+    }
+    case SeriesKind::Arrow: {
+        auto *heads = new QScatterSeries;
+        heads->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+        heads->setMarkerSize(2 * s->pointer->size + 3);
+        heads->setColor(color);
+        QList<int> shown;
+        for (int i = 0; i < s->points.size(); ++i) {
+            const ChartPoint &p = s->points[i];
+            if (p.null)
+                continue;
+            auto *line = new QLineSeries;
+            line->append(p.x, p.y);
+            line->append(p.extra, p.extraY);
+            line->setPen(linePen(s->colorOf(p, i)));
+            attach(line);
+            heads->append(p.extra, p.extraY);
+            shown << i;
+        }
+        colorPoints(heads, shown);
+        attach(heads);
+        break;
+    }
+    case SeriesKind::Gantt: {
+        for (int i = 0; i < s->points.size(); ++i) {
+            const ChartPoint &p = s->points[i];
+            if (p.null)
+                continue;
+            auto *bar = new QLineSeries;
+            bar->append(p.x, p.y);
+            bar->append(p.extra, p.y);
+            QPen pen(s->colorOf(p, i), 12);
+            pen.setCapStyle(Qt::FlatCap);
+            bar->setPen(pen);
+            attach(bar);
+        }
+        break;
+    }
+    case SeriesKind::Shape: {
+        // TChartShapeStyle: chasRectangle, chasCircle, chasVertLine, chasHorizLine,
+        // chasTriangle, chasInvertTriangle, chasLine; the others are drawn as rectangles.
+        const double left = std::min(s->x0, s->x1), right = std::max(s->x0, s->x1);
+        const double bottom = std::min(s->y0, s->y1), top = std::max(s->y0, s->y1);
+        if (s->shapeStyle >= 2 && s->shapeStyle <= 6 && s->shapeStyle != 4 && s->shapeStyle != 5) {
+            auto *line = new QLineSeries;
+            const double midX = (left + right) / 2, midY = (bottom + top) / 2;
+            if (s->shapeStyle == 2)
+                line->append({QPointF(midX, bottom), QPointF(midX, top)});
+            else if (s->shapeStyle == 3)
+                line->append({QPointF(left, midY), QPointF(right, midY)});
+            else
+                line->append({QPointF(s->x0, s->y0), QPointF(s->x1, s->y1)});
+            line->setPen(linePen(color));
+            attach(line);
+            break;
+        }
+        auto *upper = new QLineSeries, *lower = new QLineSeries;
+        if (s->shapeStyle == 1) {
+            const double cx = (left + right) / 2, cy = (bottom + top) / 2;
+            const double rx = (right - left) / 2, ry = (top - bottom) / 2;
+            for (int k = 0; k <= 48; ++k) {
+                const double angle = M_PI * k / 48;
+                upper->append(cx - rx * std::cos(angle), cy + ry * std::sin(angle));
+                lower->append(cx - rx * std::cos(angle), cy - ry * std::sin(angle));
+            }
+        } else if (s->shapeStyle == 4 || s->shapeStyle == 5) {
+            const double apex = s->shapeStyle == 4 ? top : bottom;
+            const double base = s->shapeStyle == 4 ? bottom : top;
+            upper->append(
+                {QPointF(left, base), QPointF((left + right) / 2, apex), QPointF(right, base)});
+            lower->append({QPointF(left, base), QPointF(right, base)});
+        } else {
+            upper->append({QPointF(left, top), QPointF(right, top)});
+            lower->append({QPointF(left, bottom), QPointF(right, bottom)});
+        }
+        auto *q = new QAreaSeries(upper, lower);
+        q->setColor(color);
+        q->setPen(linePen(Qt::black));
+        attach(q);
+        break;
+    }
+    }
+}
+
+void ChartControl::rebuild()
+{
+    m_pending = false;
+    m_chart->removeAllSeries();
+    for (QAbstractAxis *axis : m_chart->axes()) {
+        m_chart->removeAxis(axis);
+        delete axis;
+    }
+    const QStringList lines = pascal::stringsOf(title->text);
+    m_chart->setTitle(title->visible ? lines.join(QLatin1Char('\n')) : QString());
+    m_chart->setTitleFont(title->font->font);
+    m_chart->setTitleBrush(title->font->color);
+    m_chart->setBackgroundBrush(background);
+    m_chart->legend()->setVisible(legend->visible);
+    static const Qt::Alignment legendSides[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop,
+                                                Qt::AlignBottom};
+    m_chart->legend()->setAlignment(legendSides[std::clamp(legend->alignment, 0, 3)]);
+    buildAxes();
+    int order = 0;
+    for (ChartSeries *s : activeSeries())
+        buildSeries(s, order++);
+}
+
+QSize ChartControl::drawingSize() const
+{
+    return size().expandedTo(QSize(16, 16));
+}
+
+void ChartControl::paint(QPainter &painter, const QRectF &target)
+{
+    rebuild();
+    const QSize size = drawingSize();
+    const QRectF shown = m_chart->geometry();
+    m_chart->resize(size);
+    if (m_chart->layout())
+        m_chart->layout()->activate();
+    QCoreApplication::sendPostedEvents();
+    m_view->scene()->render(&painter, target, QRectF(QPointF(0, 0), size));
+    if (isVisible())
+        m_chart->setGeometry(shown);
+}
+
+QImage ChartControl::picture()
+{
+    QImage image(drawingSize(), QImage::Format_ARGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter, QRectF(QPointF(0, 0), image.size()));
+    return image;
+}
+
+void ChartControl::writeSvg(QIODevice &out)
+{
+    QSvgGenerator svg;
+    svg.setOutputDevice(&out);
+    svg.setSize(drawingSize());
+    svg.setViewBox(QRect(QPoint(0, 0), drawingSize()));
+    svg.setTitle(pascal::stringsOf(title->text).join(QLatin1Char(' ')));
+    QPainter painter(&svg);
+    paint(painter, QRectF(QPointF(0, 0), drawingSize()));
+}
+
+bool ChartControl::saveSvg(const QString &file, QString *error)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = QStringLiteral("Cannot create file \"%1\". %2").arg(file, out.errorString());
+        return false;
+    }
+    writeSvg(out);
+    return true;
+}
+
+QByteArray ChartControl::svg()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeSvg(buffer);
+    return buffer.data();
+}
+
+bool ChartControl::print(QPrinter &printer, QString *error)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        *error = QStringLiteral("The printer cannot start the document");
+        return false;
+    }
+    // The chart keeps its proportions across the page's width.
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QSize size = drawingSize();
+    const double scale = std::min(page.width() / size.width(), page.height() / size.height());
+    paint(painter, QRectF(0, 0, size.width() * scale, size.height() * scale));
+    return painter.end();
+}
+
+void ChartControl::printPreview()
+{
+    if (unattendedPreview) {
+        unattendedPreview(*this);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, window());
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) {
+        QString error;
+        print(*p, &error);
+    });
+    dialog.exec();
+}
+
+} // namespace script::charts
