@@ -117,6 +117,7 @@ TEST(ScriptWebBrowser, NavigatesReadsFillsInAndClicks)
     EXPECT_TRUE(waitFor(p, "Location", server.url("next.html") + " | Next page"));
 
     EXPECT_TRUE(p.call("Go", {""}).contains("Not a web address"));
+    EXPECT_EQ(p.call("Placed"), "True 400 0");
     p.call("Finish");
 }
 
