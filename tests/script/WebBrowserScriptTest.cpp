@@ -111,6 +111,10 @@ TEST(ScriptWebBrowser, NavigatesReadsFillsInAndClicks)
     ASSERT_TRUE(waitFor(p, "State", "4"));
     EXPECT_EQ(p.call("Location"), server.url("next.html") + " | Next page");
     EXPECT_TRUE(p.call("HeardSoFar").startsWith("begin;"));
+    // Pages see the browser's user agent.
+    EXPECT_EQ(p.call("Texts", {"p"}),
+              "The second page\r\nMozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like "
+              "Gecko) Chrome/57.0.2987.133 Safari/537.36");
     p.call("Back");
     EXPECT_TRUE(waitFor(p, "Location", server.url("form.html") + " | Order form"));
     p.call("Forward");
