@@ -76,6 +76,33 @@ public:
     }
 };
 
+// The designer component of a script: the folders its open and save dialogs start in. The
+// report's DesignReport uses the designer created last that is still alive, as a report uses
+// the one designer component of its program.
+class ScriptDesigner : public QObject
+{
+    Q_OBJECT
+public:
+    QString openDir;
+    QString saveDir;
+};
+
+QPointer<ScriptDesigner> &currentDesigner()
+{
+    static QPointer<ScriptDesigner> designer;
+    return designer;
+}
+
+// A designer folder as the script gives it: relative ones lie in the project folder.
+QString designerFolder(platform::Runtime &rt, const QString &folder)
+{
+    QString path = folder;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty() || QFileInfo(path).isAbsolute())
+        return path;
+    return rt.paths.ProjectFolder + path;
+}
+
 class ScriptExportFilter : public QObject
 {
     Q_OBJECT
@@ -233,6 +260,12 @@ QStringList registerReportLibrary(ScriptHost &host)
                      return;
                  }
                  reports::DesignerRequest request = actions::ReportDesignerRequest(host.runtime());
+                 if (ScriptDesigner *d = currentDesigner()) {
+                     if (!d->openDir.isEmpty())
+                         request.openFolder = designerFolder(host.runtime(), d->openDir);
+                     if (!d->saveDir.isEmpty())
+                         request.saveFolder = designerFolder(host.runtime(), d->saveDir);
+                 }
                  request.templatePath = report->templatePath;
                  request.data = report->data();
                  reports::openReportDesigner(host.runtime(), request, host.mainForm());
@@ -309,6 +342,24 @@ QStringList registerReportLibrary(ScriptHost &host)
             [](Call &c) {
                 selfAs<ScriptDbDataset>(c, "a report data set")->userName = c.stringArg(0);
             });
+
+    errors << registerClassMembers(e, "TfrxDesigner", {}, &ScriptDesigner::staticMetaObject);
+    const auto designerSelf = [](Call &c) { return selfAs<ScriptDesigner>(c, "a designer"); };
+    e.findClass(QStringLiteral("TfrxDesigner"))
+        .addConstructor(createDeclaration,
+                        [](Call &c) {
+                            auto *d = new ScriptDesigner;
+                            currentDesigner() = d;
+                            c.setCreated(d);
+                        })
+        .addProperty(
+            QStringLiteral("OpenDir"), QStringLiteral("string"),
+            [designerSelf](Call &c) { c.setStringResult(designerSelf(c)->openDir); },
+            [designerSelf](Call &c) { designerSelf(c)->openDir = c.stringArg(0); })
+        .addProperty(
+            QStringLiteral("SaveDir"), QStringLiteral("string"),
+            [designerSelf](Call &c) { c.setStringResult(designerSelf(c)->saveDir); },
+            [designerSelf](Call &c) { designerSelf(c)->saveDir = c.stringArg(0); });
 
     errors << registerClassMembers(e, "TfrxCustomExportFilter", {},
                                    &ScriptExportFilter::staticMetaObject);

@@ -703,7 +703,7 @@ void DesignDocument::setAttributes(const NodePath &path,
     });
 }
 
-void DesignDocument::removeNodes(QList<NodePath> paths)
+void DesignDocument::removeNodes(QList<NodePath> paths, const QString &text)
 {
     paths.removeIf([&](const NodePath &p) { return p.isEmpty() || !node(p); });
     if (paths.isEmpty())
@@ -712,7 +712,7 @@ void DesignDocument::removeNodes(QList<NodePath> paths)
     std::sort(paths.begin(), paths.end(), [](const NodePath &a, const NodePath &b) {
         return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end());
     });
-    edit(tr("Delete"), [&](TemplateNode &root) {
+    edit(text.isEmpty() ? tr("Delete") : text, [&](TemplateNode &root) {
         for (const NodePath &p : paths) {
             TemplateNode *parent = mutableNode(root, p.first(p.size() - 1));
             if (parent && p.last() < parent->children.size())

@@ -95,7 +95,7 @@ public:
     void setAttribute(const NodePath &path, const QString &name, const QString &value);
     void setAttributes(const NodePath &path, const QList<std::pair<QString, QString>> &values,
                        const QString &text);
-    void removeNodes(QList<NodePath> paths);
+    void removeNodes(QList<NodePath> paths, const QString &text = QString());
 
     // The objects as template XML (a report element holding copies of them), for the
     // clipboard.

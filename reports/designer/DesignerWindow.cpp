@@ -621,7 +621,7 @@ void DesignerWindow::cut()
     if (objects.isEmpty())
         return;
     copy();
-    m_doc.removeNodes(objects);
+    m_doc.removeNodes(objects, tr("Cut"));
 }
 
 void DesignerWindow::paste()
