@@ -631,6 +631,11 @@ constexpr LibraryMember dbMap[] = {
     prop("APISignature", "string"),
     prop("APIClientAuthURL", "string"),
     prop("Visible", "Boolean"),
+    // Beyond the list above: the map's shapes as collections, and clearing them at once.
+    readOnly("Polylines", "TPolylines"),
+    readOnly("Polygons", "TPolygons"),
+    method("procedure DeleteAllMapPolyline"),
+    method("procedure DeleteAllMapPolygon"),
 };
 
 // --- grid and map auxiliary classes -------------------------------------------------------
@@ -675,6 +680,78 @@ constexpr LibraryMember mapLabel[] = {
 constexpr LibraryMember bounds[] = {
     ctor("constructor Create"),
     method("procedure Free"),
+    readOnly("NorthEast", "TLocation"),
+    readOnly("SouthWest", "TLocation"),
+};
+constexpr LibraryMember location[] = {
+    prop("Latitude", "Double"),
+    prop("Longitude", "Double"),
+};
+// Polylines and polygons: a path of points and how it is drawn; opacities in percent.
+constexpr LibraryMember polylines[] = {
+    method("function Add: TPolylineItem"),
+    method("procedure Clear"),
+    method("procedure Delete(Index: Integer)"),
+    readOnly("Count", "Integer"),
+    defaultIndexed("Items", "Integer", "TPolylineItem"),
+};
+constexpr LibraryMember polygons[] = {
+    method("function Add: TPolygonItem"),
+    method("procedure Clear"),
+    method("procedure Delete(Index: Integer)"),
+    readOnly("Count", "Integer"),
+    defaultIndexed("Items", "Integer", "TPolygonItem"),
+};
+constexpr LibraryMember polylineItem[] = {
+    readOnly("Index", "Integer"),
+    method("procedure AddPoint(Latitude, Longitude: Double)"),
+    method("procedure ClearPath"),
+    readOnly("PathCount", "Integer"),
+    indexed("PathLatitude", "Integer", "Double"),
+    indexed("PathLongitude", "Integer", "Double"),
+    prop("Visible", "Boolean"),
+    prop("Editable", "Boolean"),
+    prop("Color", "TColor"),
+    prop("Width", "Integer"),
+    prop("Opacity", "Integer"),
+};
+constexpr LibraryMember polygonItem[] = {
+    readOnly("Index", "Integer"),
+    method("procedure AddPoint(Latitude, Longitude: Double)"),
+    method("procedure ClearPath"),
+    readOnly("PathCount", "Integer"),
+    indexed("PathLatitude", "Integer", "Double"),
+    indexed("PathLongitude", "Integer", "Double"),
+    prop("Visible", "Boolean"),
+    prop("Editable", "Boolean"),
+    prop("BorderColor", "TColor"),
+    prop("BackgroundColor", "TColor"),
+    prop("BorderWidth", "Integer"),
+    prop("BorderOpacity", "Integer"),
+    prop("BackgroundOpacity", "Integer"),
+};
+constexpr LibraryMember geocoding[] = {
+    ctor("constructor Create(AOwner:TComponent)"),
+    method("procedure Free"),
+    prop("Address", "string"),
+    method("function LaunchGeocoding: TGeocodingResult"),
+    readOnly("ResultLatitude", "Double"),
+    readOnly("ResultLongitude", "Double"),
+    readOnly("ResultAddress", "TWebGMapsAddress"),
+};
+constexpr LibraryMember reverseGeocoding[] = {
+    ctor("constructor Create(AOwner:TComponent)"),
+    method("procedure Free"),
+    prop("Latitude", "Double"),
+    prop("Longitude", "Double"),
+    method("function LaunchReverseGeocoding: TGeocodingResult"),
+    readOnly("ResultAddress", "TWebGMapsAddress"),
+};
+constexpr LibraryMember webGMapsAddress[] = {
+    readOnly("Street", "string"),      readOnly("StreetNumber", "string"),
+    readOnly("City", "string"),        readOnly("Region", "string"),
+    readOnly("PostalCode", "string"),  readOnly("Country", "string"),
+    readOnly("CountryCode", "string"), readOnly("FormattedAddress", "string"),
 };
 constexpr LibraryMember marker[] = {
     prop("Index", "Integer"),
@@ -683,10 +760,6 @@ constexpr LibraryMember markers[] = {
     method("function Add(Latitude, Longitude: Double): TMarker"),
     method("function Bounds: TBounds"),
     defaultIndexed("Items", "Integer", "TMarker"),
-};
-constexpr LibraryMember createWithOwnerAndFree[] = {
-    ctor("constructor Create(AOwner:TComponent)"),
-    method("procedure Free"),
 };
 
 // --- data access --------------------------------------------------------------------------
@@ -885,18 +958,18 @@ constexpr LibraryClass classes[] = {
     {"TColumnHeader", "TColumnPart", false, {}},
     {"TNxScrollBar", "TNxCustomScrollBar", false, nxScrollBar},
     {"TMapOptions", "TPersistent", false, {}},
-    {"TLocation", "TPersistent", false, {}},
+    {"TLocation", "TPersistent", false, location},
     {"TMapLabel", "TPersistent", false, mapLabel},
-    {"TWebGMapsAddress", "TPersistent", false, {}},
+    {"TWebGMapsAddress", "TPersistent", false, webGMapsAddress},
     {"TBounds", "TPersistent", false, bounds},
     {"TMarker", "TCollectionItem", false, marker},
     {"TMarkers", "TCollection", false, markers},
-    {"TPolylineItem", "TCollectionItem", false, {}},
-    {"TPolylines", "TCollectionItem", false, {}},
-    {"TPolygonItem", "TCollectionItem", false, {}},
-    {"TPolygons", "TCollectionItem", false, {}},
-    {"TWebGMapsGeocoding", "TWebGMapsGeocodingService", false, createWithOwnerAndFree},
-    {"TWebGMapsReverseGeocoding", "TWebGMapsGeocodingService", false, createWithOwnerAndFree},
+    {"TPolylineItem", "TCollectionItem", false, polylineItem},
+    {"TPolylines", "TCollectionItem", false, polylines},
+    {"TPolygonItem", "TCollectionItem", false, polygonItem},
+    {"TPolygons", "TCollectionItem", false, polygons},
+    {"TWebGMapsGeocoding", "TWebGMapsGeocodingService", false, geocoding},
+    {"TWebGMapsReverseGeocoding", "TWebGMapsGeocodingService", false, reverseGeocoding},
 
     {"TMyConnection", "TCustomMyConnection", false, myConnection},
     {"TMyQuery", "TCustomMyDataSet", false, myQuery},

@@ -1,8 +1,10 @@
 // Map events reach the user script with their argument lists, and the script works the map
 // through its members.
+#include "FakeGeocoder.h"
 #include "TestSupport.h"
 #include "controls/dbMap.h"
 #include "controls/map/MapEvent.h"
+#include "project/Parsers.h"
 #include "runtime/Runtime.h"
 #include "script/EventRouting.h"
 #include "script/ScriptHost.h"
@@ -155,4 +157,92 @@ TEST(MapScript, ScriptsWorkTheMarkersBoundsAndPicturesTheMapHandsOut)
     ASSERT_EQ(map.markerCount(), 3);
     EXPECT_EQ(map.markers()[2].title, "Photo");
     EXPECT_FALSE(map.markers()[2].image.isNull());
+}
+
+namespace
+{
+
+// A project folder with the fixture script and its runtime.
+struct ScriptProject {
+    explicit ScriptProject(const char *fixture, const QByteArray &settings = {})
+    {
+        testsupport::writeFile(
+            dir.path(), "Script/script.pas",
+            testsupport::readFile(testsupport::fixturesFolder() + "/map/" + fixture));
+        if (!settings.isEmpty())
+            testsupport::writeFile(dir.path(), "settings.ini", settings);
+        rt.setUi(&ui);
+        rt.paths.ProjectFolder = dir.path() + u'/';
+        rt.paths.SettingsFolder = dir.path() + u'/';
+        host = std::make_unique<script::ScriptHost>(rt, nullptr);
+    }
+    QString log()
+    {
+        QVariantList none;
+        QVariant text;
+        host->call("GetLog", none, &text);
+        return text.toString();
+    }
+    QTemporaryDir dir;
+    platform::RecordingUiServices ui;
+    platform::Runtime rt;
+    std::unique_ptr<script::ScriptHost> host;
+};
+
+} // namespace
+
+TEST(MapScript, ScriptsDrawPolylinesAndPolygonsAndZoomToBoundsTheyBuilt)
+{
+    ScriptProject p("shapes.pas");
+    ASSERT_EQ(p.host->runUserScript(), platform::ScriptHooks::ScriptRun::Ran)
+        << p.ui.texts().join(" | ").toStdString();
+    const QStringList errors = p.host->engine()->registrationErrors().filter(
+        QRegularExpression("Poly|Bounds|Location|Geocoding|Address"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    controls::TdbMap map;
+    map.resize(400, 300);
+    map.setZoom(2);
+    QVariantList args{QVariant::fromValue<QObject *>(&map)};
+    ASSERT_TRUE(p.host->call("Shapes", args)) << p.ui.texts().join(" | ").toStdString();
+    // Ten degrees of latitude at 45° north (about 260 pixels tall at zoom 4) fit the
+    // 300-pixel-high view with its margin at zoom 4.
+    EXPECT_EQ(p.log().toStdString(), "line 1 2 16711680 50 4;lat 49.5;area 1 0 255 25;areas 1;"
+                                     "lines 1;bad point;range;half bounds;bounds 5 4 40;");
+    ASSERT_EQ(map.polylines().size(), 1u);
+    const controls::map::Polyline &line = map.polylines().front();
+    EXPECT_EQ(line.path.size(), 2);
+    EXPECT_EQ(line.color.blue(), 255);
+    EXPECT_EQ(line.color.alpha(), 128);
+    EXPECT_TRUE(line.editable);
+    // The polygon left is the one added second, hidden.
+    ASSERT_EQ(map.polygons().size(), 1u);
+    EXPECT_FALSE(map.polygons().front().visible);
+
+    ASSERT_TRUE(p.host->call("Clear", args));
+    EXPECT_TRUE(p.log().endsWith("cleared 0;"));
+    EXPECT_TRUE(map.polylines().empty());
+}
+
+TEST(MapScript, GeocodingClassesAskTheProjectsServiceInTheMapsLanguage)
+{
+    maptest::FakeGeocoder service(maptest::Answers{
+        {"q=Marienplatz", R"([{"lat":"48.137","lon":"11.575","display_name":"Marienplatz",
+            "address":{"city":"München","country_code":"de"}}])"},
+        {"q=Nowhere", "[]"},
+        {"/reverse", R"({"lat":"48.1","lon":"11.5","display_name":"Marienplatz 1, München",
+            "address":{"road":"Marienplatz","house_number":"1"}})"}});
+    ASSERT_GT(service.port(), 0);
+    ScriptProject p("shapes.pas", "[Map]\nGeocoderUrl=" + service.url().toUtf8() + "\n");
+    ASSERT_EQ(p.host->runUserScript(), platform::ScriptHooks::ScriptRun::Ran);
+    controls::TdbMap map;
+    map.setLanguage(int(project::TMapLanguage::lnGerman));
+    QVariantList args{QVariant::fromValue<QObject *>(&map)};
+    ASSERT_TRUE(p.host->call("Geocode", args)) << p.ui.texts().join(" | ").toStdString();
+    EXPECT_EQ(p.log().toStdString(), "geo 0 48.137 11.575 München DE;none;"
+                                     "reverse 0 Marienplatz 1, Marienplatz 1, München;");
+    const QStringList requests = service.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_TRUE(requests[0].contains("accept-language=de")) << requests[0].toStdString();
+    EXPECT_TRUE(requests[2].startsWith("GET /reverse?lat=48.1000000&lon=11.5000000"));
 }

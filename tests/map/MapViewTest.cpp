@@ -7,6 +7,8 @@
 #include "controls/map/MapView.h"
 #include "net/TileSource.h"
 
+#include <QDir>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -189,4 +191,81 @@ TEST(MapViewTest, TenThousandMarkersAreClusteredAndAClusterClickZoomsIn)
     view.clearMarkers();
     view.addMarker(48, 11);
     EXPECT_EQ(view.markerAt(QPoint(300, 190)), 0);
+}
+
+TEST(MapViewTest, MapTypesOverlaysAndTheMapWithoutPointsOfInterestUseTheProjectsTiles)
+{
+    // Map/tiles is the default map, Map/<layer>/tiles the others; a picture per layer.
+    QTemporaryDir project;
+    const auto tile = [&](const QString &folder, QColor colour, bool overlay = false) {
+        QImage image(256, 256, QImage::Format_ARGB32);
+        image.fill(overlay ? QColor(Qt::transparent) : colour);
+        if (overlay)
+            for (int y = 118; y < 138; ++y)
+                for (int x = 118; x < 138; ++x)
+                    image.setPixelColor(x, y, colour);
+        QDir().mkpath(project.filePath(folder + "/0/0"));
+        ASSERT_TRUE(image.save(project.filePath(folder + "/0/0/0.png")));
+    };
+    tile("Map/tiles", Qt::red);
+    tile("Map/satellite/tiles", Qt::green);
+    tile("Map/plain/tiles", Qt::yellow);
+    tile("Map/traffic/tiles", Qt::blue, true);
+    platform::net::MapSettings s;
+    s.tileUrl = QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png");
+    s.cacheFolder.clear();
+    s.projectFolder = project.path() + u'/';
+    MapView view;
+    view.resize(256, 256);
+    view.setTileSource(std::make_unique<platform::net::TileSource>(s));
+    view.setZoomLimits(0, 4);
+    view.setZoom(0);
+    view.setCenter(0, 0);
+    const auto at = [&](int x, int y) { return view.screenShot().pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(at(60, 60), 0xFF0000u);
+    view.setOverlayShown(platform::net::LayerTraffic, true);
+    // A layer with no tiles anywhere is left out.
+    view.setOverlayShown(platform::net::LayerBicycling, true);
+    EXPECT_EQ(at(128, 128), 0x0000FFu);
+    EXPECT_EQ(at(60, 60), 0xFF0000u);
+    view.setPointsOfInterestHidden(true);
+    EXPECT_EQ(at(60, 60), 0xFFFF00u);
+    EXPECT_EQ(at(128, 128), 0x0000FFu);
+    view.setMapType(platform::net::LayerSatellite);
+    EXPECT_EQ(at(60, 60), 0x00FF00u);
+    // Terrain has no tiles of its own: the default map stands in.
+    view.setMapType(platform::net::LayerTerrain);
+    EXPECT_EQ(at(60, 60), 0xFF0000u);
+}
+
+TEST(MapViewTest, PointsOfAnEditableLineAreDraggedOthersPanTheMap)
+{
+    MapView view;
+    view.resize(400, 300);
+    view.setZoom(6);
+    view.setCenter(45, 5);
+    Polyline line;
+    line.path = {{45, 5}, {46, 6}};
+    view.polylines().push_back(line);
+    int edited = -1;
+    QObject::connect(&view, &MapView::polylineEdited, [&](int index) { edited = index; });
+    int x, y;
+    ASSERT_TRUE(view.lonLatToXY(5, 45, x, y));
+    drag(&view, QPointF(x, y), QPointF(x + 40, y + 20));
+    // Not editable: the drag panned the map, the line stayed.
+    EXPECT_EQ(edited, -1);
+    EXPECT_DOUBLE_EQ(view.polylines().front().path[0].latitude, 45);
+    EXPECT_LT(view.centerLongitude(), 5); // the map went east with the mouse
+
+    view.polylines().front().editable = true;
+    const double centre = view.centerLongitude();
+    ASSERT_TRUE(view.lonLatToXY(5, 45, x, y));
+    drag(&view, QPointF(x, y), QPointF(x + 40, y + 20));
+    EXPECT_EQ(edited, 0);
+    EXPECT_DOUBLE_EQ(view.centerLongitude(), centre);
+    const GeoPoint moved = view.polylines().front().path[0];
+    int mx, my;
+    view.lonLatToXY(moved.longitude, moved.latitude, mx, my);
+    EXPECT_EQ(QPoint(mx, my), QPoint(x + 40, y + 20));
+    EXPECT_EQ(view.polylines().front().path[1].latitude, 46);
 }

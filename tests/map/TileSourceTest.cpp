@@ -190,3 +190,33 @@ TEST(MapSettingsTest, ReadFromTheMapSectionWithDefaultsForTheRest)
     EXPECT_EQ(none.tileUrl, MapSettings::defaultTileUrl());
     EXPECT_TRUE(none.tileUrl.startsWith(QLatin1String("https://tile.openstreetmap.org/")));
 }
+
+TEST_F(TileSourceTest, LayersTakeTheirOwnAddressesAndTheLanguage)
+{
+    MapSettings s = settings(QStringLiteral("http://t.example/{lang}/{z}/{x}/{y}.png"));
+    s.trafficUrl = QStringLiteral("http://traffic.example/{z}/{x}/{y}.png");
+    s.language = QStringLiteral("pt-BR");
+    TileSource source(s);
+    EXPECT_EQ(source.tileUrl({0, 2, 1, 3}), QStringLiteral("http://t.example/pt-BR/2/1/3.png"));
+    EXPECT_EQ(source.tileUrl({platform::net::LayerTraffic, 2, 1, 3}),
+              QStringLiteral("http://traffic.example/2/1/3.png"));
+    // A layer drawn over the map has no stand-in; a map type has the default map.
+    EXPECT_TRUE(source.hasLayer(platform::net::LayerTraffic));
+    EXPECT_FALSE(source.hasLayer(platform::net::LayerBicycling));
+    EXPECT_TRUE(source.tileUrl({platform::net::LayerBicycling, 2, 1, 3}).isEmpty());
+    EXPECT_EQ(source.tileUrl({platform::net::LayerHybrid, 2, 1, 3}), source.tileUrl({0, 2, 1, 3}));
+    // Labels in another language are other tiles.
+    MapSettings english = s;
+    english.language = QStringLiteral("en");
+    EXPECT_NE(TileSource(english).cacheFile({0, 2, 1, 3}), source.cacheFile({0, 2, 1, 3}));
+
+    const MapSettings read = MapSettings::read(
+        platform::IniFile::fromText(QStringLiteral("[Map]\nBicyclingUrl=http://b/{z}/{x}/{y}\n"
+                                                   "PlainTileUrl=http://p/{z}/{x}/{y}\n")),
+        QString());
+    EXPECT_EQ(read.layerUrl(platform::net::LayerBicycling), QStringLiteral("http://b/{z}/{x}/{y}"));
+    EXPECT_EQ(read.layerUrl(platform::net::LayerPlain), QStringLiteral("http://p/{z}/{x}/{y}"));
+    EXPECT_TRUE(read.layerUrl(platform::net::LayerTraffic).isEmpty());
+    EXPECT_EQ(platform::net::MapLanguageCode(8), QStringLiteral("de"));
+    EXPECT_EQ(platform::net::MapLanguageCode(53), QStringLiteral("zh-TW"));
+}
