@@ -124,7 +124,11 @@ void DesignerWindow::buildUi()
         refreshBands();
     });
     add("removePage", tr("Remove page"), [this] {
-        if (m_doc.pages().size() > 1)
+        // The report keeps one report page to print on.
+        int reportPages = 0;
+        for (const NodePath &p : m_doc.pages())
+            reportPages += m_doc.isDialogPage(p) ? 0 : 1;
+        if (m_doc.isDialogPage(currentPage()) || reportPages > 1)
             m_doc.removeNodes({currentPage()});
     });
     bar->addSeparator();

@@ -520,6 +520,13 @@ TEST(ReportDesignerEditing, DialogPagesHoldControlsTheEngineShows)
     EXPECT_FALSE(doc.isDialogPage(w.surface()->page()));
     EXPECT_TRUE(w.action("object:TfrxMemoView")->isEnabled());
     EXPECT_FALSE(w.action("control:TfrxEditControl")->isEnabled());
+    // The only report page stays; the dialog page can go.
+    w.action("removePage")->trigger();
+    EXPECT_EQ(doc.pages().size(), 2);
+    w.pageList()->setCurrentRow(0);
+    w.action("removePage")->trigger();
+    ASSERT_EQ(doc.pages().size(), 1);
+    EXPECT_FALSE(doc.isDialogPage(doc.pages()[0]));
     undoAll(w);
     EXPECT_EQ(bytes(doc), empty);
 }
