@@ -476,9 +476,8 @@ void ChartControl::buildAxes()
     }
 }
 
-void ChartControl::buildSeries(ChartSeries *s, int order)
+void ChartControl::buildSeries(ChartSeries *s)
 {
-    Q_UNUSED(order);
     const QString name = s->title.isEmpty() ? s->objectName() : s->title;
     bool first = true;
     const auto attach = [&](QAbstractSeries *q) {
@@ -727,9 +726,51 @@ void ChartControl::rebuild()
                                                 Qt::AlignBottom};
     m_chart->legend()->setAlignment(legendSides[std::clamp(legend->alignment, 0, 3)]);
     buildAxes();
-    int order = 0;
-    for (ChartSeries *s : activeSeries())
-        buildSeries(s, order++);
+    // Several bar series of one direction stand side by side, as one bar set each.
+    const QList<ChartSeries *> active = activeSeries();
+    QList<ChartSeries *> bars[2];
+    const auto isBar = [](const ChartSeries *s) {
+        return s->kind == SeriesKind::Bar || s->kind == SeriesKind::HorizBar;
+    };
+    for (ChartSeries *s : active)
+        if (isBar(s))
+            bars[s->kind == SeriesKind::HorizBar] << s;
+    for (ChartSeries *s : active) {
+        const QList<ChartSeries *> &group = bars[s->kind == SeriesKind::HorizBar];
+        if (!isBar(s) || group.size() < 2)
+            buildSeries(s);
+        else if (s == group.first())
+            buildBarGroup(group);
+    }
+}
+
+void ChartControl::buildBarGroup(const QList<ChartSeries *> &group)
+{
+    const bool across = group.first()->kind == SeriesKind::HorizBar;
+    QAbstractBarSeries *q =
+        across ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries) : new QBarSeries;
+    qsizetype count = 0;
+    for (const ChartSeries *s : group)
+        count = std::max(count, s->points.size());
+    for (const ChartSeries *s : group) {
+        auto *set = new QBarSet(s->title.isEmpty() ? s->objectName() : s->title);
+        set->setColor(s->seriesColor());
+        set->setBorderColor(s->pen->visible ? QColor(Qt::black) : s->seriesColor());
+        for (qsizetype i = 0; i < count; ++i) {
+            const ChartPoint *p = i < s->points.size() ? &s->points[i] : nullptr;
+            *set << (p && !p->null ? (across ? p->x : p->y) : 0.0);
+        }
+        q->append(set);
+    }
+    q->setBarWidth(0.8);
+    q->setLabelsVisible(group.first()->marksVisible);
+    m_chart->addSeries(q);
+    for (int side = 0; side < 4; ++side)
+        if (m_qtAxes[side] && onAxis(group.first(), ChartAxis::Side(side)))
+            q->attachAxis(m_qtAxes[side]);
+    const QList<QLegendMarker *> markers = m_chart->legend()->markers(q);
+    for (qsizetype i = 0; i < markers.size() && i < group.size(); ++i)
+        markers[i]->setVisible(group[i]->showInLegend);
 }
 
 QSize ChartControl::drawingSize() const

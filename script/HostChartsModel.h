@@ -272,7 +272,9 @@ private:
     QSize drawingSize() const;
     void writeSvg(QIODevice &out);
     void buildAxes();
-    void buildSeries(ChartSeries *s, int order);
+    void buildSeries(ChartSeries *s);
+    // Bar series of one direction drawn together, each a set of bars beside the others'.
+    void buildBarGroup(const QList<ChartSeries *> &group);
     QAbstractAxis *qtAxis(ChartAxis::Side side) const;
 
     QChartView *m_view;

@@ -103,4 +103,23 @@ TEST(ScriptChart, EverySeriesKindDraws)
     const QImage pie(p.dir.filePath("pie.png"));
     EXPECT_GT(pixelsOf(pie, Qt::red), 2000);
     EXPECT_GT(pixelsOf(pie, QColor(0, 128, 0)), 500);
+
+    // Two bar series stand side by side: the red bar ends left of where the blue one begins.
+    EXPECT_EQ(p.call("TwoBars", {p.dir.path()}), "");
+    const QImage bars(p.dir.filePath("bars.png"));
+    const auto columns = [&](QColor color) {
+        int first = bars.width(), last = -1;
+        for (int y = 0; y < bars.height(); ++y)
+            for (int x = 0; x < bars.width(); ++x)
+                if (bars.pixelColor(x, y) == color) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::pair{first, last};
+    };
+    const auto [redFirst, redLast] = columns(Qt::red);
+    const auto [blueFirst, blueLast] = columns(Qt::blue);
+    EXPECT_GT(redLast - redFirst, 20);
+    EXPECT_GT(blueLast - blueFirst, 20);
+    EXPECT_LE(redLast, blueFirst);
 }
