@@ -122,4 +122,8 @@ TEST(ScriptChart, EverySeriesKindDraws)
     EXPECT_GT(redLast - redFirst, 20);
     EXPECT_GT(blueLast - blueFirst, 20);
     EXPECT_LE(redLast, blueFirst);
+
+    // A chart on a form that shows draws there and saves the same picture.
+    EXPECT_EQ(p.call("OnForm", {p.dir.path()}), "0 True");
+    EXPECT_GT(pixelsOf(QImage(p.dir.filePath("shown.png")), Qt::red), 2000);
 }
