@@ -520,6 +520,32 @@ TEST(ReportDesignerEditing, DialogPagesHoldControlsTheEngineShows)
     EXPECT_FALSE(doc.isDialogPage(w.surface()->page()));
     EXPECT_TRUE(w.action("object:TfrxMemoView")->isEnabled());
     EXPECT_FALSE(w.action("control:TfrxEditControl")->isEnabled());
+    // Previewed from the designer: the dialog is asked first, and what is entered there prints.
+    struct Answering : reports::ReportServices {
+        QStringList asked;
+        bool askDialog(const reports::DialogPageModel &page,
+                       const QList<reports::ReportComponent *> &controls,
+                       const std::function<void(reports::ReportComponent *)> &) override
+        {
+            asked << page.name + ":" + QString::number(controls.size());
+            for (reports::ReportComponent *c : controls)
+                if (c->className == "TfrxEditControl")
+                    c->text = "Zeta";
+            return true;
+        }
+    } services;
+    const NodePath title = doc.addBand(doc.pages()[1], "TfrxReportTitle");
+    doc.addObject(title, "TfrxMemoView", QRectF(0, 0, 200, 20), {{"Text", "Firm: [Edit1.Text]"}});
+    w.setServices(&services);
+    w.showPreviewWindow = false;
+    QStringList printed;
+    w.previewPrepared = [&](const reports::PreparedReport &p) {
+        printed = reports::pageTexts(p.pages.value(0));
+    };
+    w.action("preview")->trigger();
+    EXPECT_EQ(services.asked, QStringList{doc.node(dialog)->attribute("Name") + ":4"});
+    EXPECT_TRUE(printed.contains("Firm: Zeta")) << printed.join("|").toStdString();
+
     // The only report page stays; the dialog page can go.
     w.action("removePage")->trigger();
     EXPECT_EQ(doc.pages().size(), 2);
