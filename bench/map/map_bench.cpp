@@ -39,6 +39,25 @@ double medianFrame(MapView &view, int frames, const std::function<void(int)> &st
     return times[times.size() / 2];
 }
 
+// On a real display: frames a second over `frames` frames, each painted into the window and
+// handed to the display server as the event loop does it.
+double framesPerSecond(MapView &view, int frames, const std::function<void(int)> &step)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < frames; ++i) {
+        step(i);
+        view.repaint();
+        QCoreApplication::processEvents();
+    }
+    return frames / (t.nsecsElapsed() / 1e9);
+}
+
+void reportRate(const char *what, double fps)
+{
+    std::printf("%-46s %7.1f frames/s  goal 60  %s\n", what, fps, fps >= 60 ? "ok  " : "SLOW");
+}
+
 void report(const char *what, double ms, double reference)
 {
     std::printf("%-46s %7.2f ms  goal 16 ms  %s  (%.1f x the map without markers)\n", what, ms,
@@ -120,5 +139,23 @@ int main(int argc, char **argv)
     report("pan at zoom 11, pins in view, rest culled", medianFrame(view, 120, panNear), bare);
     const auto zoomNear = [&](int i) { view.setZoom(i % 2 ? 10 : 11); };
     report("zoom 10<->11, pins in view, rest culled", medianFrame(view, 40, zoomNear), bare);
+
+    // With a display (run under X or xvfb-run rather than the offscreen platform), the same
+    // motions painted into a shown window.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return 0;
+    std::printf("on the display (%s):\n", qPrintable(QGuiApplication::platformName()));
+    view.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    view.setZoomLimits(1, 19);
+    view.setZoom(6);
+    view.setCenter(48, 11);
+    reportRate("pan, all markers in view (clusters)", framesPerSecond(view, 300, pan));
+    reportRate("zoom 5<->6, all markers in view (clusters)", framesPerSecond(view, 100, zoom));
+    view.setZoom(11);
+    view.setCenter(48, 11);
+    reportRate("pan at zoom 11, pins in view, rest culled", framesPerSecond(view, 300, panNear));
+    reportRate("zoom 10<->11, pins in view, rest culled", framesPerSecond(view, 100, zoomNear));
     return 0;
 }

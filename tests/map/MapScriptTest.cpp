@@ -99,7 +99,10 @@ TEST(MapScript, EventsReachTheScriptWithTheirArgumentsAndTheScriptWorksTheMap)
                      });
     map.setZoom(5);
     emit map.mapClicked(1.5, 2.25, 30, 40, Qt::RightButton);
+    // Street view only told of its error: the map still shows what it showed.
     EXPECT_NEAR(map.centerLatitude(), 10, 1e-9);
+    EXPECT_EQ(map.zoom(), 5);
+    EXPECT_EQ(map.mapType(), 0);
     map.AddMarker(3, "Depot", 10, 20);
     emit map.markerDragEnd(0);
     EXPECT_TRUE(map.markers().front().moved);
