@@ -1,6 +1,7 @@
 #include "reports/designer/DesignSurface.h"
 
 #include "reports/PropData.h"
+#include "reports/QrCode.h"
 #include "reports/ReportModel.h"
 
 #include <QDragEnterEvent>
@@ -144,6 +145,14 @@ public:
         if (node.className == QLatin1String("TfrxPictureView"))
             picture =
                 QImage::fromData(pictureBytes(node.attribute(QStringLiteral("Picture.PropData"))));
+        // The symbol of the text as written: a sample of what the expressions will give (and
+        // of a word while there is no text yet).
+        if (node.className == QLatin1String("TfrxQRcode")) {
+            const QString text = node.attribute(QStringLiteral("Text"));
+            picture = qrImage(encodeQr(text.isEmpty() ? QStringLiteral("Quorlin") : text,
+                                       QrEncoding::Auto,
+                                       node.integer(QStringLiteral("CodeParams.Margin"), 2)));
+        }
     }
 
     QRectF boundingRect() const override
@@ -183,6 +192,11 @@ public:
             }
         } else if (c.endsWith(QLatin1String("Control"))) {
             paintControl(p, r, node);
+        } else if (c == QLatin1String("TfrxQRcode") && picture.width() > 0) {
+            const double side = std::min(r.width(), r.height());
+            p->drawImage(QRectF(r.topLeft(), QSizeF(side, side)), picture);
+            p->setPen(QPen(QColor(200, 200, 200), 0, Qt::DotLine));
+            p->drawRect(r);
         } else if (c == QLatin1String("TfrxPictureView") && !picture.isNull()) {
             p->setRenderHint(QPainter::SmoothPixmapTransform);
             p->drawImage(pictureRect(r, picture.size(), node), picture);
@@ -290,7 +304,7 @@ public:
     DesignSurface *m_surface;
     NodePath path;
     TemplateNode node;
-    QImage picture; // the picture object's image, decoded once
+    QImage picture; // the picture object's image or the QR code's symbol, made once
     QSizeF size;
     QRectF m_start;
     bool m_resizing = false;

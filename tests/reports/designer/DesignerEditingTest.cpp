@@ -152,6 +152,11 @@ TEST(ReportDesignerEditing, PicturesLoadFromFilesKeepTheTemplateFormatAndAreDraw
         EXPECT_NE(shownAt(w, band, QPointF(10 + 30, 5 + 60)), middle);
     }
     EXPECT_TRUE(ui.dialogs.last().startsWith("Load picture|" + dir.path()));
+    // A QR code is drawn with its symbol: dark modules in its square.
+    const NodePath qr = placeWithTool(w, "object:TfrxQRcode", band, QPointF(200, 5));
+    ASSERT_FALSE(qr.isEmpty());
+    const QRectF qrRect = DesignDocument::rectOf(*w.document().node(qr));
+    EXPECT_LT(darkestIn(w, band, qrRect.adjusted(0, 0, 0, -qrRect.height() / 2)), 60);
     undoAll(w);
     w.action("redo")->trigger(); // the band
     w.action("redo")->trigger(); // the picture without its image
