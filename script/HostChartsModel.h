@@ -191,6 +191,9 @@ public:
     void adjustMaxMin();
 };
 
+// Whether the series is drawn against that axis.
+bool onAxis(const ChartSeries *s, ChartAxis::Side side);
+
 // TChartAxes.
 class ChartAxes : public ChartPart
 {
