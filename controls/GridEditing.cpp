@@ -395,7 +395,8 @@ void GridInputLine::rebuild()
     for (const GridColumn &column : columns) {
         QWidget *input;
         if (column.FFieldType == u"CALC" || column.FFieldType == u"COUNTER" ||
-            column.kind == GridColumnKind::RowNumber || column.kind == GridColumnKind::Picture) {
+            column.kind == GridColumnKind::RowNumber || column.kind == GridColumnKind::Picture ||
+            column.kind == GridColumnKind::CheckBox) {
             auto *edit = new QLineEdit(this);
             edit->setReadOnly(true);
             if (rt && column.FFieldType == u"CALC")
@@ -415,13 +416,15 @@ void GridInputLine::rebuild()
 
 void GridInputLine::place()
 {
+    // Inputs of frozen columns stay in place; the others hide as they pass under them.
+    const int frozen = m_grid->frozenWidth();
     for (int c = 0; c < m_inputs.size(); ++c) {
-        if (m_grid->isColumnHidden(c)) {
+        const int x = m_grid->shownColumnX(c);
+        if (m_grid->isColumnHidden(c) || (c >= m_grid->fixedCols() && x < frozen)) {
             m_inputs[c]->hide();
             continue;
         }
-        m_inputs[c]->setGeometry(m_grid->columnViewportPosition(c), 0, m_grid->columnWidth(c),
-                                 height());
+        m_inputs[c]->setGeometry(x, 0, m_grid->columnWidth(c), height());
         m_inputs[c]->show();
     }
 }
@@ -481,10 +484,19 @@ void GridFooter::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().button());
     GridModel *model = m_grid->gridModel();
-    for (int c = 0; c < model->columnCount(); ++c) {
+    // Frozen columns' footers stay in place, drawn last over those that scroll under them.
+    const int frozen = m_grid->frozenWidth();
+    QList<int> order;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (c >= m_grid->fixedCols())
+            order << c;
+    for (int c = 0; c < model->columnCount() && c < m_grid->fixedCols(); ++c)
+        order << c;
+    for (int c : order) {
         if (m_grid->isColumnHidden(c))
             continue;
-        const QRect cell(m_grid->columnViewportPosition(c), 0, m_grid->columnWidth(c), height());
+        painter.setClipRect(c < m_grid->fixedCols() ? rect() : rect().adjusted(frozen, 0, 0, 0));
+        const QRect cell(m_grid->shownColumnX(c), 0, m_grid->columnWidth(c), height());
         painter.setPen(palette().mid().color());
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
         const QString text = model->footerText(c);

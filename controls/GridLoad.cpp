@@ -233,6 +233,8 @@ void readCell(GridRows &rows, int c, int row, const CellReader &reader,
         if (!rs.isNull(rc))
             rows.storeUtf8(c, row, rs.utf8(rc));
         return;
+    case GridColumnKind::CheckBox: // made by scripts, never read from a result
+        return;
     }
 }
 

@@ -30,6 +30,19 @@ bool usesNumbers(GridColumnKind kind)
            kind == GridColumnKind::Time || kind == GridColumnKind::DateTime;
 }
 
+// List choices and ticks are kept as small numbers (-1: empty).
+bool usesItems(GridColumnKind kind)
+{
+    return kind == GridColumnKind::List || kind == GridColumnKind::CheckBox;
+}
+
+bool isTicked(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    return t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1" ||
+           t.compare(u"yes", Qt::CaseInsensitive) == 0;
+}
+
 const qint64 DayZeroJulian = QDate(1899, 12, 30).toJulianDay();
 
 // Dates are kept as milliseconds from day zero, without time zones: what is stored is what
@@ -122,7 +135,7 @@ int GridRows::appendRow()
     for (Cells &cells : m_cells) {
         if (usesNumbers(cells.kind))
             cells.numbers.push_back(Empty);
-        else if (cells.kind == GridColumnKind::List)
+        else if (usesItems(cells.kind))
             cells.items.push_back(-1);
         else if (cells.kind == GridColumnKind::Picture)
             cells.pictures.emplace_back();
@@ -173,6 +186,23 @@ void GridRows::removeColumn(int c)
 {
     if (c >= 0 && size_t(c) < m_cells.size())
         m_cells.erase(m_cells.begin() + c);
+}
+
+void GridRows::insertColumn(int c, GridColumnKind kind)
+{
+    Cells cells;
+    cells.kind = kind;
+    const size_t n = size_t(m_count);
+    if (usesNumbers(kind))
+        cells.numbers.assign(n, Empty);
+    else if (usesItems(kind))
+        cells.items.assign(n, -1);
+    else if (kind == GridColumnKind::Picture)
+        cells.pictures.resize(n);
+    else if (kind == GridColumnKind::Text)
+        cells.texts.resize(n);
+    m_cells.insert(m_cells.begin() + std::clamp<size_t>(size_t(std::max(c, 0)), 0, m_cells.size()),
+                   std::move(cells));
 }
 
 void GridRows::storeText(int c, int row, QStringView text)
@@ -350,6 +380,8 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
 {
     beginResetModel();
     m_columns = columns;
+    for (GridColumn &column : m_columns)
+        column.serial = nextSerial();
     m_rows = GridRows(columns);
     m_styles.clear();
     m_footers.assign(size_t(columns.size()), Footer());
@@ -397,15 +429,107 @@ void GridModel::removeColumn(int c)
     endRemoveColumns();
 }
 
+int GridModel::insertColumn(int c, const GridColumn &column)
+{
+    c = std::clamp(c, 0, int(m_columns.size()));
+    beginInsertColumns(QModelIndex(), c, c);
+    GridColumn inserted = column;
+    inserted.serial = nextSerial();
+    m_columns.insert(c, inserted);
+    m_rows.insertColumn(c, inserted.kind);
+    m_footers.insert(m_footers.begin() + c, Footer());
+    QHash<quint64, CellStyle> styles;
+    for (auto it = m_styles.cbegin(); it != m_styles.cend(); ++it) {
+        const int at = int(quint32(it.key()));
+        styles.insert(styleKey(int(it.key() >> 32), at >= c ? at + 1 : at), it.value());
+    }
+    m_styles.swap(styles);
+    if (m_sortColumn >= c)
+        ++m_sortColumn;
+    endInsertColumns();
+    if (inserted.footer != FooterKind::None) {
+        recountFooters();
+        emit footersChanged();
+    }
+    return c;
+}
+
+int GridModel::columnOfSerial(quint32 serial) const
+{
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].serial == serial)
+            return c;
+    return -1;
+}
+
+void GridModel::setColumnColor(int c, const QColor &color)
+{
+    if (c < 0 || c >= m_columns.size())
+        return;
+    m_columns[c].color = color;
+    if (!m_order.empty())
+        emit dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::BackgroundRole});
+}
+
+void GridModel::recountFooters()
+{
+    m_footers.assign(size_t(m_columns.size()), Footer());
+    for (int s : m_order)
+        accumulateFooters(s, s + 1);
+}
+
+void GridModel::setFooterKind(int c, FooterKind kind)
+{
+    if (c < 0 || c >= m_columns.size())
+        return;
+    m_columns[c].footer = kind;
+    recountFooters();
+    emit footersChanged();
+}
+
+void GridModel::setFooterValue(int c, double value)
+{
+    if (c < 0 || c >= m_columns.size())
+        return;
+    m_columns[c].footer = FooterKind::Custom;
+    m_columns[c].footerValue = value;
+    emit footersChanged();
+}
+
+double GridModel::footerNumber(int c) const
+{
+    if (c < 0 || c >= m_columns.size())
+        return 0;
+    const GridColumn &column = m_columns[c];
+    const Footer &f = m_footers[size_t(c)];
+    switch (column.footer) {
+    case FooterKind::Sum:
+        return f.sum;
+    case FooterKind::Count:
+        return double(f.count);
+    case FooterKind::Average:
+        return f.count ? f.sum / double(f.count) : 0;
+    case FooterKind::Maximum:
+        return f.count ? f.max : 0;
+    case FooterKind::Minimum:
+        return f.count ? f.min : 0;
+    case FooterKind::Distinct:
+        return double(f.distinct.size());
+    case FooterKind::Custom:
+        return column.footerValue;
+    case FooterKind::None:
+        break;
+    }
+    return 0;
+}
+
 bool GridModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > int(m_order.size()))
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     m_order.erase(m_order.begin() + row, m_order.begin() + row + count);
-    m_footers.assign(size_t(m_columns.size()), Footer());
-    for (int s : m_order)
-        accumulateFooters(s, s + 1);
+    recountFooters();
     endRemoveRows();
     if (hasFooters())
         emit footersChanged();
@@ -429,6 +553,10 @@ void GridModel::setCellStyle(int row, int c, const CellStyle &style)
 
 void GridModel::appendRows(GridRows &&batch)
 {
+    // A batch read for other columns (a column came or went while rows were read) would put
+    // cells under the wrong columns.
+    if (batch.columnCount() != int(m_columns.size()))
+        return;
     m_rows.takeRows(std::move(batch));
     announceRows();
 }
@@ -499,6 +627,8 @@ QString GridModel::displayText(int row, int c) const
         return QString();
     case GridColumnKind::Text:
         return m_rows.text(c, s).toString();
+    case GridColumnKind::CheckBox:
+        return m_rows.item(c, s) == 1 ? QStringLiteral("True") : QStringLiteral("False");
     }
     return QString();
 }
@@ -532,6 +662,9 @@ void GridModel::setCellText(int c, int row, const QString &text)
     }
     case GridColumnKind::Text:
         m_rows.storeText(c, s, text);
+        break;
+    case GridColumnKind::CheckBox:
+        m_rows.storeItem(c, s, text.trimmed().isEmpty() ? -1 : (isTicked(text) ? 1 : 0));
         break;
     default:
         return;
@@ -663,6 +796,17 @@ void GridModel::accumulateFooters(int from, int to)
                 if (!m_rows.picture(c, s).isNull())
                     ++f.count;
             break;
+        case GridColumnKind::CheckBox: // ticked cells count, and sum as ones
+            for (int s = from; s < to; ++s) {
+                const bool ticked = m_rows.item(c, s) == 1;
+                if (ticked) {
+                    ++f.count;
+                    f.sum += 1;
+                }
+                if (distinct)
+                    f.distinct.insert(mixed(quint64(ticked) + 1));
+            }
+            break;
         }
     }
 }
@@ -707,6 +851,9 @@ QString GridModel::footerText(int c) const
     case FooterKind::Distinct:
         value = QString::number(f.distinct.size());
         break;
+    case FooterKind::Custom:
+        value = asNumber(column.footerValue);
+        break;
     case FooterKind::None:
         break;
     }
@@ -746,7 +893,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const GridColumn &column = m_columns[c];
     switch (role) {
     case Qt::DisplayRole:
+        if (column.kind == GridColumnKind::CheckBox)
+            return {}; // the tick shows it
         return displayText(index.row(), c);
+    case Qt::CheckStateRole:
+        if (column.kind != GridColumnKind::CheckBox)
+            return {};
+        return m_rows.item(c, stored(index.row())) == 1 ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole:
         if (column.kind == GridColumnKind::List)
             return itemIndex(index.row(), c);
@@ -772,13 +925,16 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
     case Qt::FontRole:
     case Qt::ToolTipRole: {
+        const QVariant columnColor = role == Qt::BackgroundRole && column.color.isValid()
+                                         ? QVariant(column.color)
+                                         : QVariant();
         if (m_styles.isEmpty())
-            return {};
+            return columnColor;
         const auto it = m_styles.constFind(styleKey(stored(index.row()), c));
         if (it == m_styles.constEnd())
-            return {};
+            return columnColor;
         if (role == Qt::BackgroundRole)
-            return it->background.isValid() ? QVariant(it->background) : QVariant();
+            return it->background.isValid() ? QVariant(it->background) : columnColor;
         if (role == Qt::ForegroundRole)
             return it->text.isValid() ? QVariant(it->text) : QVariant();
         if (role == Qt::ToolTipRole)
@@ -821,17 +977,33 @@ bool GridModel::setHeaderData(int section, Qt::Orientation orientation, const QV
 Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.isValid() && m_columns[index.column()].editable)
+    if (!index.isValid())
+        return flags;
+    if (m_columns[index.column()].kind == GridColumnKind::CheckBox)
+        return flags | Qt::ItemIsUserCheckable;
+    if (m_columns[index.column()].editable)
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid())
         return false;
     const int row = index.row();
     const int c = index.column();
+    // A tick is the grid's own: no record holds it.
+    if (role == Qt::CheckStateRole && m_columns[c].kind == GridColumnKind::CheckBox) {
+        m_rows.storeItem(c, stored(row), value.toInt() == Qt::Checked ? 1 : 0);
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        if (m_columns[c].footer != FooterKind::None) {
+            recountFooters();
+            emit footersChanged();
+        }
+        return true;
+    }
+    if (role != Qt::EditRole)
+        return false;
     if (commitEdit && !commitEdit(row, c, value))
         return false;
     if (m_columns[c].kind == GridColumnKind::List) {
@@ -869,6 +1041,8 @@ void GridModel::sort(int c, Qt::SortOrder order)
                 return !std::isnan(y);
             return !std::isnan(y) && x < y;
         });
+    } else if (column.kind == GridColumnKind::CheckBox) {
+        by([&](int a, int b) { return items[size_t(a)] < items[size_t(b)]; });
     } else if (column.kind == GridColumnKind::List) {
         std::vector<int> rank(size_t(column.items.size()));
         std::vector<int> byText(rank.size());

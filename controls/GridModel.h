@@ -18,8 +18,20 @@ namespace controls
 {
 
 // How a grid column shows and edits its cells.
-enum class GridColumnKind { RowNumber, List, Number, Date, Time, DateTime, Picture, Text };
-enum class FooterKind { None, Sum, Count, Average, Maximum, Minimum, Distinct };
+// CheckBox columns are made by scripts: a tick per cell, kept in the grid only.
+enum class GridColumnKind {
+    RowNumber,
+    List,
+    Number,
+    Date,
+    Time,
+    DateTime,
+    Picture,
+    Text,
+    CheckBox
+};
+// Custom: a value a script gives the footer.
+enum class FooterKind { None, Sum, Count, Average, Maximum, Minimum, Distinct, Custom };
 
 // One column of a record grid with its metadata.
 struct GridColumn {
@@ -44,6 +56,12 @@ struct GridColumn {
     FooterKind footer = FooterKind::None;
     QString footerBefore;
     QString footerAfter;
+    double footerValue = 0; // what a Custom footer shows
+    // The background of the column's cells that have none of their own (invalid: the grid's).
+    QColor color;
+    // Told apart from every other column of its model, also after columns came or went;
+    // given by the model.
+    quint32 serial = 0;
 };
 
 // Rows kept column by column in compact storage: texts in one buffer per column (one byte
@@ -63,6 +81,9 @@ public:
     void takeRows(GridRows &&batch);
     void clear();
     void removeColumn(int c);
+    // A column of empty cells at position c, for the rows there are.
+    void insertColumn(int c, GridColumnKind kind);
+    int columnCount() const { return int(m_cells.size()); }
 
     void storeText(int c, int row, QStringView text);
     void storeUtf8(int c, int row, QByteArrayView text);
@@ -135,6 +156,18 @@ public:
     GridColumn &column(int c) { return m_columns[c]; }
     // Removes a column and its cells.
     void removeColumn(int c);
+    // Inserts a column of empty cells at position c (clamped to the columns there are);
+    // returns where it went.
+    int insertColumn(int c, const GridColumn &column);
+    // The position of the column with that serial, -1 when it is gone.
+    int columnOfSerial(quint32 serial) const;
+    void setColumnColor(int c, const QColor &color);
+    // Another footer for column c, counted over the rows there are.
+    void setFooterKind(int c, FooterKind kind);
+    // The footer's value as a number (sum, average...; a Custom footer's own value).
+    double footerNumber(int c) const;
+    // Column c's footer shows value from now on.
+    void setFooterValue(int c, double value);
 
     // Filling: a new stored row, its cells, then announceRows() hands the rows added since
     // the last call to the view (and to the footers).
@@ -216,6 +249,8 @@ private:
         HashSet distinct;
     };
     bool isNumeric(int c) const;
+    void recountFooters();
+    quint32 nextSerial() { return ++m_lastSerial; }
     int stored(int row) const { return m_order[size_t(row)]; }
     void accumulateFooters(int fromRow, int toRow);
     QString numberText(const GridColumn &column, double value) const;
@@ -233,6 +268,7 @@ private:
     int m_announced = 0;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    quint32 m_lastSerial = 0;
 };
 
 } // namespace controls

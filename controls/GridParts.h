@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QWidget>
 
 class QCheckBox;
@@ -88,6 +89,26 @@ protected:
 
 private:
     TdbStringGridEx *m_grid;
+};
+
+// The frozen left part of a grid: a second view over the same rows and selection that shows
+// only the first columns and lies over them, so that they stay while the grid scrolls
+// sideways under it. Rows scroll together.
+class GridFrozenView : public QTableView
+{
+    Q_OBJECT
+public:
+    GridFrozenView(TdbStringGridEx *grid);
+    // Takes the grid's columns (which are frozen, their widths) and places itself.
+    void sync();
+    void place();
+
+protected:
+    void updateGeometries() override;
+
+private:
+    TdbStringGridEx *m_grid;
+    bool m_placing = false;
 };
 
 // Find: a text, match case, and searching downward.

@@ -368,6 +368,8 @@ void TdbStringGridEx::updateGeometries()
     }
     if (footerHeight)
         m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), footerHeight);
+    if (m_frozen)
+        m_frozen->place();
 }
 
 void TdbStringGridEx::resizeEvent(QResizeEvent *event)

@@ -21,6 +21,7 @@ namespace controls
 
 class GridInputLine;
 class GridFooter;
+class GridFrozenView;
 class GridFindDialog;
 class GridLoadJob;
 
@@ -80,6 +81,7 @@ class TdbStringGridEx : public QTableView, public DataControl
     Q_PROPERTY(QString dbOnMouseUp MEMBER FOnMouseUp)
     Q_PROPERTY(QString dbOnResize MEMBER FOnResize)
     Q_PROPERTY(QString dbOnSortColumn MEMBER FOnSortColumn)
+    Q_PROPERTY(int FixedCols READ fixedCols WRITE setFixedCols)
 
 public:
     explicit TdbStringGridEx(QWidget *parent = nullptr);
@@ -207,6 +209,25 @@ public:
     void setRowID(int row, qint64 id);
     // Writes the width and the caption of every column that a settings file keeps.
     void addLayoutColumns(int count);
+    // A column made while the grid is in use, at position pos (clamped); returns where it
+    // went. A load still reading rows stops first: the rows so far stay.
+    int insertColumn(int pos, const GridColumn &column);
+    void removeColumn(int c);
+    // Shows or hides a row in the grid and in its frozen part.
+    void setRowShown(int row, bool shown);
+
+    // The first n columns stay in place while the others scroll sideways.
+    int fixedCols() const { return m_fixedCols; }
+    void setFixedCols(int n);
+    // Where column c begins in the viewport, its frozen place for a frozen column.
+    int shownColumnX(int c) const;
+    // The width the frozen columns cover (0 when none).
+    int frozenWidth() const;
+    GridFrozenView *frozenView() const { return m_frozen; }
+    // The height of the header and the input line above the rows.
+    int rowsTop() const { return viewportMargins().top(); }
+    // Scrolls a cell into sight, out from under the frozen columns.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
     GridModel *gridModel() const { return m_model; }
     const GridColumn &gridColumn(int c) const { return m_model->columns()[c]; }
@@ -276,6 +297,8 @@ private:
     GridModel *m_model;
     GridInputLine *m_input = nullptr;
     GridFooter *m_footer = nullptr;
+    GridFrozenView *m_frozen = nullptr;
+    int m_fixedCols = 0;
     QPointer<GridFindDialog> m_find;
     QAction *m_deleteAction = nullptr;
     QAction *m_showAction = nullptr;

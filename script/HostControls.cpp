@@ -321,7 +321,7 @@ QStringList registerControlMembers(ScriptHost &host)
         std::vector<MemberHandler>{
             createdControl<Grid>(),
             noCanvas(),
-            // Kept for scripts that set it; the grid has no frozen columns.
+            // The grid's first columns stay while the others scroll sideways.
             {"FixedCols", [](Call &c) { c.setIntResult(c.self()->property("FixedCols").toInt()); },
              [](Call &c) { c.self()->setProperty("FixedCols", c.intArg(0)); }},
             {"dbUpdate",

@@ -10,6 +10,7 @@
 #include "ScriptHost.h"
 
 #include "db/MysqlDatabase.h"
+#include "db/SqlParameters.h"
 #include "db/SqliteDatabase.h"
 
 #include <pascal/engine.h>
@@ -30,14 +31,30 @@ using pascal::Call;
 
 const QString databaseError = QStringLiteral("EDatabaseError");
 
-class MyConnectionObject : public QObject
+// TMyConnectionOptions: the character set and Unicode switch are kept as scripts set them
+// (text always travels as utf8mb4, which holds every character); compression acts on the
+// connection.
+class ConnectionOptions : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
+    QString charset;
+    bool useUnicode = true;
+};
+
+class MyConnectionObject : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MyConnectionObject(QObject *parent)
+        : QObject(parent), options(new ConnectionOptions(this))
+    {
+    }
     platform::MysqlLogin login;
     platform::MysqlDatabase db;
     bool loginPrompt = false;
+    ConnectionOptions *options;
 
     void connectOrRaise(Call &c)
     {
@@ -50,47 +67,6 @@ public:
             c.raise(db.errorText(), databaseError);
     }
 };
-
-// What a TMyQuery adds to the data set it is: its statement and its connection.
-class QuerySettings : public QObject
-{
-    Q_OBJECT
-public:
-    explicit QuerySettings(QObject *query) : QObject(query), sql(pascal::createStringList(this)) {}
-    QObject *sql;
-    QPointer<MyConnectionObject> connection;
-};
-
-MyConnectionObject *connectionSelf(Call &c)
-{
-    return selfAs<MyConnectionObject>(c, "a MySQL connection");
-}
-
-QuerySettings *querySelf(Call &c)
-{
-    auto *q = c.self()->findChild<QuerySettings *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!q)
-        c.raise(QStringLiteral("The object is not a MySQL query"));
-    return q;
-}
-
-// The statement of the query runs on its connection (connected first when needed); rows it
-// returns become the query's rows.
-void runQuery(Call &c)
-{
-    QuerySettings *q = querySelf(c);
-    if (!q->connection)
-        c.raise(QStringLiteral("The query has no connection"), databaseError);
-    q->connection->connectOrRaise(c);
-    platform::MysqlDatabase &db = q->connection->db;
-    const QString sql = pascal::stringsOf(q->sql).join(u'\n');
-    std::unique_ptr<platform::ResultSet> result = db.query(sql);
-    if (!result)
-        c.raise(db.errorText(), databaseError);
-    QString error;
-    if (!LoadScriptDataSet(c.self(), result->columnCount() > 0 ? result.get() : nullptr, error))
-        c.raise(error, databaseError);
-}
 
 // --- TParams and TParam ---------------------------------------------------------------------
 
@@ -310,6 +286,92 @@ std::vector<MemberHandler> paramsMembers()
 
 // --- TMyConnection and TMyQuery -------------------------------------------------------------
 
+// What a TMyQuery adds to the data set it is: its statement and its connection.
+class QuerySettings : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QuerySettings(QObject *query)
+        : QObject(query), sql(pascal::createStringList(this)), params(new ParamsObject(this))
+    {
+    }
+    QObject *sql;
+    ParamsObject *params;
+    QPointer<MyConnectionObject> connection;
+
+    QString text() const { return pascal::stringsOf(sql).join(u'\n'); }
+    // The list as the statement has it now: parameters it no longer names go.
+    ParamsObject *current()
+    {
+        const QStringList named = platform::scanNamedParameters(text()).names;
+        for (ParamObject *p : params->items())
+            if (!named.contains(p->name, Qt::CaseInsensitive))
+                delete p;
+        return params;
+    }
+    // The parameter the statement names `name`, made (empty) when the list lacks it; null when
+    // the statement has no such parameter.
+    ParamObject *param(const QString &name)
+    {
+        for (ParamObject *p : current()->items())
+            if (p->name.compare(name, Qt::CaseInsensitive) == 0)
+                return p;
+        const QStringList named = platform::scanNamedParameters(text()).names;
+        for (const QString &n : named)
+            if (n.compare(name, Qt::CaseInsensitive) == 0) {
+                auto *p = new ParamObject(params);
+                p->name = n;
+                return p;
+            }
+        return nullptr;
+    }
+    // A value for every parameter the statement names, NULL for one never given.
+    platform::BlobParams bound()
+    {
+        platform::BlobParams out;
+        QStringList done;
+        for (const QString &n : platform::scanNamedParameters(text()).names) {
+            if (done.contains(n, Qt::CaseInsensitive))
+                continue;
+            done << n;
+            platform::BlobParam b = param(n)->bound();
+            b.name = n;
+            out << b;
+        }
+        return out;
+    }
+};
+
+MyConnectionObject *connectionSelf(Call &c)
+{
+    return selfAs<MyConnectionObject>(c, "a MySQL connection");
+}
+
+QuerySettings *querySelf(Call &c)
+{
+    auto *q = c.self()->findChild<QuerySettings *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!q)
+        c.raise(QStringLiteral("The object is not a MySQL query"));
+    return q;
+}
+
+// The statement of the query runs on its connection (connected first when needed); rows it
+// returns become the query's rows.
+void runQuery(Call &c)
+{
+    QuerySettings *q = querySelf(c);
+    if (!q->connection)
+        c.raise(QStringLiteral("The query has no connection"), databaseError);
+    q->connection->connectOrRaise(c);
+    platform::MysqlDatabase &db = q->connection->db;
+    std::unique_ptr<platform::ResultSet> result = db.query(q->text(), q->bound());
+    if (!result)
+        c.raise(db.errorText(), databaseError);
+    QString error;
+    if (!LoadScriptDataSet(c.self(), result->columnCount() > 0 ? result.get() : nullptr, error))
+        c.raise(error, databaseError);
+}
+
 MemberHandler loginText(const char *name, QString platform::MysqlLogin::*field)
 {
     return {name, [field](Call &c) { c.setStringResult(connectionSelf(c)->login.*field); },
@@ -352,6 +414,39 @@ std::vector<MemberHandler> connectionMembers()
         loginText("Database", &platform::MysqlLogin::database),
         {"Port", [](Call &c) { c.setIntResult(connectionSelf(c)->login.port); },
          [](Call &c) { connectionSelf(c)->login.port = int(c.intArg(0)); }},
+        {"ConnectionTimeout",
+         [](Call &c) { c.setIntResult(connectionSelf(c)->login.connectTimeout); },
+         [](Call &c) {
+             connectionSelf(c)->login.connectTimeout =
+                 int(std::clamp<qint64>(c.intArg(0), 0, 24 * 3600));
+         }},
+        {"Options",
+         [](Call &c) {
+             c.setObjectResult(connectionSelf(c)->options, QStringLiteral("TMyConnectionOptions"));
+         }},
+    };
+}
+
+ConnectionOptions *optionsSelf(Call &c)
+{
+    return selfAs<ConnectionOptions>(c, "connection options");
+}
+
+MyConnectionObject *optionsConnection(Call &c)
+{
+    return static_cast<MyConnectionObject *>(optionsSelf(c)->parent());
+}
+
+std::vector<MemberHandler> optionsMembers()
+{
+    return {
+        {"Charset", [](Call &c) { c.setStringResult(optionsSelf(c)->charset); },
+         [](Call &c) { optionsSelf(c)->charset = c.stringArg(0); }},
+        {"UseUnicode", [](Call &c) { c.setBoolResult(optionsSelf(c)->useUnicode); },
+         [](Call &c) { optionsSelf(c)->useUnicode = c.boolArg(0); }},
+        // Takes effect at the next connect.
+        {"Compress", [](Call &c) { c.setBoolResult(optionsConnection(c)->login.compress); },
+         [](Call &c) { optionsConnection(c)->login.compress = c.boolArg(0); }},
     };
 }
 
@@ -369,6 +464,16 @@ std::vector<MemberHandler> queryMembers()
         {"Open", runQuery},
         {"ExecSQL", runQuery},
         {"SQL", [](Call &c) { c.setObjectResult(querySelf(c)->sql, QStringLiteral("TStrings")); }},
+        {"Params",
+         [](Call &c) { c.setObjectResult(querySelf(c)->current(), QStringLiteral("TParams")); }},
+        {"ParamByName",
+         [](Call &c) {
+             ParamObject *p = querySelf(c)->param(c.stringArg(0));
+             if (!p)
+                 c.raise(QStringLiteral("Parameter '%1' not found").arg(c.stringArg(0)),
+                         databaseError);
+             c.setObjectResult(p, QStringLiteral("TParam"));
+         }},
         {"Connection",
          [](Call &c) { c.setObjectResult(querySelf(c)->connection.data(), "TMyConnection"); },
          [](Call &c) {
@@ -393,6 +498,15 @@ QStringList registerDataAccess(ScriptHost &host)
     errors << registerClassMembers(e, "TMyConnection", connectionMembers(),
                                    &MyConnectionObject::staticMetaObject);
     errors << registerClassMembers(e, "TMyQuery", queryMembers());
+    errors << registerClassMembers(e, "TMyConnectionOptions", optionsMembers(),
+                                   &ConnectionOptions::staticMetaObject);
+    // A data set of its own, filled and read like any other.
+    errors << registerClassMembers(
+        e, "TClientDataSet", std::vector<MemberHandler>{{"Create", [](Call &c) {
+                                                             QObject *owner = c.objectArg(0);
+                                                             c.setCreated(NewScriptDataSet(owner),
+                                                                          owner == nullptr);
+                                                         }}});
     errors << registerClassMembers(e, "TParams", paramsMembers(), &ParamsObject::staticMetaObject);
     errors << registerClassMembers(e, "TParam", paramMembers(), &ParamObject::staticMetaObject);
 

@@ -66,12 +66,78 @@ public:
     using GridPart::GridPart;
 };
 
-class ColumnObject : public GridPart
+// A column follows its column wherever columns come or go, by the column's serial.
+class ColumnObject : public QObject
 {
     Q_OBJECT
 public:
-    using GridPart::GridPart;
+    ColumnObject(Grid *g, quint32 s) : QObject(g), grid(g), serial(s) {}
+    Grid *grid;
+    quint32 serial;
 };
+
+// A column's header and footer, one each, living with the column object.
+class ColumnHeaderObject : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ColumnHeaderObject(ColumnObject *c) : QObject(c), column(c) {}
+    ColumnObject *column;
+};
+
+class ColumnFooterObject : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ColumnFooterObject(ColumnObject *c) : QObject(c), column(c) {}
+    ColumnObject *column;
+};
+
+// The platform's class of a column of that kind.
+QString columnClassName(controls::GridColumnKind kind)
+{
+    using K = controls::GridColumnKind;
+    switch (kind) {
+    case K::Text:
+        return QStringLiteral("TNxTextColumn");
+    case K::Picture:
+        return QStringLiteral("TNxGraphicColumn");
+    case K::List:
+        return QStringLiteral("TNxListColumn");
+    case K::Date:
+    case K::Time:
+    case K::DateTime:
+        return QStringLiteral("TNxDateColumn");
+    case K::Number:
+        return QStringLiteral("TNxNumberColumn");
+    case K::CheckBox:
+        return QStringLiteral("TNxCheckBoxColumn");
+    case K::RowNumber:
+        break;
+    }
+    return QStringLiteral("TNxCustomColumn");
+}
+
+// The object of column `index` (which must exist), the same one for as long as the column is.
+ColumnObject *columnAt(Grid *g, int index)
+{
+    const quint32 serial = g->gridColumn(index).serial;
+    const QString name = QStringLiteral("column:%1").arg(serial);
+    if (auto *existing = g->findChild<ColumnObject *>(name, Qt::FindDirectChildrenOnly))
+        return existing;
+    auto *column = new ColumnObject(g, serial);
+    column->setObjectName(name);
+    return column;
+}
+
+void setColumnResult(Call &c, Grid *g, int index)
+{
+    if (index < 0 || index >= g->columnCount()) {
+        c.setObjectResult(nullptr);
+        return;
+    }
+    c.setObjectResult(columnAt(g, index), columnClassName(g->gridColumn(index).kind));
+}
 
 template <typename T> T *partOf(Grid *grid, int column, int row)
 {
@@ -151,6 +217,22 @@ QString numberText(double v)
     return text.replace(u'.', pascal::formatSettings().decimalSeparator);
 }
 
+QColor colorOf(qint64 value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+qint64 colorValue(const QColor &shown)
+{
+    return qint64(shown.red() | (shown.green() << 8) | (shown.blue() << 16));
+}
+
+// A colour as scripts see it, the fallback when it is not set.
+qint64 colorValue(const QColor &color, const QColor &fallback)
+{
+    return colorValue(color.isValid() ? color : fallback);
+}
+
 std::vector<MemberHandler> cellMembers()
 {
     // Colours, font style and hint dress the cell in the grid.
@@ -168,13 +250,6 @@ std::vector<MemberHandler> cellMembers()
                                  set(c, style);
                                  model->setCellStyle(p->row, p->column, style);
                              }};
-    };
-    const auto colorValue = [](const QColor &color, const QColor &fallback) {
-        const QColor shown = color.isValid() ? color : fallback;
-        return qint64(shown.red() | (shown.green() << 8) | (shown.blue() << 16));
-    };
-    const auto colorOf = [](qint64 value) {
-        return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
     };
     return {
         {"AsString", [](Call &c) { c.setStringResult(cellText(c)); },
@@ -218,18 +293,18 @@ std::vector<MemberHandler> cellMembers()
          [](Call &c) { cell(c)->reference = c.objectArg(0); }},
         styled(
             "Color",
-            [colorValue](Call &c, const Style &s) {
+            [](Call &c, const Style &s) {
                 CellObject *p = cell(c);
                 c.setIntResult(colorValue(s.background, p->grid->palette().color(QPalette::Base)));
             },
-            [colorOf](Call &c, Style &s) { s.background = colorOf(c.intArg(0)); }),
+            [](Call &c, Style &s) { s.background = colorOf(c.intArg(0)); }),
         styled(
             "TextColor",
-            [colorValue](Call &c, const Style &s) {
+            [](Call &c, const Style &s) {
                 CellObject *p = cell(c);
                 c.setIntResult(colorValue(s.text, p->grid->palette().color(QPalette::Text)));
             },
-            [colorOf](Call &c, Style &s) { s.text = colorOf(c.intArg(0)); }),
+            [](Call &c, Style &s) { s.text = colorOf(c.intArg(0)); }),
         styled(
             "FontStyle",
             [](Call &c, const Style &s) { c.setIntResult(s.fontStyle < 0 ? 0 : s.fontStyle); },
@@ -381,11 +456,171 @@ void loadFromTextFile(Call &c, Grid *g)
     }
 }
 
-ColumnObject *columnOf(Call &c)
+// The column's place in its grid now; a script error when the column is gone.
+int columnIndex(Call &c, ColumnObject *col)
+{
+    const int index = col->grid->gridModel()->columnOfSerial(col->serial);
+    if (index < 0)
+        c.raise(QStringLiteral("The column is no longer in the grid"),
+                QStringLiteral("EListError"));
+    return index;
+}
+
+struct ColumnRef {
+    Grid *grid;
+    int index;
+};
+
+ColumnRef columnOf(Call &c)
 {
     ColumnObject *col = self<ColumnObject>(c);
-    checkColumn(c, col->grid, col->column);
-    return col;
+    return {col->grid, columnIndex(c, col)};
+}
+
+// A new column of that kind at position pos of the grid (clamped), handed to the script.
+void insertColumn(Call &c, Grid *g, qint64 pos, const controls::GridColumn &column)
+{
+    const int at = g->insertColumn(int(std::clamp<qint64>(pos, 0, g->columnCount())), column);
+    g->setColumnWidth(at, column.kind == controls::GridColumnKind::CheckBox ? 40 : 80);
+    setColumnResult(c, g, at);
+}
+
+controls::GridColumn columnOfKind(controls::GridColumnKind kind)
+{
+    controls::GridColumn column;
+    column.kind = kind;
+    return column;
+}
+
+// TFormulaKind in its order: fkNone, fkAverage, fkCount, fkDistinct, fkMaximum, fkMinimum,
+// fkSum, fkCustom.
+constexpr controls::FooterKind formulaKinds[] = {
+    controls::FooterKind::None,     controls::FooterKind::Average, controls::FooterKind::Count,
+    controls::FooterKind::Distinct, controls::FooterKind::Maximum, controls::FooterKind::Minimum,
+    controls::FooterKind::Sum,      controls::FooterKind::Custom};
+
+std::vector<MemberHandler> columnMembers()
+{
+    return {
+        {"Index",
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             c.setIntResult(col.grid->horizontalHeader()->visualIndex(col.index));
+         },
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             QHeaderView *h = col.grid->horizontalHeader();
+             const qint64 to = c.intArg(0);
+             if (to >= 0 && to < h->count())
+                 h->moveSection(h->visualIndex(col.index), int(to));
+         }},
+        {"SlideWidth",
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             c.setIntResult(col.grid->columnWidth(col.index));
+         }},
+        {"Width",
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             c.setIntResult(col.grid->columnWidth(col.index));
+         },
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             col.grid->setColumnWidth(col.index, int(std::clamp<qint64>(c.intArg(0), 0, 100000)));
+         }},
+        {"Visible",
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             c.setBoolResult(!col.grid->isColumnHidden(col.index));
+         },
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             col.grid->setColumnHidden(col.index, !c.boolArg(0));
+         }},
+        {"Color",
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             const QColor color = col.grid->gridColumn(col.index).color;
+             c.setIntResult(colorValue(color, col.grid->palette().color(QPalette::Base)));
+         },
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             col.grid->gridModel()->setColumnColor(col.index, colorOf(c.intArg(0)));
+         }},
+        {"Sorted",
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             c.setBoolResult(col.grid->gridModel()->sortedColumn() == col.index);
+         },
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             if (c.boolArg(0))
+                 col.grid->sortByColumn(col.index, col.grid->gridModel()->sortOrder());
+         }},
+        {"SortKind",
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             const bool sorted = col.grid->gridModel()->sortedColumn() == col.index;
+             c.setIntResult(sorted && col.grid->gridModel()->sortOrder() == Qt::DescendingOrder);
+         },
+         [](Call &c) {
+             const ColumnRef col = columnOf(c);
+             // Sets the direction of a sorted column; another column keeps it for its sort.
+             if (col.grid->gridModel()->sortedColumn() == col.index)
+                 col.grid->sortByColumn(col.index, c.intArg(0) == 1 ? Qt::DescendingOrder
+                                                                    : Qt::AscendingOrder);
+         }},
+        {"Header",
+         [](Call &c) {
+             ColumnObject *col = self<ColumnObject>(c);
+             columnIndex(c, col);
+             auto *header = col->findChild<ColumnHeaderObject *>();
+             c.setObjectResult(header ? header : new ColumnHeaderObject(col));
+         }},
+        {"Footer",
+         [](Call &c) {
+             ColumnObject *col = self<ColumnObject>(c);
+             columnIndex(c, col);
+             auto *footer = col->findChild<ColumnFooterObject *>();
+             c.setObjectResult(footer ? footer : new ColumnFooterObject(col));
+         }},
+    };
+}
+
+ColumnRef footerColumn(Call &c)
+{
+    ColumnObject *col = self<ColumnFooterObject>(c)->column;
+    return {col->grid, columnIndex(c, col)};
+}
+
+std::vector<MemberHandler> footerMembers()
+{
+    return {
+        {"FormulaValue",
+         [](Call &c) {
+             const ColumnRef col = footerColumn(c);
+             c.setRealResult(col.grid->gridModel()->footerNumber(col.index));
+         },
+         [](Call &c) {
+             const ColumnRef col = footerColumn(c);
+             col.grid->gridModel()->setFooterValue(col.index, c.realArg(0));
+         }},
+        {"FormulaKind",
+         [](Call &c) {
+             const ColumnRef col = footerColumn(c);
+             const controls::FooterKind kind = col.grid->gridColumn(col.index).footer;
+             const auto *found = std::find(std::begin(formulaKinds), std::end(formulaKinds), kind);
+             c.setIntResult(found - std::begin(formulaKinds));
+         },
+         [](Call &c) {
+             const ColumnRef col = footerColumn(c);
+             const qint64 kind = c.intArg(0);
+             if (kind < 0 || kind >= qint64(std::size(formulaKinds)))
+                 c.raise(QStringLiteral("Invalid formula kind (%1)").arg(kind),
+                         QStringLiteral("ERangeError"));
+             col.grid->gridModel()->setFooterKind(col.index, formulaKinds[kind]);
+         }},
+    };
 }
 
 } // namespace
@@ -422,7 +657,7 @@ QStringList registerGridMembers(ScriptHost &host)
                                         },
                                         [](Call &c) {
                                             RowObject *r = rowOf(c);
-                                            r->grid->setRowHidden(r->row, !c.boolArg(0));
+                                            r->grid->setRowShown(r->row, c.boolArg(0));
                                         }},
                                    },
                                    &RowObject::staticMetaObject);
@@ -434,53 +669,98 @@ QStringList registerGridMembers(ScriptHost &host)
              [](Call &c) {
                  Grid *g = self<ColumnsObject>(c)->grid;
                  checkColumn(c, g, c.intArg(0));
-                 c.setObjectResult(partOf<ColumnObject>(g, int(c.intArg(0)), -1));
+                 setColumnResult(c, g, int(c.intArg(0)));
              }},
             {"Delete",
              [](Call &c) {
                  Grid *g = self<ColumnsObject>(c)->grid;
                  checkColumn(c, g, c.intArg(0));
-                 g->gridModel()->removeColumn(int(c.intArg(0)));
+                 g->removeColumn(int(c.intArg(0)));
              }},
             {"Clear", [](Call &c) { self<ColumnsObject>(c)->grid->dbClear(); }},
+            {"InsertGraphicColumn",
+             [](Call &c) {
+                 insertColumn(c, self<ColumnsObject>(c)->grid, c.intArg(0),
+                              columnOfKind(controls::GridColumnKind::Picture));
+             }},
+            {"InsertCheckBoxColumn",
+             [](Call &c) {
+                 insertColumn(c, self<ColumnsObject>(c)->grid, c.intArg(0),
+                              columnOfKind(controls::GridColumnKind::CheckBox));
+             }},
+            // A column like Source (its kind, caption, colour and width) after the last
+            // shown one; a text column when Source is nil.
+            {"Add",
+             [](Call &c) {
+                 Grid *g = self<ColumnsObject>(c)->grid;
+                 controls::GridColumn column;
+                 int width = 80;
+                 if (QObject *source = c.objectArg(0)) {
+                     auto *from = qobject_cast<ColumnObject *>(source);
+                     if (!from)
+                         c.raise(QStringLiteral("Add needs a column of a grid"));
+                     const int index = columnIndex(c, from);
+                     const controls::GridColumn &model = from->grid->gridColumn(index);
+                     column.kind = model.kind;
+                     column.caption = model.caption;
+                     column.color = model.color;
+                     column.items = model.items;
+                     column.mask = model.mask;
+                     column.integerOnly = model.integerOnly;
+                     if (column.kind == controls::GridColumnKind::RowNumber)
+                         column.kind = controls::GridColumnKind::Text;
+                     width = from->grid->columnWidth(index);
+                 }
+                 // The hidden record-id column stays the last one.
+                 const int key = g->keyColumn();
+                 const int at = g->insertColumn(key >= 0 ? key : g->columnCount(), column);
+                 g->setColumnWidth(at, width);
+                 setColumnResult(c, g, at);
+             }},
         },
         &ColumnsObject::staticMetaObject);
+    errors << registerClassMembers(e, "TNxCustomColumn", columnMembers(),
+                                   &ColumnObject::staticMetaObject);
+    errors << registerClassMembers(e, "TColumnFooter", footerMembers(),
+                                   &ColumnFooterObject::staticMetaObject);
     errors << registerClassMembers(
-        e, "TNxCustomColumn",
+        e, "TColumnHeader",
         std::vector<MemberHandler>{
-            {"Index",
+            {"Caption",
              [](Call &c) {
-                 ColumnObject *col = columnOf(c);
-                 c.setIntResult(col->grid->horizontalHeader()->visualIndex(col->column));
+                 ColumnObject *col = self<ColumnHeaderObject>(c)->column;
+                 c.setStringResult(col->grid->gridColumn(columnIndex(c, col)).caption);
              },
              [](Call &c) {
-                 ColumnObject *col = columnOf(c);
-                 QHeaderView *h = col->grid->horizontalHeader();
-                 const qint64 to = c.intArg(0);
-                 if (to >= 0 && to < h->count())
-                     h->moveSection(h->visualIndex(col->column), int(to));
+                 ColumnObject *col = self<ColumnHeaderObject>(c)->column;
+                 col->grid->model()->setHeaderData(columnIndex(c, col), Qt::Horizontal,
+                                                   c.stringArg(0), Qt::EditRole);
              }},
-            {"SlideWidth",
-             [](Call &c) {
-                 ColumnObject *col = columnOf(c);
-                 c.setIntResult(col->grid->columnWidth(col->column));
-             }},
-            {"Color", [](Call &c) { c.setResult(columnOf(c)->property("Color")); },
-             [](Call &c) { columnOf(c)->setProperty("Color", c.arg(0)); }},
         },
-        &ColumnObject::staticMetaObject);
+        &ColumnHeaderObject::staticMetaObject);
     errors << registerClassMembers(
         e, "TNxScrollBar",
         std::vector<MemberHandler>{
             {"Position", [](Call &c) { c.setIntResult(self<QScrollBar>(c)->value()); },
              [](Call &c) { self<QScrollBar>(c)->setValue(int(c.intArg(0))); }},
+            {"Max", [](Call &c) { c.setIntResult(self<QScrollBar>(c)->maximum()); }},
+            {"Visible", [](Call &c) { c.setBoolResult(self<QScrollBar>(c)->isVisible()); },
+             [](Call &c) {
+                 // The grid shows its bars as needed; a script may keep one away.
+                 auto *bar = self<QScrollBar>(c);
+                 auto *view = qobject_cast<QAbstractScrollArea *>(
+                     bar->parent() ? bar->parent()->parent() : nullptr);
+                 if (!view)
+                     return;
+                 const Qt::ScrollBarPolicy policy =
+                     c.boolArg(0) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+                 if (bar->orientation() == Qt::Vertical)
+                     view->setVerticalScrollBarPolicy(policy);
+                 else
+                     view->setHorizontalScrollBarPolicy(policy);
+             }},
         },
         &QScrollBar::staticMetaObject);
-
-    const auto column = [](Grid *g, int index) -> QObject * {
-        return index >= 0 && index < g->columnCount() ? partOf<ColumnObject>(g, index, -1)
-                                                      : nullptr;
-    };
     errors << registerClassMembers(
         e, "TdbStringGridEx",
         std::vector<MemberHandler>{
@@ -525,7 +805,7 @@ QStringList registerGridMembers(ScriptHost &host)
              [](Call &c) {
                  Grid *g = self<Grid>(c);
                  checkRow(c, g, c.intArg(0));
-                 g->setRowHidden(int(c.intArg(0)), !c.boolArg(1));
+                 g->setRowShown(int(c.intArg(0)), c.boolArg(1));
              }},
             {"Selected",
              [](Call &c) {
@@ -566,14 +846,21 @@ QStringList registerGridMembers(ScriptHost &host)
             {"GetRowAtPos",
              [](Call &c) { c.setIntResult(self<Grid>(c)->rowAt(int(c.intArg(1)))); }},
             {"GetColumnAtPos",
-             [column](Call &c) {
+             [](Call &c) {
                  Grid *g = self<Grid>(c);
-                 c.setObjectResult(column(g, g->columnAt(int(c.intArg(0)))));
+                 const int x = int(c.intArg(0));
+                 // The frozen part lies over the columns that scroll under it.
+                 int index = -1;
+                 for (int col = 0; col < g->fixedCols() && col < g->columnCount(); ++col)
+                     if (!g->isColumnHidden(col) && x >= g->shownColumnX(col) &&
+                         x < g->shownColumnX(col) + g->columnWidth(col))
+                         index = col;
+                 setColumnResult(c, g, index >= 0 ? index : g->columnAt(x));
              }},
             {"SortedColumn",
-             [column](Call &c) {
+             [](Call &c) {
                  Grid *g = self<Grid>(c);
-                 c.setObjectResult(column(g, g->gridModel()->sortedColumn()));
+                 setColumnResult(c, g, g->gridModel()->sortedColumn());
              }},
             {"SortColumn",
              [](Call &c) {
@@ -581,10 +868,9 @@ QStringList registerGridMembers(ScriptHost &host)
                  auto *col = qobject_cast<ColumnObject *>(c.objectArg(0));
                  if (!col || col->grid != g)
                      c.raise(QStringLiteral("The column is not a column of this grid"));
-                 checkColumn(c, g, col->column);
                  const Qt::SortOrder order =
                      c.boolArg(1) ? Qt::AscendingOrder : Qt::DescendingOrder;
-                 g->sortByColumn(col->column, order);
+                 g->sortByColumn(columnIndex(c, col), order);
              }},
             {"VertScrollBar",
              [](Call &c) { c.setObjectResult(self<Grid>(c)->verticalScrollBar()); }},

@@ -666,12 +666,25 @@ constexpr LibraryMember nxCustomColumn[] = {
     prop("Color", "TColor"),
     prop("Index", "Integer"),
     readOnly("SlideWidth", "Integer"),
+    // What scripts use of a column besides: its header and footer, width, visibility and sort.
+    readOnly("Header", "TColumnHeader"),
+    readOnly("Footer", "TColumnFooter"),
+    prop("Width", "Integer"),
+    prop("Visible", "Boolean"),
+    prop("Sorted", "Boolean"),
+    prop("SortKind", "TSortKind"),
 };
 constexpr LibraryMember columnFooter[] = {
     prop("FormulaValue", "Double"),
+    prop("FormulaKind", "TFormulaKind"),
+};
+constexpr LibraryMember columnHeader[] = {
+    prop("Caption", "string"),
 };
 constexpr LibraryMember nxScrollBar[] = {
     prop("Position", "Integer"),
+    readOnly("Max", "Integer"),
+    prop("Visible", "Boolean"),
 };
 constexpr LibraryMember mapLabel[] = {
     prop("OffsetLeft", "Integer"),
@@ -780,6 +793,17 @@ constexpr LibraryMember myConnection[] = {
     prop("User", "string"),
     prop("Password", "string"),
     prop("Database", "string"),
+    prop("ConnectionTimeout", "Integer"),
+    readOnly("Options", "TMyConnectionOptions"),
+};
+constexpr LibraryMember myConnectionOptions[] = {
+    prop("Charset", "string"),
+    prop("UseUnicode", "Boolean"),
+    prop("Compress", "Boolean"),
+};
+constexpr LibraryMember clientDataSet[] = {
+    ctor("constructor Create(AOwner:TComponent)"),
+    method("procedure Free"),
 };
 constexpr LibraryMember myQuery[] = {
     ctor("constructor Create(AOwner:TComponent)"),
@@ -794,6 +818,9 @@ constexpr LibraryMember myQuery[] = {
     readOnly("Eof", "boolean"),
     readOnly("SQL", "TStrings"),
     prop("Connection", "TCustomMyConnection"),
+    // Parameters of the statement (":name"), always bound, never written into its text.
+    readOnly("Params", "TParams"),
+    method("function ParamByName(const Value: string): TParam"),
 };
 constexpr LibraryMember sqlConnection[] = {
     method("function Execute(const SQL: string; Params: TParams): Integer"),
@@ -952,10 +979,11 @@ constexpr LibraryClass classes[] = {
     {"TNxListColumn", "TNxStringsColumn", false, {}},
     {"TNxDateColumn", "TNxPopupColumn", false, {}},
     {"TNxNumberColumn", "TNxCustomNumberColumn", false, {}},
+    {"TNxCheckBoxColumn", "TNxCustomColumn", false, {}},
     {"TColumnFooter", "TComponent", false, columnFooter},
     {"TColumnPart", "TPersistent", false, {}},
     {"TNxSlideBounds", "TPersistent", false, {}},
-    {"TColumnHeader", "TColumnPart", false, {}},
+    {"TColumnHeader", "TColumnPart", false, columnHeader},
     {"TNxScrollBar", "TNxCustomScrollBar", false, nxScrollBar},
     {"TMapOptions", "TPersistent", false, {}},
     {"TLocation", "TPersistent", false, location},
@@ -973,9 +1001,9 @@ constexpr LibraryClass classes[] = {
 
     {"TMyConnection", "TCustomMyConnection", false, myConnection},
     {"TMyQuery", "TCustomMyDataSet", false, myQuery},
-    {"TMyConnectionOptions", "TCustomMyConnectionOptions", false, {}},
+    {"TMyConnectionOptions", "TCustomMyConnectionOptions", false, myConnectionOptions},
     {"TCustomMyConnection", "TCustomDAConnection", false, {}},
-    {"TClientDataSet", "TCustomClientDataSet", false, {}},
+    {"TClientDataSet", "TCustomClientDataSet", false, clientDataSet},
     {"TDBXSqliteTransaction", "TDBXTransaction", false, {}},
     // The object stands for the project's SQLite connection.
     {"TSQLConnection", "TCustomConnection", false, sqlConnection, "SQLConnection"},

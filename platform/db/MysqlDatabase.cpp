@@ -263,8 +263,10 @@ bool MysqlDatabase::connect()
         m_error = QStringLiteral("out of memory");
         return false;
     }
-    const unsigned timeout = 10;
+    const unsigned timeout = unsigned(std::max(0, m_login.connectTimeout));
     mysql_options(db, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    if (m_login.compress)
+        mysql_options(db, MYSQL_OPT_COMPRESS, nullptr);
     mysql_options(db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const QByteArray host = m_login.host.toUtf8();
     const QByteArray user = m_login.user.toUtf8();

@@ -17,6 +17,8 @@ struct MysqlLogin {
     QString password;
     QString database;
     QString unixSocket; // used when set and the host is "localhost"
+    int connectTimeout = 10; // seconds
+    bool compress = false;   // the protocol's compression
 };
 
 // MySQL and MariaDB servers through MariaDB Connector/C. Text is exchanged as utf8mb4.

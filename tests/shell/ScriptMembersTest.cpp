@@ -225,7 +225,7 @@ TEST(ScriptMembers, GridRowsCellsColumnsAndFiles)
     p.mainForm->scriptHost()->engine()->callFunction("GridMembers", {dir.path() + u'/'});
     EXPECT_EQ(p.shown().join(" | ").toStdString(),
               "cell 2 3 False | now 7 255 65280 True seven | visible False | height 30 | "
-              "selected True False | columns 3 TNxCustomColumn | loaded 1 a 1 | deleted 2 b | "
+              "selected True False | columns 3 TNxNumberColumn | loaded 1 a 1 | deleted 2 b | "
               "sort 0 up | sorted 0 a | sorted 0 a | ERangeError: Column index out of bounds (5)");
     // A cell the script dressed shows so.
     p.run("Dress");
