@@ -184,6 +184,8 @@ void ChartAxis::adjustMaxMin()
     bool any = false;
     double lo = 0, hi = 0;
     const auto take = [&](double v) {
+        if (!std::isfinite(v)) // an overflowed value has no place on an axis
+            return;
         lo = any ? std::min(lo, v) : v;
         hi = any ? std::max(hi, v) : v;
         any = true;

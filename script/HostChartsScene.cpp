@@ -113,6 +113,11 @@ void ChartControl::buildAxes()
         double lo = a->minimum, hi = a->maximum;
         if (hi < lo)
             std::swap(lo, hi);
+        // Ends a script set beyond the numbers (or too far apart to measure) give a plain range.
+        if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(hi - lo)) {
+            lo = 0;
+            hi = 1;
+        }
         if (hi == lo) {
             lo -= 1;
             hi += 1;

@@ -84,7 +84,7 @@ TEST(ScriptChart, TwoSeriesOverDatesReachPictureSvgClipboardAndPrint)
     EXPECT_TRUE(run("pdfinfo", {preview}).contains(QRegularExpression("Pages:\\s+1\\n")));
     QFile::remove(preview);
 
-    EXPECT_EQ(p.call("Mistakes"),
+    EXPECT_EQ(p.call("Mistakes", {p.dir.path()}),
               "List index out of bounds (5) | Cannot create file \"/no/such/folder/chart.png\"");
 }
 
