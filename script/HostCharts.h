@@ -5,11 +5,18 @@
 
 #include <QStringList>
 
+namespace pascal
+{
+class Engine;
+}
+
 namespace script
 {
 
 class ScriptHost;
 
 QStringList registerCharts(ScriptHost &host);
+// TChartSeries and the series kinds (part of registerCharts).
+QStringList registerChartSeries(pascal::Engine &engine);
 
 } // namespace script
