@@ -864,9 +864,10 @@ void DesignDocument::setVariables(const QList<ReportVariable> &variables)
     emit changed();
 }
 
-void DesignDocument::changeVariables(const QList<ReportVariable> &variables)
+void DesignDocument::changeVariables(const QList<ReportVariable> &variables,
+                                     const QList<std::pair<QString, QString>> &renamed)
 {
-    if (variables.size() == this->variables().size()) {
+    if (renamed.isEmpty() && variables.size() == this->variables().size()) {
         bool same = true;
         const QList<ReportVariable> now = this->variables();
         for (int i = 0; i < now.size() && same; ++i)
@@ -876,7 +877,28 @@ void DesignDocument::changeVariables(const QList<ReportVariable> &variables)
             return;
     }
     TemplateNode list = variablesNode(variables);
-    edit(tr("Variables"), [&](TemplateNode &root) { putVariables(root, list); });
+    QList<std::pair<QRegularExpression, QString>> renames;
+    for (const auto &[from, to] : renamed)
+        if (!from.trimmed().isEmpty() && from != to)
+            renames.append({QRegularExpression(QStringLiteral("([<\\[])") +
+                                                   QRegularExpression::escape(from.trimmed()) +
+                                                   QStringLiteral("([>\\]])"),
+                                               QRegularExpression::CaseInsensitiveOption),
+                            QStringLiteral("\\1") + to.trimmed() + QStringLiteral("\\2")});
+    std::function<void(TemplateNode &)> rename = [&](TemplateNode &n) {
+        for (auto &a : n.attributes)
+            for (const auto &[pattern, replacement] : renames)
+                if (a.second.contains(pattern))
+                    a.second.replace(pattern, replacement);
+        for (TemplateNode &c : n.children)
+            if (c.className != QLatin1String("Variables"))
+                rename(c);
+    };
+    edit(tr("Variables"), [&](TemplateNode &root) {
+        putVariables(root, list);
+        if (!renames.isEmpty())
+            rename(root);
+    });
 }
 
 QStringList DesignDocument::fieldsUsed(const QString &dataSet) const

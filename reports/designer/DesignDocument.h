@@ -109,7 +109,10 @@ public:
     // the user sees the report).
     void setVariables(const QList<ReportVariable> &variables);
     // The same as one undo step; items of variables that stay keep their other attributes.
-    void changeVariables(const QList<ReportVariable> &variables);
+    // Renamed variables (old name, new name) are renamed in the expressions that use them,
+    // written <Name> or [Name].
+    void changeVariables(const QList<ReportVariable> &variables,
+                         const QList<std::pair<QString, QString>> &renamed = {});
     // Names the expressions of the template give to fields of a data set ("Report"."name").
     QStringList fieldsUsed(const QString &dataSet) const;
 

@@ -284,7 +284,9 @@ VariablesEditor::VariablesEditor(const QList<ReportVariable> &variables, QWidget
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
     for (int i = 0; i < variables.size(); ++i) {
-        m_table->setItem(i, 0, new QTableWidgetItem(variables[i].name));
+        auto *name = new QTableWidgetItem(variables[i].name);
+        name->setData(Qt::UserRole, variables[i].name);
+        m_table->setItem(i, 0, name);
         m_table->setItem(i, 1, new QTableWidgetItem(variables[i].value));
     }
     auto *add = new QPushButton(tr("Add variable"), this);
@@ -342,6 +344,19 @@ void VariablesEditor::removeChosen()
     const int row = m_table->currentRow();
     if (row >= 0)
         m_table->removeRow(row);
+}
+
+QList<std::pair<QString, QString>> VariablesEditor::renamed() const
+{
+    QList<std::pair<QString, QString>> out;
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        const QTableWidgetItem *item = m_table->item(r, 0);
+        const QString was = item ? item->data(Qt::UserRole).toString() : QString();
+        if (item && !was.isEmpty() && !was.startsWith(QLatin1Char(' ')) &&
+            !item->text().trimmed().isEmpty() && item->text().trimmed() != was)
+            out.append({was, item->text().trimmed()});
+    }
+    return out;
 }
 
 QList<ReportVariable> VariablesEditor::variables() const

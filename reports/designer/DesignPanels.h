@@ -63,6 +63,8 @@ class VariablesEditor : public QDialog
 public:
     explicit VariablesEditor(const QList<ReportVariable> &variables, QWidget *parent = nullptr);
     QList<ReportVariable> variables() const;
+    // Variables given a new name: (old name, new name).
+    QList<std::pair<QString, QString>> renamed() const;
     QTableWidget *table() const { return m_table; }
     // Adds a variable (or a category) after the chosen row and starts editing its name.
     void addVariable(bool category = false);

@@ -606,7 +606,7 @@ void DesignerWindow::editVariables()
 {
     VariablesEditor editor(m_doc.variables(), this);
     if (editor.exec() == QDialog::Accepted)
-        m_doc.changeVariables(editor.variables());
+        m_doc.changeVariables(editor.variables(), editor.renamed());
 }
 
 void DesignerWindow::copy()

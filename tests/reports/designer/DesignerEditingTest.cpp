@@ -446,6 +446,9 @@ TEST(ReportDesignerEditing, VariablesAddedRenamedAndDeletedPrint)
     EXPECT_EQ(vars[2].value, "2 + 3");
     EXPECT_TRUE(vars[3].isCategory());
     EXPECT_EQ(doc.undoStack()->count(), 1);
+    // The title that printed the renamed variable prints it under its new name.
+    EXPECT_EQ(doc.node(doc.objects(doc.bands(doc.pages()[0])[0])[0])->attribute("Text"),
+              "People of [<Whom>]");
     // The data tree lists them, and the engine prints them.
     EXPECT_TRUE(w.dataTree()->variableItem("Total"));
     EXPECT_FALSE(w.dataTree()->variableItem("Who"));
