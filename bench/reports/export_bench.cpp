@@ -19,16 +19,28 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
+
+qint64 cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+qint64 lastCpu = 0; // processor time of the last timed work, which a busy machine stretches less
 
 qint64 timed(const std::function<bool()> &work)
 {
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpu = cpuMs();
     if (!work())
         return -1;
+    lastCpu = cpuMs() - cpu;
     return timer.elapsed();
 }
 
@@ -62,7 +74,7 @@ int main(int argc, char **argv)
     printf("rows %d, pages %d\n", rows, pages);
     const qint64 pdf =
         timed([&] { return reports::exportPdf(prepared, dir.path() + "/r.pdf", &error); });
-    printf("%-6s %7lld ms  (reference)\n", "PDF", (long long)pdf);
+    printf("%-6s %7lld ms (cpu %5lld)  (reference)\n", "PDF", (long long)pdf, (long long)lastCpu);
     struct Format {
         const char *name;
         reports::OpenIn kind;
@@ -81,9 +93,9 @@ int main(int argc, char **argv)
             timed([&] { return reports::exportReport(prepared, f.kind, path, {}, &error); });
         if (ms < 0)
             fprintf(stderr, "%s: %s\n", f.name, qPrintable(error));
-        printf("%-6s %7lld ms  %5.2f x PDF  %8lld KB  %s\n", f.name, (long long)ms,
-               pdf > 0 ? double(ms) / double(pdf) : 0.0, (long long)(QFileInfo(path).size() / 1024),
-               f.goal);
+        printf("%-6s %7lld ms (cpu %5lld)  %5.2f x PDF  %8lld KB  %s\n", f.name, (long long)ms,
+               (long long)lastCpu, pdf > 0 ? double(ms) / double(pdf) : 0.0,
+               (long long)(QFileInfo(path).size() / 1024), f.goal);
     }
     // Pictures: the first ten pages at 150 dots per inch.
     reports::PreparedReport ten = prepared;
@@ -94,8 +106,9 @@ int main(int argc, char **argv)
         const QString path = dir.path() + (settings.separateFiles ? "/p.jpg" : "/p.tif");
         const qint64 ms =
             timed([&] { return reports::exportPictures(ten, path, format, settings, &error); });
-        printf("%-6s %7lld ms  for %d pages at 150 dpi  (goal <= 1000 ms per 10 pages)\n", format,
-               (long long)ms, int(ten.pages.size()));
+        printf("%-6s %7lld ms (cpu %5lld)  for %d pages at 150 dpi  (goal <= 1000 ms per 10 "
+               "pages)\n",
+               format, (long long)ms, (long long)lastCpu, int(ten.pages.size()));
     }
 #ifdef QUORLIN_BENCH_GRID
     controls::TdbStringGridEx grid;
@@ -116,8 +129,8 @@ int main(int argc, char **argv)
     const qint64 gridMs = timed([&] { return actions::WriteGridWorkbook(grid, book, &error); });
     if (gridMs < 0)
         fprintf(stderr, "grid: %s\n", qPrintable(error));
-    printf("grid %d x 8 to XLSX %7lld ms  %8lld KB  (goal <= 3000 ms)\n", gridRows,
-           (long long)gridMs, (long long)(QFileInfo(book).size() / 1024));
+    printf("grid %d x 8 to XLSX %7lld ms (cpu %5lld)  %8lld KB  (goal <= 3000 ms)\n", gridRows,
+           (long long)gridMs, (long long)lastCpu, (long long)(QFileInfo(book).size() / 1024));
 #endif
     return 0;
 }

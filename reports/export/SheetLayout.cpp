@@ -91,7 +91,6 @@ DatePattern datePattern(const pascal::FormatSettings &fs)
 }
 
 struct Classifier {
-    QRegularExpression number;
     DatePattern local;
     DatePattern iso;
     QChar decimal, thousand;
@@ -99,10 +98,6 @@ struct Classifier {
     explicit Classifier(const pascal::FormatSettings &fs)
         : decimal(fs.decimalSeparator), thousand(fs.thousandSeparator)
     {
-        const QString t = QRegularExpression::escape(QString(thousand));
-        const QString d = QRegularExpression::escape(QString(decimal));
-        number = QRegularExpression(
-            QStringLiteral("^(-?)(\\d{1,3}(?:%1\\d{3})+|\\d+)(?:%2(\\d+))?$").arg(t, d));
         local = datePattern(fs);
         pascal::FormatSettings isoSettings;
         isoSettings.shortDateFormat = QStringLiteral("yyyy-mm-dd");
@@ -137,29 +132,72 @@ struct Classifier {
         return true;
     }
 
+    // "-1,234.5" with the settings' separators: an optional minus, digits either plain or in
+    // groups of three after the first one to three, then optionally the decimal separator and
+    // digits. Scanned by hand: grids of a million cells come through here.
+    bool number(const QString &t, CellValue &v) const
+    {
+        const QChar *c = t.constData();
+        const QChar *end = c + t.size();
+        const bool negative = *c == QLatin1Char('-');
+        if (negative)
+            ++c;
+        QByteArray digits;
+        digits.reserve(t.size() + 2);
+        if (negative)
+            digits += '-';
+        int whole = 0, run = 0, groups = 0;
+        bool leadingZero = c < end && *c == QLatin1Char('0');
+        for (; c < end; ++c) {
+            if (c->isDigit() && c->unicode() < 128) {
+                digits += char(c->unicode());
+                ++whole;
+                ++run;
+            } else if (*c == thousand && !thousand.isNull() && thousand != decimal) {
+                if (run < 1 || run > 3 || (groups > 0 && run != 3))
+                    return false;
+                ++groups;
+                run = 0;
+            } else {
+                break;
+            }
+        }
+        if (whole == 0 || (groups > 0 && run != 3))
+            return false;
+        int fraction = 0;
+        if (c < end) {
+            if (*c != decimal)
+                return false;
+            digits += '.';
+            for (++c; c < end; ++c) {
+                if (!c->isDigit() || c->unicode() >= 128)
+                    return false;
+                digits += char(c->unicode());
+                ++fraction;
+            }
+            if (fraction == 0)
+                return false;
+        }
+        if ((whole > 1 && leadingZero) || whole + fraction > 15)
+            return true; // a code or a number beyond a double's digits: a text
+        v.kind = CellValue::Number;
+        v.number = digits.toDouble();
+        v.format = groups ? QStringLiteral("#,##0") : QStringLiteral("0");
+        if (fraction)
+            v.format += QLatin1Char('.') + QString(fraction, QLatin1Char('0'));
+        return true;
+    }
+
     CellValue classify(const QString &text) const
     {
         CellValue v;
         const QString t = text.trimmed();
         if (t.isEmpty() || t.size() > 40)
             return v;
-        if (const auto m = number.match(t); m.hasMatch()) {
-            QString whole = m.captured(2);
-            const bool grouped = whole.contains(thousand);
-            whole.remove(thousand);
-            const QString fraction = m.captured(3);
-            if ((whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) ||
-                whole.size() + fraction.size() > 15)
-                return v;
-            v.kind = CellValue::Number;
-            v.number =
-                (m.captured(1) + whole + QLatin1Char('.') + (fraction.isEmpty() ? "0" : fraction))
-                    .toDouble();
-            v.format = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
-            if (!fraction.isEmpty())
-                v.format += QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0'));
+        if (number(t, v))
             return v;
-        }
+        if (!t.at(0).isDigit())
+            return v; // every date pattern starts with a digit
         if (date(local, t, v) || date(iso, t, v))
             return v;
         return v;
