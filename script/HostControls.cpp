@@ -2,6 +2,7 @@
 // properties: the button's click, the edits' clipboard and selection, the lookup combo box's
 // list operations and the grid's cells and queries.
 
+#include "HostControlCanvas.h"
 #include "HostLibrary.h"
 #include "LibraryHandlers.h"
 #include "ScriptHost.h"
@@ -73,12 +74,6 @@ template <typename T> MemberHandler createdControl()
                 AdoptScriptOwner(control, owner);
                 c.setCreated(control, owner == nullptr);
             }};
-}
-
-// What a control has no drawing surface for reads as nil.
-MemberHandler noCanvas()
-{
-    return {"Canvas", [](Call &c) { c.setObjectResult(nullptr); }};
 }
 
 std::vector<MemberHandler> memoMembers()
@@ -270,7 +265,8 @@ QStringList registerControlMembers(ScriptHost &host)
                  c.setVar(1, qint64(mask));
              }},
         });
-    errors << registerClassMembers(e, "TdbPanel", std::vector<MemberHandler>{noCanvas()});
+    errors << registerClassMembers(e, "TdbPanel",
+                                   std::vector<MemberHandler>{ControlCanvasMember()});
     errors << registerClassMembers(
         e, "TdbGroupBox",
         std::vector<MemberHandler>{
@@ -320,7 +316,7 @@ QStringList registerControlMembers(ScriptHost &host)
         e, "TdbStringGridEx",
         std::vector<MemberHandler>{
             createdControl<Grid>(),
-            noCanvas(),
+            ControlCanvasMember(),
             // The grid's first columns stay while the others scroll sideways.
             {"FixedCols", [](Call &c) { c.setIntResult(c.self()->property("FixedCols").toInt()); },
              [](Call &c) { c.self()->setProperty("FixedCols", c.intArg(0)); }},

@@ -92,6 +92,21 @@ TEST(ScriptGridColumns, FrozenColumnStaysWhileTheRestScrollsUnderIt)
     EXPECT_EQ(plain.pixelColor(inRows + QPoint(50, 0)), QColor(0, 255, 0));
 }
 
+TEST(ScriptGridColumns, CanvasDrawingLiesOverTheGrid)
+{
+    PacksHost p("grid.pas");
+    ASSERT_TRUE(p.ran);
+    controls::TdbStringGridEx grid;
+    grid.resize(200, 150);
+    grid.show();
+    EXPECT_EQ(p.call("DrawOnGrid", {QVariant::fromValue<QObject *>(&grid)}), "255 True True");
+    grid.update();
+    QCoreApplication::processEvents();
+    const QImage shot = grid.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(20, 20), QColor(Qt::red));
+    EXPECT_NE(shot.pixelColor(60, 60), QColor(Qt::red));
+}
+
 TEST(ScriptDataAccess, QueryParametersAreBoundOnTheScriptsMariaDbConnection)
 {
     REQUIRE_MYSQL_OR_SKIP(server);

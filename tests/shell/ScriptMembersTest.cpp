@@ -261,7 +261,7 @@ TEST(ScriptMembers, ControlsTransactionsAndTheMediaPlayer)
     QTemporaryDir dir;
     p.mainForm->scriptHost()->engine()->callFunction("OtherMembers", {dir.path() + u'/'});
     EXPECT_EQ(p.shown().join(" | ").toStdString(),
-              "edit made frmMain | grid 2 True | memo world | memo hello there | combo 1 | "
+              "edit made frmMain | grid 2 False | memo world | memo hello there | combo 1 | "
               "dropped | transaction True | nested True | count 1 | EFOpenError | notify True");
     auto *picker = p.control<controls::TdbDateTimePicker>("picker");
     ASSERT_TRUE(picker->editor()->calendarWidget());
