@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QTimer>
 
 using packstest::PacksHost;
 
@@ -55,6 +56,41 @@ TEST(ScriptGridColumns, TicksAreTheGridsOwnAndCountInTheirFooter)
     // The key column stayed last, and rows still read their cells.
     EXPECT_EQ(grid.keyColumn(), 2);
     EXPECT_EQ(grid.Cells(0, 1), "True");
+}
+
+// A column made while rows still arrive on another thread: the load stops, the rows so far
+// stay, each cell under its own column.
+TEST(ScriptGridColumns, ColumnInsertedDuringALoadStopsItCleanly)
+{
+    PacksHost p("grid.pas");
+    ASSERT_TRUE(p.ran);
+    ASSERT_TRUE(p.rt.sqlite().exec(
+        "CREATE TABLE n AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+        "WHERE x < 200000) SELECT x AS id, 'row ' || x AS name FROM c"));
+    controls::TdbStringGridEx grid;
+    grid.attachRuntime(&p.rt);
+    grid.LoadQuietMsecs = 0;
+    grid.FSQL = "SELECT name, id FROM n ORDER BY id";
+    bool inserted = false;
+    QObject::connect(&grid, &controls::TdbStringGridEx::loadProgress, &grid, [&] {
+        if (inserted || !grid.isLoading())
+            return;
+        inserted = true;
+        QTimer::singleShot(0, &grid, [&] {
+            controls::GridColumn ticks;
+            ticks.kind = controls::GridColumnKind::CheckBox;
+            grid.insertColumn(0, ticks);
+        });
+    });
+    grid.dbSQLExecute();
+    ASSERT_TRUE(inserted);
+    const int rows = grid.rowCount();
+    ASSERT_GT(rows, 0);
+    EXPECT_LT(rows, 200000);
+    EXPECT_EQ(grid.gridColumn(0).kind, controls::GridColumnKind::CheckBox);
+    EXPECT_EQ(grid.Cells(0, rows - 1), "False");
+    EXPECT_EQ(grid.Cells(1, rows - 1), QString("row %1").arg(rows));
+    EXPECT_EQ(grid.dbIndexToID(rows - 1), rows);
 }
 
 TEST(ScriptGridColumns, FrozenColumnStaysWhileTheRestScrollsUnderIt)
