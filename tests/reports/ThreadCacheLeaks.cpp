@@ -8,6 +8,9 @@
 
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
 {
-    return "leak:g_slice_alloc\n" // GLib's per-thread slice magazines
+    // GLib's per-thread slice magazines: its frames carry no frame pointers, so the stack
+    // recorded for them ends at GLib's allocator. Memory GLib takes for itself is never one of
+    // ours; an object of ours that held some would be reported for its own allocation.
+    return "leak:g_malloc0\n"
            "leak:_cupsGlobals\n"; // the printing library's per-thread globals
 }
