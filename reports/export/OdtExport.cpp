@@ -161,6 +161,9 @@ bool exportOdt(const PreparedReport &report, const QString &path, QString *error
                           .arg(item.kind == DrawItem::Ellipse ? QStringLiteral("ellipse")
                                                               : QStringLiteral("rect"),
                                name, styles.graphic(item), anchor, place(item.rect));
+                if (item.kind == DrawItem::RoundRect) // the corners the pages are drawn with
+                    xml.replace(QStringLiteral("/>"),
+                                QStringLiteral(" draw:corner-radius=\"%1\"/>").arg(centimetres(8)));
                 break;
             case DrawItem::Image: {
                 QByteArray png;
