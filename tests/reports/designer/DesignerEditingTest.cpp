@@ -453,16 +453,9 @@ TEST(ReportDesignerEditing, VariablesAddedRenamedAndDeletedPrint)
     EXPECT_TRUE(w.dataTree()->variableItem("Total"));
     EXPECT_FALSE(w.dataTree()->variableItem("Who"));
     doc.setAttribute(doc.objects(doc.bands(doc.pages()[0])[0])[0], "Text", "[<Whom>] [<Total>]");
-    reports::ReportModel model;
-    QString error;
-    ASSERT_TRUE(reports::buildReportModel(doc.report(), model, &error));
-    reports::ReportData rows;
-    rows.fields = {"name", "amount"};
-    rows.classes = {platform::ValueClass::Text, platform::ValueClass::Float};
-    rows.rows.push_back({QString("Ann"), 10.5});
-    reports::ReportEngine engine(model, &rows);
     reports::PreparedReport prepared;
-    ASSERT_TRUE(engine.prepare(prepared, &error)) << error.toStdString();
+    const QString error = printOverOneRow(doc, prepared);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_TRUE(reports::pageTexts(prepared.pages[0]).contains("all 5"))
         << reports::pageTexts(prepared.pages[0]).join("|").toStdString();
 

@@ -212,16 +212,9 @@ TEST(ReportDesigner, EditsUndoAndRedoToTheSameBytes)
         w.action("band:" + c.className)->trigger();
         ASSERT_EQ(doc.bands(page).size(), before + 1) << c.className.toStdString();
     }
-    reports::ReportModel model;
-    QString error;
-    ASSERT_TRUE(reports::buildReportModel(doc.report(), model, &error)) << error.toStdString();
-    reports::ReportData rows;
-    rows.fields = {"name", "amount"};
-    rows.classes = {platform::ValueClass::Text, platform::ValueClass::Float};
-    rows.rows.push_back({QString("Ann"), 10.5});
-    reports::ReportEngine engine(model, &rows);
     reports::PreparedReport prepared;
-    EXPECT_TRUE(engine.prepare(prepared, &error)) << error.toStdString();
+    const QString error = printOverOneRow(doc, prepared);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     w.surface()->select(doc.bands(page));
     w.action("delete")->trigger();
     EXPECT_TRUE(doc.bands(page).isEmpty());

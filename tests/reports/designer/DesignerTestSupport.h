@@ -82,4 +82,23 @@ inline NodePath placeWithTool(DesignerWindow &w, const QString &tool, const Node
     return after.size() == before.size() + 1 ? after.last() : NodePath();
 }
 
+// Prints a designed template over one row ("Ann", 10.5) of the fields name and amount;
+// gives the engine's error, empty when it printed.
+inline QString printOverOneRow(const reports::designer::DesignDocument &doc,
+                               reports::PreparedReport &prepared)
+{
+    reports::ReportModel model;
+    QString error;
+    if (!reports::buildReportModel(doc.report(), model, &error))
+        return error.isEmpty() ? QStringLiteral("template not read") : error;
+    reports::ReportData rows;
+    rows.fields = {"name", "amount"};
+    rows.classes = {platform::ValueClass::Text, platform::ValueClass::Float};
+    rows.rows.push_back({QString("Ann"), 10.5});
+    reports::ReportEngine engine(model, &rows);
+    if (!engine.prepare(prepared, &error))
+        return error.isEmpty() ? QStringLiteral("not prepared") : error;
+    return {};
+}
+
 } // namespace designertest
