@@ -269,7 +269,14 @@ ChartControl::ChartControl(QWidget *parent)
     m_pending = true;
 }
 
-ChartControl::~ChartControl() = default;
+ChartControl::~ChartControl()
+{
+    // Series the chart owns die in QWidget's destructor, when this object is no longer a chart;
+    // their last signal must not reach it then.
+    for (const QPointer<ChartSeries> &s : series)
+        if (s)
+            disconnect(s, nullptr, this, nullptr);
+}
 
 void ChartControl::addSeries(ChartSeries *s)
 {
