@@ -68,6 +68,22 @@ public:
 };
 
 // A place: the map's current location, or a corner of bounds (changing it changes them).
+// A marker's label offsets; kept as the script sets them.
+class MapLabelObject : public QObject
+{
+    Q_OBJECT
+public:
+    int offsetLeft = 0;
+    int offsetTop = 0;
+};
+
+MemberHandler apiText(const char *name)
+{
+    const QByteArray key = QByteArray("quorlin.api.") + name;
+    return {name, [key](Call &c) { c.setStringResult(map(c)->property(key).toString()); },
+            [key](Call &c) { map(c)->setProperty(key, c.stringArg(0)); }};
+}
+
 class LocationObject : public QObject
 {
     Q_OBJECT
@@ -256,6 +272,12 @@ QStringList registerMapMembers(ScriptHost &host)
             {"Launch", [](Call &c) { c.setBoolResult(map(c)->Launch()); }},
             {"Visible", [](Call &c) { c.setBoolResult(map(c)->isVisible()); },
              [](Call &c) { map(c)->setVisible(c.boolArg(0)); }},
+            // The web map service's credentials: kept with the map for the script to read
+            // back, never sent (the tile and geocoding services here take none).
+            apiText("APIChannel"),
+            apiText("APIClientID"),
+            apiText("APISignature"),
+            apiText("APIClientAuthURL"),
             {"ScreenShot",
              [](Call &c) {
                  Map *m = map(c);
@@ -433,6 +455,19 @@ QStringList registerMapObjects(ScriptHost &host)
     errors << registerClassMembers(e, "TLocation",
                                    std::vector<MemberHandler>{coordinate(true), coordinate(false)},
                                    &LocationObject::staticMetaObject);
+    const auto offset = [](const char *name, int MapLabelObject::*field) {
+        return MemberHandler{
+            name,
+            [field](Call &c) { c.setIntResult(selfAs<MapLabelObject>(c, "a TMapLabel")->*field); },
+            [field](Call &c) {
+                selfAs<MapLabelObject>(c, "a TMapLabel")->*field = int(c.intArg(0));
+            }};
+    };
+    errors << registerClassMembers(
+        e, "TMapLabel",
+        std::vector<MemberHandler>{offset("OffsetLeft", &MapLabelObject::offsetLeft),
+                                   offset("OffsetTop", &MapLabelObject::offsetTop)},
+        &MapLabelObject::staticMetaObject);
     return errors;
 }
 

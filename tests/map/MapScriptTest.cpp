@@ -138,7 +138,7 @@ TEST(MapScript, ScriptsWorkTheMarkersBoundsAndPicturesTheMapHandsOut)
         << ui.texts().join(" | ").toStdString();
 
     const QStringList mapErrors = host.engine()->registrationErrors().filter(
-        QRegularExpression("Marker|Bounds|Location|TdbMap|Geocoding"));
+        QRegularExpression("Marker|Bounds|Location|TdbMap|Geocoding|MapLabel"));
     EXPECT_TRUE(mapErrors.isEmpty()) << mapErrors.join('\n').toStdString();
 
     controls::TdbMap map;
@@ -153,7 +153,7 @@ TEST(MapScript, ScriptsWorkTheMarkersBoundsAndPicturesTheMapHandsOut)
     // view with its margin at zoom 6.
     EXPECT_EQ(log.toString().toStdString(),
               "count 2;item 1 Depot;zoomed 6;empty 0;view 3 2;shot 400x300;"
-              "image 2;no image;location;range;")
+              "image 2;no image;location;api client-7/;range;")
         << ui.texts().join(" | ").toStdString();
     EXPECT_EQ(map.zoom(), 3);
     EXPECT_EQ(map.mapType(), 2);
