@@ -35,6 +35,15 @@ namespace script::charts
 namespace
 {
 
+// An area series does not own the lines that bound it; it takes them as children so that
+// they go when the chart clears its series.
+void ownLines(QAreaSeries *area)
+{
+    area->upperSeries()->setParent(area);
+    if (area->lowerSeries())
+        area->lowerSeries()->setParent(area);
+}
+
 // The points of a series between its null points, each run with the indexes it came from.
 QList<QList<int>> runs(const ChartSeries *s)
 {
@@ -301,6 +310,7 @@ void ChartControl::buildSeries(ChartSeries *s)
                     lower->append(0, s->points[i].y);
             }
             auto *q = new QAreaSeries(upper, lower);
+            ownLines(q);
             q->setColor(color);
             q->setPen(linePen(color.darker(130)));
             attach(q);
@@ -397,6 +407,7 @@ void ChartControl::buildSeries(ChartSeries *s)
             lower->append({QPointF(left, bottom), QPointF(right, bottom)});
         }
         auto *q = new QAreaSeries(upper, lower);
+        ownLines(q);
         q->setColor(color);
         q->setPen(linePen(Qt::black));
         attach(q);

@@ -63,8 +63,11 @@ CreateWebBrowserPageFn pageFactory(QString &why)
             auto *module = new QLibrary(QDir(dir).filePath(QStringLiteral("orvane_webbrowser")));
             factory = reinterpret_cast<CreateWebBrowserPageFn>(
                 module->resolve(createWebBrowserPageSymbol));
-            if (factory)
-                break; // stays loaded for the rest of the process
+            if (factory) {
+                static QLibrary *loaded = module; // stays loaded for the rest of the process
+                Q_UNUSED(loaded);
+                break;
+            }
             errors << module->errorString();
             delete module;
         }
