@@ -315,11 +315,16 @@ bool ReadGif(const QString &fileName, GifAnimation *animation, QString *error)
 namespace
 {
 
-class GifImageObject : public QObject
+class GifImageObject : public QObject, public StillGraphic
 {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // Given to a picture or drawn on a canvas, an animation shows its first frame.
+    QImage stillImage() const override
+    {
+        return animation.frames.isEmpty() ? QImage() : animation.frames.first().image;
+    }
     GifAnimation animation;
     int animationSpeed = 100;
     bool animate = false;

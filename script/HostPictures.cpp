@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <optional>
+
 namespace script
 {
 
@@ -128,14 +130,17 @@ CanvasObject *canvasSelf(Call &c)
     return selfAs<CanvasObject>(c, "a canvas");
 }
 
-// The picture a TGraphic argument holds: a bitmap, or a picture's bitmap.
-const QImage *imageOf(QObject *graphic)
+// The picture a TGraphic argument holds: a bitmap, a picture's bitmap, or the still of a graphic
+// of another kind; none for objects that are no graphic.
+std::optional<QImage> imageOf(QObject *graphic)
 {
     if (auto *b = qobject_cast<BitmapObject *>(graphic))
-        return &b->image;
+        return b->image;
     if (auto *p = qobject_cast<PictureObject *>(graphic))
-        return &p->bitmap->image;
-    return nullptr;
+        return p->bitmap->image;
+    if (auto *still = dynamic_cast<const StillGraphic *>(graphic))
+        return still->stillImage();
+    return std::nullopt;
 }
 
 void loadImage(Call &c, QImage &into)
@@ -236,7 +241,7 @@ std::vector<MemberHandler> canvasMembers()
          }},
         {"Draw",
          [](Call &c) {
-             const QImage *image = imageOf(c.objectArg(2));
+             const std::optional<QImage> image = imageOf(c.objectArg(2));
              if (!image)
                  c.raise(QStringLiteral("Draw needs a bitmap or a picture"));
              const QPoint at(int(c.intArg(0)), int(c.intArg(1)));
@@ -300,7 +305,7 @@ QStringList registerPictures(ScriptHost &host)
     const auto pictureSelf = [](Call &c) { return selfAs<PictureObject>(c, "a picture"); };
     const auto takeGraphic = [pictureSelf](Call &c) {
         QObject *source = c.objectArg(0);
-        const QImage *image = imageOf(source);
+        const std::optional<QImage> image = imageOf(source);
         if (source && !image)
             c.raise(QStringLiteral("Cannot assign this graphic to a picture"),
                     QStringLiteral("EConvertError"));
@@ -400,7 +405,7 @@ QImage ImageListPicture(QObject *imageList, int index)
 
 QImage GraphicImage(QObject *graphic)
 {
-    const QImage *image = imageOf(graphic);
+    const std::optional<QImage> image = imageOf(graphic);
     return image ? *image : QImage();
 }
 

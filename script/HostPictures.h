@@ -33,7 +33,17 @@ QObject *NewCanvas(QObject *parent, CanvasSurface surface);
 // The picture at index of a TImageList; null when there is none.
 QImage ImageListPicture(QObject *imageList, int index);
 
-// The picture a TGraphic holds (a bitmap, or a picture's bitmap); null for other objects.
+// A graphic kept by another library file (an animation, say) that pictures, canvases and
+// bitmaps take as its still image.
+class StillGraphic
+{
+public:
+    virtual ~StillGraphic() = default;
+    virtual QImage stillImage() const = 0;
+};
+
+// The picture a TGraphic holds (a bitmap, a picture's bitmap, a still graphic's image); null
+// for other objects.
 QImage GraphicImage(QObject *graphic);
 
 // A new TBitmap holding image, with no owner: the caller hands it to the script or deletes it.

@@ -89,7 +89,7 @@ TEST(ScriptGif, ThreeFramesWithDelaysAndLoopsReadBack)
 
     // Loading keeps frames, delays and loops: saved again, the file says the same.
     const QString copy = p.dir.filePath("copy.gif");
-    EXPECT_EQ(p.call("CopyAnimation", {file, copy}), "copied");
+    EXPECT_EQ(p.call("CopyAnimation", {file, copy}), "copied 24x16 1");
     expectAnimation(copy);
 }
 
