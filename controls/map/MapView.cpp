@@ -316,6 +316,11 @@ GeoBounds MapView::markerBounds() const
     return b;
 }
 
+QRectF MapView::markerView() const
+{
+    return QRectF(rect()).adjusted(-pinWidth, -pinHeight, pinWidth, pinHeight);
+}
+
 bool MapView::clustering(const QRectF &view) const
 {
     if (int(m_markers.size()) <= m_clusterThreshold)
@@ -329,7 +334,7 @@ bool MapView::clustering(const QRectF &view) const
 
 int MapView::markerAt(const QPoint &pos) const
 {
-    const QRectF view = QRectF(rect()).adjusted(-pinWidth, -pinHeight, pinWidth, pinHeight);
+    const QRectF view = markerView();
     if (clustering(view))
         return -1;
     for (int i = markerCount() - 1; i >= 0; --i) {
@@ -563,25 +568,20 @@ QList<GeoPoint> *MapView::shapePath(const ShapePoint &at)
 
 void MapView::drawMarkers(QPainter &p)
 {
-    const QRectF view = QRectF(rect()).adjusted(-pinWidth, -pinHeight, pinWidth, pinHeight);
+    const QRectF view = markerView();
     if (clustering(view)) {
         // Crowded: one disc per cell of the screen with the number of markers in it.
         const int cols = width() / clusterCell + 3, rows = height() / clusterCell + 3;
         std::vector<Cluster> cells(size_t(cols * rows));
-        for (const Marker &m : m_markers) {
-            if (!m.visible)
-                continue;
-            const QPointF at = screenOf(m.world);
-            if (!view.contains(at))
-                continue;
+        forEachMarkerIn(view, [&](const Marker &, const QPointF &at) {
             const int cx = int((at.x() + pinWidth) / clusterCell);
             const int cy = int((at.y() + pinHeight) / clusterCell);
             if (cx < 0 || cy < 0 || cx >= cols || cy >= rows)
-                continue;
+                return;
             Cluster &c = cells[size_t(cy * cols + cx)];
             c.sum += at;
             ++c.count;
-        }
+        });
         QFont f = font();
         f.setBold(true);
         p.setFont(f);
@@ -604,18 +604,13 @@ void MapView::drawMarkers(QPainter &p)
         }
         return;
     }
-    for (const Marker &m : m_markers) {
-        if (!m.visible)
-            continue;
-        const QPointF at = screenOf(m.world);
-        if (!view.contains(at))
-            continue;
+    forEachMarkerIn(view, [&](const Marker &m, const QPointF &at) {
         const QRectF r = markerRect(m, at);
         if (!m.image.isNull())
             p.drawImage(r, m.image);
         else
             p.drawImage(r.topLeft(), pinImage(m.iconColor));
-    }
+    });
 }
 
 void MapView::drawInfoWindows(QPainter &p)
@@ -826,7 +821,7 @@ void MapView::mouseReleaseEvent(QMouseEvent *event)
     }
     // A click on a cluster opens it up.
     if (event->button() == Qt::LeftButton && markerCount() > m_clusterThreshold &&
-        clustering(QRectF(rect()).adjusted(-pinWidth, -pinHeight, pinWidth, pinHeight))) {
+        clustering(markerView())) {
         const QPointF p = event->position();
         bool onCluster = false;
         for (const Marker &m : m_markers)

@@ -147,6 +147,19 @@ private:
     QRect infoWindowRect(const Marker &m, QSizeF *textSize = nullptr) const;
     QRect infoCloseRect(const QRect &window) const;
     bool clustering(const QRectF &view) const;
+    // The view widened by a pin on every side: a marker whose point lies in it may show.
+    QRectF markerView() const;
+    // Calls fn(marker, screen point) for each visible marker whose point lies in view.
+    template <typename Fn> void forEachMarkerIn(const QRectF &view, Fn &&fn) const
+    {
+        for (const Marker &m : m_markers) {
+            if (!m.visible)
+                continue;
+            const QPointF at = screenOf(m.world);
+            if (view.contains(at))
+                fn(m, at);
+        }
+    }
 
     void drawTiles(QPainter &p);
     bool drawLayer(QPainter &p, int layer, const QElapsedTimer &budget);
