@@ -105,7 +105,7 @@ const QList<ClassInfo> &objectClasses()
         {"TfrxMemoView", "Text"},       {"TfrxSysMemoView", "System text"},
         {"TfrxPictureView", "Picture"}, {"TfrxLineView", "Line"},
         {"TfrxShapeView", "Shape"},     {"TfrxCheckBoxView", "Check box"},
-        {"TfrxQRcode", "QR code"},
+        {"TfrxQRcode", "QR code"},      {"TfrxBarCodeView", "Barcode"},
     };
     return list;
 }
@@ -473,11 +473,7 @@ NodePath DesignDocument::addBand(const NodePath &page, const QString &className,
     if (!p || p->className != QLatin1String("TfrxReportPage") || !isBandClass(className))
         return {};
     QList<NodePath> order = bands(page);
-    const int rank = rankOf(className);
-    int at = 0;
-    for (int i = 0; i < order.size(); ++i)
-        if (rankOf(node(order[i])->className) <= rank)
-            at = i + 1;
+    int at = bandSlot(order, className);
     const bool child = className == QLatin1String("TfrxChild") && order.contains(childOf);
     if (child)
         at = int(order.indexOf(childOf)) + 1;
@@ -505,16 +501,31 @@ NodePath DesignDocument::addBand(const NodePath &page, const QString &className,
         mutableNode(root, page)->children.append(band);
         if (child)
             mutableNode(root, childOf)->setAttribute(QStringLiteral("Child"), name);
-        // One under the other, in the order they print.
-        double top = bandGap;
-        for (const NodePath &b : order) {
-            TemplateNode *n = mutableNode(root, b);
-            if (std::abs(n->number(QStringLiteral("Top")) - top) > 0.001)
-                n->setAttribute(QStringLiteral("Top"), number(top));
-            top += n->number(QStringLiteral("Height")) + bandGap;
-        }
+        stackBands(root, order);
     });
     return path;
+}
+
+void DesignDocument::stackBands(TemplateNode &root, const QList<NodePath> &order) const
+{
+    // One under the other, in the order they print.
+    double top = bandGap;
+    for (const NodePath &b : order) {
+        TemplateNode *n = mutableNode(root, b);
+        if (std::abs(n->number(QStringLiteral("Top")) - top) > 0.001)
+            n->setAttribute(QStringLiteral("Top"), number(top));
+        top += n->number(QStringLiteral("Height")) + bandGap;
+    }
+}
+
+int DesignDocument::bandSlot(const QList<NodePath> &order, const QString &className) const
+{
+    const int rank = rankOf(className);
+    int at = 0;
+    for (int i = 0; i < order.size(); ++i)
+        if (rankOf(node(order[i])->className) <= rank)
+            at = i + 1;
+    return at;
 }
 
 TemplateNode DesignDocument::makeObject(const QString &className, const QRectF &rect,
@@ -534,7 +545,8 @@ TemplateNode DesignDocument::makeObject(const QString &className, const QRectF &
                     {"Height", number(rect.height())}};
     const bool text =
         className == QLatin1String("TfrxMemoView") || className == QLatin1String("TfrxSysMemoView");
-    if (text)
+    const bool barcode = className == QLatin1String("TfrxBarCodeView");
+    if (text || barcode)
         n.attributes += {{"Font.Charset", "1"},
                          {"Font.Color", "0"},
                          {"Font.Height", "-13"},
@@ -544,6 +556,13 @@ TemplateNode DesignDocument::makeObject(const QString &className, const QRectF &
         n.attributes.append(Attr{"Text", "[Date]"});
     else if (text || className == QLatin1String("TfrxQRcode"))
         n.attributes.append(Attr{"Text", ""});
+    // A barcode starts with a sample text that its kind can hold; an expression replaces it.
+    if (barcode)
+        n.attributes += {{"BarType", "bcCode128"},
+                         {"Expression", ""},
+                         {"ShowText", "True"},
+                         {"Text", "12345678"},
+                         {"Zoom", "1"}};
     if (className == QLatin1String("TfrxLineView"))
         n.attributes += {{"Frame.Typ", "4"}, {"Frame.Width", "1"}};
     if (className == QLatin1String("TfrxShapeView"))
@@ -728,7 +747,14 @@ QString DesignDocument::copyObjects(const QList<NodePath> &paths) const
     for (const NodePath &p : paths) {
         const TemplateNode *n = node(p);
         const TemplateNode *parent = p.isEmpty() ? nullptr : node(p.first(p.size() - 1));
-        if (n && parent && isContainerClass(parent->className) && !isContainerClass(n->className))
+        if (!n || !parent || !isContainerClass(parent->className))
+            continue;
+        // A band goes with its objects (then not copied a second time on their own).
+        const bool band = isBandClass(n->className) &&
+                          parent->className == QLatin1String("TfrxReportPage");
+        const NodePath inBand = bandOf(p);
+        if (band || (!isContainerClass(n->className) &&
+                     (inBand == p || !paths.contains(inBand))))
             t.root.children.append(*n);
     }
     if (t.root.children.isEmpty())
@@ -756,11 +782,9 @@ QList<NodePath> DesignDocument::pasteObjects(const QString &xml, const NodePath 
     QList<TemplateNode> pasted;
     QSet<QString> taken;
     collectNames(m_report.root, taken);
-    for (TemplateNode n : t.root.children) {
-        const bool control = n.className.endsWith(QLatin1String("Control"));
-        if (!n.has(QStringLiteral("Name")) || isContainerClass(n.className) || control != dialog)
-            continue;
-        // A name taken gets the first free one of its kind ("Memo3" may become "Memo5").
+    QHash<QString, QString> renamed; // bands: old name → new name
+    // A name taken gets the first free one of its kind ("Memo3" may become "Memo5").
+    auto freeName = [&](TemplateNode &n) {
         const QString name = n.attribute(QStringLiteral("Name"));
         if (name.isEmpty() || taken.contains(name.toLower())) {
             QString prefix = name;
@@ -777,6 +801,40 @@ QList<NodePath> DesignDocument::pasteObjects(const QString &xml, const NodePath 
             n.setAttribute(QStringLiteral("Name"), fresh);
         }
         taken.insert(n.attribute(QStringLiteral("Name")).toLower());
+        return name;
+    };
+    // Bands go onto the report page the container lies in, each where its kind prints.
+    const NodePath page = pageOf(container);
+    const TemplateNode *pageNode = node(page);
+    const bool reportPage = pageNode && pageNode->className == QLatin1String("TfrxReportPage");
+    QList<TemplateNode> bandsPasted;
+    for (TemplateNode n : t.root.children) {
+        if (!reportPage || !isBandClass(n.className) || !n.has(QStringLiteral("Name")))
+            continue;
+        const QString old = freeName(n);
+        renamed.insert(old, n.attribute(QStringLiteral("Name")));
+        for (TemplateNode &o : n.children)
+            if (o.has(QStringLiteral("Name")))
+                freeName(o);
+        if (n.number(QStringLiteral("Width")) > pageWidth(page))
+            n.setAttribute(QStringLiteral("Width"), number(pageWidth(page)));
+        bandsPasted.append(std::move(n));
+    }
+    // A child band stays the child of a band pasted with it; another band keeps its own.
+    for (TemplateNode &b : bandsPasted) {
+        const QString child = b.attribute(QStringLiteral("Child"));
+        if (child.isEmpty())
+            continue;
+        if (renamed.contains(child))
+            b.setAttribute(QStringLiteral("Child"), renamed.value(child));
+        else
+            b.attributes.removeIf([](const Attr &a) { return a.first == QLatin1String("Child"); });
+    }
+    for (TemplateNode n : t.root.children) {
+        const bool control = n.className.endsWith(QLatin1String("Control"));
+        if (!n.has(QStringLiteral("Name")) || isContainerClass(n.className) || control != dialog)
+            continue;
+        freeName(n);
         QRectF r = rectOf(n);
         r.moveLeft(std::clamp(r.left(), 0.0, std::max(0.0, room.width() - r.width())));
         r.moveTop(std::clamp(r.top(), 0.0, std::max(0.0, room.height() - r.height())));
@@ -786,13 +844,35 @@ QList<NodePath> DesignDocument::pasteObjects(const QString &xml, const NodePath 
             n.setAttribute(QStringLiteral("Top"), number(r.top()));
         pasted.append(std::move(n));
     }
-    if (pasted.isEmpty())
+    if (pasted.isEmpty() && bandsPasted.isEmpty())
         return {};
     QList<NodePath> paths;
     for (int i = 0; i < pasted.size(); ++i)
         paths.append(container + NodePath{int(c->children.size()) + i});
-    edit(tr("Paste"),
-         [&](TemplateNode &root) { mutableNode(root, container)->children.append(pasted); });
+    // The bands stay together in the order they had, where the first one's kind prints
+    // (a child band copied with its band stays under it).
+    std::stable_sort(bandsPasted.begin(), bandsPasted.end(),
+                     [](const TemplateNode &a, const TemplateNode &b) {
+                         return a.number(QStringLiteral("Top")) < b.number(QStringLiteral("Top"));
+                     });
+    QList<NodePath> order = bandsPasted.isEmpty() ? QList<NodePath>() : bands(page);
+    const int slot = bandsPasted.isEmpty() ? 0 : bandSlot(order, bandsPasted[0].className);
+    // After the objects when those go onto the page itself.
+    const int first = bandsPasted.isEmpty() ? 0
+                                            : int(pageNode->children.size()) +
+                                                  (container == page ? int(pasted.size()) : 0);
+    for (int i = 0; i < bandsPasted.size(); ++i) {
+        const NodePath band = page + NodePath{first + i};
+        order.insert(slot + i, band);
+        paths.append(band);
+    }
+    edit(tr("Paste"), [&](TemplateNode &root) {
+        mutableNode(root, container)->children.append(pasted);
+        if (!bandsPasted.isEmpty()) {
+            mutableNode(root, page)->children.append(bandsPasted);
+            stackBands(root, order);
+        }
+    });
     return paths;
 }
 

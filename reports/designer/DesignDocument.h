@@ -98,10 +98,11 @@ public:
     void removeNodes(QList<NodePath> paths, const QString &text = QString());
 
     // The objects as template XML (a report element holding copies of them), for the
-    // clipboard.
+    // clipboard; a band chosen goes with its objects.
     QString copyObjects(const QList<NodePath> &paths) const;
     // The objects of such XML put into a container, renamed where their names are taken and
-    // kept inside it; one undo step. Gives their paths (empty when the text holds none).
+    // kept inside it, and its bands onto the container's report page where their kind
+    // prints; one undo step. Gives their paths (empty when the text holds none).
     QList<NodePath> pasteObjects(const QString &xml, const NodePath &container);
 
     QList<ReportVariable> variables() const;
@@ -134,6 +135,11 @@ private:
     TemplateNode makeObject(const QString &className, const QRectF &rect,
                             const QList<std::pair<QString, QString>> &attributes) const;
     void loaded();
+    // Sets the bands' Top so that they stand one under the other in this order.
+    void stackBands(TemplateNode &root, const QList<NodePath> &order) const;
+    // Where a band of this kind goes among bands in print order: after the last one that
+    // prints before it or with it.
+    int bandSlot(const QList<NodePath> &order, const QString &className) const;
     TemplateNode variablesNode(const QList<ReportVariable> &variables) const;
     static void putVariables(TemplateNode &root, TemplateNode list);
 

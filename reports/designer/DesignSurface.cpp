@@ -1,10 +1,12 @@
 #include "reports/designer/DesignSurface.h"
 
+#include "reports/Barcode.h"
 #include "reports/PropData.h"
 #include "reports/QrCode.h"
 #include "reports/ReportModel.h"
 
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -153,6 +155,24 @@ public:
                                        QrEncoding::Auto,
                                        node.integer(QStringLiteral("CodeParams.Margin"), 2)));
         }
+        // A barcode likewise: its text as written, or a sample its kind can hold while the
+        // text is an expression or cannot be encoded.
+        if (node.className == QLatin1String("TfrxBarCodeView")) {
+            const QString kind =
+                node.attribute(QStringLiteral("BarType"), QStringLiteral("bcCode39"));
+            QString text = node.attribute(QStringLiteral("Expression")).trimmed().isEmpty()
+                               ? node.attribute(QStringLiteral("Text"))
+                               : QString();
+            if (text.contains(u'['))
+                text.clear();
+            for (const QString &sample : {text, QStringLiteral("123456789012"),
+                                          QStringLiteral("1234567"), QStringLiteral("12345")}) {
+                if (!sample.isEmpty() && encodeBarcode(kind, sample, bars, nullptr)) {
+                    barText = sample;
+                    break;
+                }
+            }
+        }
     }
 
     QRectF boundingRect() const override
@@ -197,6 +217,8 @@ public:
             p->drawImage(QRectF(r.topLeft(), QSizeF(side, side)), picture);
             p->setPen(QPen(QColor(200, 200, 200), 0, Qt::DotLine));
             p->drawRect(r);
+        } else if (c == QLatin1String("TfrxBarCodeView") && !barText.isEmpty()) {
+            paintBars(p, r);
         } else if (c == QLatin1String("TfrxPictureView") && !picture.isNull()) {
             p->setRenderHint(QPainter::SmoothPixmapTransform);
             p->drawImage(pictureRect(r, picture.size(), node), picture);
@@ -301,10 +323,40 @@ public:
         emit m_surface->editRequested(path);
     }
 
+    // The bars as the engine prints them: each module Zoom pixels wide when the barcode
+    // sizes itself, else spread over the frame; the text under them.
+    void paintBars(QPainter *p, const QRectF &r) const
+    {
+        const bool showText = node.boolean(QStringLiteral("ShowText"), true);
+        const QFont font = fontOfNode(node);
+        const double textHeight = showText ? QFontMetricsF(font).height() : 0;
+        const double zoom = std::clamp(node.number(QStringLiteral("Zoom"), 1), 0.1, 20.0);
+        const double width = node.boolean(QStringLiteral("AutoSize"), true)
+                                 ? bars.size.width() * zoom
+                                 : r.width();
+        const QRectF area(r.left(), r.top(), width, std::max(1.0, r.height() - textHeight));
+        const double sx = area.width() / bars.size.width();
+        const double sy = area.height() / bars.size.height();
+        for (const QRectF &b : bars.bars)
+            p->fillRect(QRectF(area.left() + b.x() * sx, area.top() + b.y() * sy,
+                               b.width() * sx, b.height() * sy),
+                        Qt::black);
+        if (showText) {
+            p->setFont(font);
+            p->setPen(Qt::black);
+            p->drawText(QRectF(area.left(), area.bottom(), width, textHeight),
+                        Qt::AlignHCenter | Qt::AlignTop, barText);
+        }
+        p->setPen(QPen(QColor(200, 200, 200), 0, Qt::DotLine));
+        p->drawRect(r);
+    }
+
     DesignSurface *m_surface;
     NodePath path;
     TemplateNode node;
     QImage picture; // the picture object's image or the QR code's symbol, made once
+    BarcodeBars bars; // a 1-D barcode's symbol and the text it holds, made once
+    QString barText;
     QSizeF size;
     QRectF m_start;
     bool m_resizing = false;
@@ -640,6 +692,8 @@ void DesignSurface::placeObject(BandItem *band, const QPointF &local)
     if (className == QLatin1String("TfrxPictureView") || className == QLatin1String("TfrxQRcode") ||
         className == QLatin1String("TfrxShapeView"))
         size = QSizeF(75.5906, 75.5906);
+    else if (className == QLatin1String("TfrxBarCodeView"))
+        size = QSizeF(151.1812, 56.69295);
     else if (className == QLatin1String("TfrxCheckBoxView"))
         size = QSizeF(18.89765, 18.89765);
     else if (className == QLatin1String("TfrxLineView"))

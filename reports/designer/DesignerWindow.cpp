@@ -620,7 +620,8 @@ void DesignerWindow::cut()
 {
     QList<NodePath> objects;
     for (const NodePath &p : m_surface->selection())
-        if (const TemplateNode *n = m_doc.node(p); n && !isContainerClass(n->className))
+        if (const TemplateNode *n = m_doc.node(p);
+            n && (!isContainerClass(n->className) || isBandClass(n->className)))
             objects.append(p);
     if (objects.isEmpty())
         return;

@@ -163,6 +163,38 @@ TEST(ReportDesignerEditing, PicturesLoadFromFilesKeepTheTemplateFormatAndAreDraw
     EXPECT_EQ(bytes(w.document()), empty);
 }
 
+TEST(ReportDesignerEditing, BarcodesShowTheirBarsAndPrintWhatTheirTextGives)
+{
+    platform::RecordingUiServices ui;
+    DesignerWindow w(ui);
+    w.show();
+    w.action("band:TfrxMasterData")->trigger();
+    auto &doc = w.document();
+    const NodePath band = doc.bands(w.surface()->page()).value(0);
+    const NodePath bar = placeWithTool(w, "object:TfrxBarCodeView", band, QPointF(10, 0));
+    ASSERT_FALSE(bar.isEmpty());
+    // Drawn with the bars of its sample text.
+    const QRectF r = DesignDocument::rectOf(*doc.node(bar));
+    EXPECT_LT(darkestIn(w, band, QRectF(r.left(), r.top(), 40, 4)), 60);
+    // Given a field, it prints the bars of the field's value with the value under them; the
+    // surface keeps showing bars of a sample while the text is an expression.
+    doc.setAttribute(bar, "Text", "[Report.\"name\"]");
+    settle();
+    EXPECT_LT(darkestIn(w, band, QRectF(r.left(), r.top(), 40, 4)), 60);
+    reports::PreparedReport prepared;
+    const QString error = printOverOneRow(doc, prepared);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_FALSE(prepared.pages.isEmpty());
+    int bars = 0;
+    bool value = false;
+    for (const reports::DrawItem &item : prepared.pages[0].items) {
+        bars += item.kind == reports::DrawItem::Rect && item.fill == QColor(Qt::black);
+        value = value || (item.kind == reports::DrawItem::Text && item.text == "Ann");
+    }
+    EXPECT_GT(bars, 5);
+    EXPECT_TRUE(value);
+}
+
 TEST(ReportDesignerEditing, CopyCutAndPasteWithinAndAcrossBands)
 {
     platform::RecordingUiServices ui;
@@ -215,6 +247,53 @@ TEST(ReportDesignerEditing, CopyCutAndPasteWithinAndAcrossBands)
     EXPECT_EQ(doc.undoStack()->count(), steps);
 
     undoAll(w);
+    EXPECT_EQ(bytes(doc), original);
+}
+
+TEST(ReportDesignerEditing, BandsAreCopiedAndCutWithTheirObjects)
+{
+    platform::RecordingUiServices ui;
+    DesignerWindow w(ui);
+    ASSERT_TRUE(w.openFile(kept()));
+    w.show();
+    auto &doc = w.document();
+    const QByteArray original = bytes(doc);
+    const NodePath page = doc.pages().value(0);
+    const NodePath data = doc.bands(page).value(1);
+    ASSERT_EQ(doc.node(data)->attribute("Name"), "MasterData1");
+
+    // The band chosen goes to the clipboard with its objects and comes back as a second band
+    // of its kind under it, every name in it a free one.
+    w.surface()->select({data});
+    w.action("copy")->trigger();
+    w.action("paste")->trigger();
+    const QList<NodePath> bands = doc.bands(page);
+    ASSERT_EQ(bands.size(), 3);
+    EXPECT_EQ(w.surface()->selection(), QList<NodePath>{bands[2]});
+    const reports::TemplateNode *copy = doc.node(bands[2]);
+    EXPECT_EQ(copy->attribute("Name"), "MasterData2");
+    EXPECT_EQ(copy->attribute("DataSetName"), "Report");
+    EXPECT_GE(copy->number("Top"), doc.node(data)->number("Top") + doc.node(data)->number("Height"));
+    QStringList names;
+    for (const NodePath &o : doc.objects(bands[2]))
+        names << doc.node(o)->attribute("Name");
+    EXPECT_EQ(names, QStringList({"Name1", "Amount1"}));
+    EXPECT_EQ(doc.node(doc.objects(bands[2])[0])->attribute("Unknown.Deep.Prop"), "1");
+    // Both bands print each row.
+    reports::PreparedReport prepared;
+    const QString error = printOverOneRow(doc, prepared);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    int anns = 0;
+    for (const reports::DrawItem &item : prepared.pages.value(0).items)
+        anns += item.kind == reports::DrawItem::Text && item.text.startsWith("Ann");
+    EXPECT_EQ(anns, 2);
+
+    // Cut, the band and its objects go in one step; pasted, it comes back whole.
+    w.surface()->select({bands[2]});
+    w.action("cut")->trigger();
+    EXPECT_EQ(doc.bands(page).size(), 2);
+    w.action("undo")->trigger();
+    w.action("undo")->trigger();
     EXPECT_EQ(bytes(doc), original);
 }
 
