@@ -271,10 +271,14 @@ QString numberFormat(const QString &format)
     case 'm':
         number = QStringLiteral("#,##0") + decimals(2);
         break;
-    case 'e':
-        number = QStringLiteral("0") + decimals(precision < 0 ? 14 : std::max(0, precision - 1)) +
+    case 'e': {
+        // The precision counts every digit shown, the one before the point too.
+        const int places = precision < 0 ? 14 : std::max(0, precision - 1);
+        number = QStringLiteral("0") +
+                 (places > 0 ? QLatin1Char('.') + QString(places, QLatin1Char('0')) : QString()) +
                  QStringLiteral("E+00");
         break;
+    }
     default:
         number = QStringLiteral("General");
         break;

@@ -93,8 +93,224 @@ QString odfBorder(const CellBorder &b)
         .arg(QLatin1String(line), b.color.name());
 }
 
+// A spreadsheet number format in pieces: texts shown as they stand and the codes between
+// them. Only the first section counts (the one positive values use).
+struct FormatPiece {
+    bool literal = false;
+    QString text;
+};
+
+QList<FormatPiece> formatPieces(const QString &format)
+{
+    QList<FormatPiece> pieces;
+    auto add = [&](bool literal, const QString &t) {
+        if (!pieces.isEmpty() && pieces.last().literal == literal)
+            pieces.last().text += t;
+        else
+            pieces.append({literal, t});
+    };
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char(';'))
+            break;
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = format.indexOf(QLatin1Char('"'), i + 1);
+            add(true, format.mid(i + 1, end < 0 ? -1 : end - i - 1));
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == QLatin1Char('\\') && i + 1 < format.size()) {
+            add(true, QString(format[++i]));
+        } else {
+            add(false, QString(c));
+        }
+    }
+    return pieces;
+}
+
+QString odfText(const QString &text)
+{
+    return text.isEmpty() ? QString()
+                          : QStringLiteral("<number:text>%1</number:text>").arg(xmlEscaped(text));
+}
+
+// The body of an OpenDocument number style for a number format ("#,##0.00", "0.0E+00", with
+// texts before and after); empty when the format says more than such a style can.
+QString odfNumberParts(const QString &format, bool &percent)
+{
+    QString before, after, body;
+    bool seenBody = false;
+    for (const FormatPiece &piece : formatPieces(format)) {
+        if (piece.literal) {
+            (seenBody ? after : before) += piece.text;
+            continue;
+        }
+        for (qsizetype i = 0; i < piece.text.size(); ++i) {
+            const QChar c = piece.text[i];
+            const bool code = QStringLiteral("#0,.").contains(c) ||
+                              (seenBody && after.isEmpty() && QStringLiteral("Ee+-").contains(c));
+            if (c == QLatin1Char('%')) {
+                percent = true;
+                (seenBody ? after : before) += c;
+            } else if (code && after.isEmpty()) {
+                seenBody = true;
+                body += c;
+            } else if (c == QLatin1Char('?') || c == QLatin1Char('@') || c == QLatin1Char('*') ||
+                       c == QLatin1Char('_') || c == QLatin1Char('[')) {
+                return QString(); // fractions, text places, fills, colours and conditions
+            } else {
+                (seenBody ? after : before) += c;
+            }
+        }
+    }
+    if (!seenBody)
+        return QString();
+    const qsizetype e = body.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive);
+    const QString mantissa = e < 0 ? body : body.left(e);
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? mantissa : mantissa.left(point);
+    const QString fraction = point < 0 ? QString() : mantissa.mid(point + 1);
+    const int integerDigits = int(whole.count(QLatin1Char('0')));
+    const int decimals = int(fraction.count(QLatin1Char('0')) + fraction.count(QLatin1Char('#')));
+    const int minDecimals = int(fraction.count(QLatin1Char('0')));
+    QString number;
+    if (e >= 0) {
+        number = QStringLiteral("<number:scientific-number number:decimal-places=\"%1\" "
+                                "number:min-integer-digits=\"%2\" "
+                                "number:min-exponent-digits=\"%3\"/>")
+                     .arg(decimals)
+                     .arg(std::max(1, integerDigits))
+                     .arg(std::max<qsizetype>(1, body.mid(e).count(QLatin1Char('0'))));
+    } else {
+        // Optional decimals ("0.0#") need the newer minimum attribute; others do without.
+        number = QStringLiteral("<number:number number:decimal-places=\"%1\"%2 "
+                                "number:min-integer-digits=\"%3\"%4/>")
+                     .arg(decimals)
+                     .arg(minDecimals == decimals
+                              ? QString()
+                              : QStringLiteral(" number:min-decimal-places=\"%1\"").arg(minDecimals))
+                     .arg(integerDigits)
+                     .arg(whole.contains(QLatin1Char(','))
+                              ? QStringLiteral(" number:grouping=\"true\"")
+                              : QString());
+    }
+    return odfText(before) + number + odfText(after);
+}
+
+// The body of an OpenDocument date style for a date format ("dd.mm.yyyy hh:mm"); empty when
+// a code has no counterpart there.
+QString odfDateParts(const QString &format)
+{
+    // Codes with their lengths, texts between them, in order.
+    struct Code {
+        QChar kind; // d m y h s a (AM/PM), or 0 for a text
+        int length;
+        QString text;
+    };
+    QList<Code> codes;
+    for (const FormatPiece &piece : formatPieces(format)) {
+        if (piece.literal) {
+            codes.append({QChar(), 0, piece.text});
+            continue;
+        }
+        const QString &t = piece.text;
+        for (qsizetype i = 0; i < t.size();) {
+            const QString rest = t.mid(i).toLower();
+            if (rest.startsWith(QLatin1String("am/pm")) || rest.startsWith(QLatin1String("a/p"))) {
+                codes.append({QLatin1Char('a'), 1, QString()});
+                i += rest.startsWith(QLatin1String("am/pm")) ? 5 : 3;
+                continue;
+            }
+            const QChar c = rest[0];
+            qsizetype n = 1;
+            while (n < rest.size() && rest[n] == c)
+                ++n;
+            if (QStringLiteral("dmyhs").contains(c))
+                codes.append({c, int(n), QString()});
+            else if (c.isLetter())
+                return QString();
+            else
+                codes.append({QChar(), 0, t.mid(i, n)});
+            i += n;
+        }
+    }
+    auto neighbour = [&](qsizetype from, int step) {
+        for (qsizetype k = from + step; k >= 0 && k < codes.size(); k += step)
+            if (!codes[k].kind.isNull())
+                return codes[k].kind;
+        return QChar();
+    };
+    QString xml;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const Code &c = codes[i];
+        const QString style = c.length >= 2 ? QStringLiteral(" number:style=\"long\"") : QString();
+        switch (c.kind.unicode()) {
+        case 0:
+            xml += odfText(c.text);
+            break;
+        case 'd':
+            xml += c.length <= 2 ? QStringLiteral("<number:day%1/>").arg(style)
+                                 : QStringLiteral("<number:day-of-week%1/>")
+                                       .arg(c.length >= 4 ? QStringLiteral(" number:style=\"long\"")
+                                                          : QString());
+            break;
+        case 'm':
+            // Minutes after hours or before seconds, otherwise the month.
+            if (c.length <= 2 &&
+                (neighbour(i, -1) == QLatin1Char('h') || neighbour(i, 1) == QLatin1Char('s')))
+                xml += QStringLiteral("<number:minutes%1/>").arg(style);
+            else if (c.length <= 2)
+                xml += QStringLiteral("<number:month%1/>").arg(style);
+            else
+                xml += QStringLiteral("<number:month number:textual=\"true\"%1/>")
+                           .arg(c.length >= 4 ? QStringLiteral(" number:style=\"long\"")
+                                              : QString());
+            break;
+        case 'y':
+            xml += QStringLiteral("<number:year%1/>")
+                       .arg(c.length >= 3 ? QStringLiteral(" number:style=\"long\"") : QString());
+            break;
+        case 'h':
+            xml += QStringLiteral("<number:hours%1/>").arg(style);
+            break;
+        case 's':
+            xml += QStringLiteral("<number:seconds%1/>").arg(style);
+            break;
+        case 'a':
+            xml += QStringLiteral("<number:am-pm/>");
+            break;
+        }
+    }
+    return xml;
+}
+
+// The data style that shows a cell's value the way the report showed it, shared by equal
+// formats; empty for texts and for formats a data style cannot say (the bare value shows).
+QString odfDataStyle(const CellValue &v, QHash<QString, QString> &names, QByteArray &styles)
+{
+    if (v.kind == CellValue::Text || v.format.isEmpty())
+        return QString();
+    bool percent = false;
+    const QString parts =
+        v.kind == CellValue::Date ? odfDateParts(v.format) : odfNumberParts(v.format, percent);
+    if (parts.isEmpty())
+        return QString();
+    const QString element = v.kind == CellValue::Date ? QStringLiteral("number:date-style")
+                            : percent                 ? QStringLiteral("number:percentage-style")
+                                                      : QStringLiteral("number:number-style");
+    const QString key = element + parts;
+    auto it = names.find(key);
+    if (it != names.end())
+        return it.value();
+    const QString name = QStringLiteral("N%1").arg(names.size() + 1);
+    names.insert(key, name);
+    styles += QStringLiteral("<%1 style:name=\"%2\">%3</%1>\n").arg(element, name, parts).toUtf8();
+    return name;
+}
+
 // The automatic style of a cell's look, shared by equal cells.
-QString odfCellStyle(const SheetCell &cell, QHash<QString, QString> &names, QByteArray &styles)
+QString odfCellStyle(const SheetCell &cell, const QString &dataStyle,
+                     QHash<QString, QString> &names, QByteArray &styles)
 {
     QString cellProperties = QStringLiteral(" style:vertical-align=\"%1\"")
                                  .arg((cell.flags & Qt::AlignVCenter)  ? QStringLiteral("middle")
@@ -130,14 +346,18 @@ QString odfCellStyle(const SheetCell &cell, QHash<QString, QString> &names, QByt
         QStringLiteral("<style:table-cell-properties%1/><style:paragraph-properties "
                        "fo:text-align=\"%2\"/><style:text-properties %3/>")
             .arg(cellProperties, QLatin1String(align), text);
-    auto it = names.find(properties);
+    const QString data =
+        dataStyle.isEmpty() ? QString()
+                            : QStringLiteral(" style:data-style-name=\"%1\"").arg(dataStyle);
+    const QString key = data + properties;
+    auto it = names.find(key);
     if (it != names.end())
         return it.value();
     const QString name = QStringLiteral("ce%1").arg(names.size() + 1);
-    names.insert(properties, name);
-    styles += QStringLiteral("<style:style style:name=\"%1\" style:family=\"table-cell\">%2"
+    names.insert(key, name);
+    styles += QStringLiteral("<style:style style:name=\"%1\" style:family=\"table-cell\"%2>%3"
                              "</style:style>\n")
-                  .arg(name, properties)
+                  .arg(name, data, properties)
                   .toUtf8();
     return name;
 }
@@ -182,7 +402,7 @@ bool exportOds(const PreparedReport &report, const QString &path, QString *error
     }
     // Row heights and cell looks repeat a lot: one style for each distinct one.
     QHash<QString, int> rowStyles;
-    QHash<QString, QString> cellStyles;
+    QHash<QString, QString> cellStyles, dataStyles;
     QByteArray rows;
     for (const SheetRow &row : sheet.rows) {
         const QString height = centimetres(row.height);
@@ -214,7 +434,8 @@ bool exportOds(const PreparedReport &report, const QString &path, QString *error
                 ++vi;
             } else {
                 const SheetCell &cell = row.cells[ci++];
-                xml += odfCell(cell, odfCellStyle(cell, cellStyles, styles));
+                const QString data = odfDataStyle(cell.value, dataStyles, styles);
+                xml += odfCell(cell, odfCellStyle(cell, data, cellStyles, styles));
             }
         }
         if (next == 0)
@@ -226,7 +447,8 @@ bool exportOds(const PreparedReport &report, const QString &path, QString *error
     const QByteArray content =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content xmlns:office=\"" +
         ns + "office:1.0\" xmlns:style=\"" + ns + "style:1.0\" xmlns:text=\"" + ns +
-        "text:1.0\" xmlns:table=\"" + ns + "table:1.0\" xmlns:fo=\"" + ns +
+        "text:1.0\" xmlns:table=\"" + ns + "table:1.0\" xmlns:number=\"" + ns +
+        "datastyle:1.0\" xmlns:fo=\"" + ns +
         "xsl-fo-compatible:1.0\" office:version=\"1.2\">\n<office:automatic-styles>\n" + styles +
         "</office:automatic-styles>\n<office:body><office:spreadsheet>\n<table:table "
         "table:name=\"" +

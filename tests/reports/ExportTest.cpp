@@ -69,8 +69,8 @@ TEST_F(Export, SampleReportReadsBackInEveryFormat)
             const QJsonObject cell = c.toObject();
             if (cell["row"] == ann["row"] && cell["col"].toInt() > ann["col"].toInt() &&
                 cell["type"] != "blank") { // blanks: covered by a merged cell
-                EXPECT_EQ(cell["type"].toString().left(5),
-                          cell.contains("format") ? "numbe" : "float");
+                const QString type = cell["type"].toString(); // the workbook's, the sheet's
+                EXPECT_TRUE(type == "number" || type == "float") << type.toStdString();
                 EXPECT_DOUBLE_EQ(cell["value"].toVariant().toDouble(), 10.5);
             }
         }
@@ -176,19 +176,20 @@ TEST_F(Export, SpreadsheetsKeepNumbersAndDatesAsValuesAndStackPages)
         int row, col;
         const char *xlsxType; // ods types: number is "float", text is "string"
         QVariant value;
+        const char *format = ""; // shown as the text showed it
     };
     const QList<Expected> expected = {
         {0, 0, "text", "Code"},
-        {0, 1, "text", "007"},    // leading zero: a code, not a number
-        {0, 2, "number", 1234.5}, // snapped into the column despite 1.5 pixels
-        {0, 3, "number", -3.0},
-        {0, 4, "date", "2024-12-31"},
+        {0, 1, "text", "007"},                // leading zero: a code, not a number
+        {0, 2, "number", 1234.5, "#,##0.00"}, // snapped into the column despite 1.5 pixels
+        {0, 3, "number", -3.0, "0"},
+        {0, 4, "date", "2024-12-31", "m/d/yyyy"},
         {0, 5, "text", "=1+2"}, // never a formula
         {1, 0, "text", "Next"}, // the second page continues below the first
-        {1, 1, "date", "2024-02-29T13:05:00"},
+        {1, 1, "date", "2024-02-29T13:05:00", "m/d/yyyy hh:mm"},
         {1, 2, "text", "1.5e3"},
         {1, 3, "text", "12345678901234567"}, // beyond a double's digits
-        {1, 4, "number", 4.0},
+        {1, 4, "number", 4.0, "0"},
         {1, 5, "text", "2/30/2024"}, // no such day
     };
     for (OpenIn kind : {OpenIn::Excel, OpenIn::Ods}) {
@@ -213,10 +214,8 @@ TEST_F(Export, SpreadsheetsKeepNumbersAndDatesAsValuesAndStackPages)
                 EXPECT_DOUBLE_EQ(cell["value"].toVariant().toDouble(), e.value.toDouble());
             } else if (type == "text" || type == "string" || kind == OpenIn::Ods) {
                 EXPECT_EQ(cell["value"].toString(), e.value.toString());
-            } else { // a serial day number, shown with the date's own pattern
-                EXPECT_TRUE(cell["format"].toString().startsWith("m/d/yyyy"))
-                    << cell["format"].toString().toStdString();
             }
+            EXPECT_EQ(cell["format"].toString(), QString::fromLatin1(e.format));
             if (kind == OpenIn::Excel) {
                 EXPECT_FALSE(cell["formula"].toBool());
             }
@@ -372,10 +371,57 @@ TEST_F(Export, SpreadsheetsMergeCoveredCellsAndKeepLooksAndDisplayFormats)
         EXPECT_EQ(cells[i]["row"], expected[i].row);
         EXPECT_EQ(cells[i]["col"], expected[i].col);
         EXPECT_EQ(cells[i]["span"], QJsonArray({expected[i].rows, expected[i].cols}));
+        // Shown through data styles that say what the workbook's number formats say.
+        EXPECT_EQ(cells[i]["format"], expected[i].format);
     }
     EXPECT_EQ(cells[4]["value"], "1234.5");
     EXPECT_EQ(cells[5]["value"], "2024-03-01");
     EXPECT_EQ(sheet["covered"], 3);
+}
+
+TEST_F(Export, OpenDocumentSheetsShowValuesThroughTheWorkbooksNumberFormats)
+{
+    struct Case {
+        QVariant value;
+        const char *displayFormat; // as the report printed it
+        const char *format;        // the workbook's number format, and the data style's
+    };
+    const QDateTime when(QDate(2024, 3, 1), QTime(14, 5, 9));
+    const Case cases[] = {
+        {1234.5, "%2.2n", "#,##0.00"},
+        {0.5, "%2.3e", "0.00E+00"},
+        {7.0, "%3.0f", "0"},
+        {3.14159, "#,##0.0#", "#,##0.0#"},
+        {7.25, "Total: %2.1f EUR", "\"Total: \"0.0\" EUR\""},
+        {when, "dd.mm.yyyy hh:nn:ss", "dd.mm.yyyy hh:mm:ss"},
+        {when, "mmmm d, yyyy", "mmmm d, yyyy"},
+        {when, "ddd d mmm yy h:nn am/pm", "ddd d mmm yy h:mm AM/PM"},
+    };
+    reports::PreparedPage page;
+    page.size = QSizeF(794, 1123);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        reports::DrawItem item;
+        item.text = QStringLiteral("shown %1").arg(i);
+        item.rect = QRectF(40, 40 + 30 * i, 300, 20);
+        item.value = cases[i].value;
+        item.valueFormat = cases[i].displayFormat;
+        page.items.append(item);
+    }
+    reports::PreparedReport report;
+    report.name = "formats.fr3";
+    report.pages.append(page);
+    for (OpenIn kind : {OpenIn::Excel, OpenIn::Ods}) {
+        const QString path = m_dir.path() + "/formats" + reports::exportExtension(kind);
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        ASSERT_TRUE(reports::exportReport(report, kind, path, {}, &error)) << error.toStdString();
+        const QJsonObject sheet = reporttest::readExport(path);
+        const QJsonArray cells = sheet["cells"].toArray();
+        ASSERT_EQ(cells.size(), qsizetype(std::size(cases))) << dump(sheet).toStdString();
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            EXPECT_EQ(cells[i]["format"].toString(), QString::fromLatin1(cases[i].format))
+                << cases[i].displayFormat;
+    }
 }
 
 TEST_F(Export, OpenDocumentTextKeepsPolygonsAndTurnedTexts)

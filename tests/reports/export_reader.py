@@ -97,6 +97,57 @@ def read_xlsx(path):
     return {"cells": cells, "merges": len(merges)}
 
 
+def ods_formats(root):
+    """Cell style name -> the cell's data style written back as a spreadsheet number format
+    ("#,##0.00", "dd.mm.yyyy"), so that it compares with the workbook's own."""
+    n = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
+    st = "urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+    data = {}
+    for style in root.iter():
+        if style.tag not in ("{%s}number-style" % n, "{%s}date-style" % n,
+                             "{%s}percentage-style" % n):
+            continue
+        date = style.tag.endswith("date-style")
+        out = ""
+        for part in style:
+            kind = part.tag.split("}")[1]
+            long_ = part.get("{%s}style" % n) == "long"
+            if kind == "text":
+                out += (part.text or "") if date else '"%s"' % (part.text or "")
+            elif kind == "number":
+                places = int(part.get("{%s}decimal-places" % n, "0"))
+                least = int(part.get("{%s}min-decimal-places" % n, str(places)))
+                whole = "0" * max(1, int(part.get("{%s}min-integer-digits" % n, "1")))
+                if part.get("{%s}grouping" % n) == "true":
+                    whole = "#,##" + whole[-1:]
+                out += whole + ("." + "0" * least + "#" * (places - least) if places else "")
+            elif kind == "scientific-number":
+                places = int(part.get("{%s}decimal-places" % n, "0"))
+                out += "0" * max(1, int(part.get("{%s}min-integer-digits" % n, "1")))
+                out += ("." + "0" * places if places else "")
+                out += "E+" + "0" * int(part.get("{%s}min-exponent-digits" % n, "1"))
+            elif kind == "day-of-week":
+                out += "dddd" if long_ else "ddd"
+            elif kind in ("day", "hours", "seconds"):
+                out += {"day": "d", "hours": "h", "seconds": "s"}[kind] * (2 if long_ else 1)
+            elif kind == "minutes":
+                out += "mm" if long_ else "m"
+            elif kind == "month":
+                if part.get("{%s}textual" % n) == "true":
+                    out += "mmmm" if long_ else "mmm"
+                else:
+                    out += "mm" if long_ else "m"
+            elif kind == "year":
+                out += "yyyy" if long_ else "yy"
+            elif kind == "am-pm":
+                out += "AM/PM"
+            else:
+                out += "?" + kind
+        data[style.get("{%s}name" % st)] = out
+    return {s.get("{%s}name" % st): data.get(s.get("{%s}data-style-name" % st), "")
+            for s in root.iter("{%s}style" % st)}
+
+
 def read_ods(path):
     z = zipfile.ZipFile(path)
     assert z.read("mimetype") == b"application/vnd.oasis.opendocument.spreadsheet"
@@ -106,6 +157,7 @@ def read_ods(path):
     o = "urn:oasis:names:tc:opendocument:xmlns:office:1.0"
     x = "urn:oasis:names:tc:opendocument:xmlns:text:1.0"
     root = ET.fromstring(z.read("content.xml"))
+    formats = ods_formats(root)
     cells = []
     covered = 0
     for r, row in enumerate(root.iter("{%s}table-row" % t)):
@@ -120,8 +172,9 @@ def read_ods(path):
                 value = {"float": c.get("{%s}value" % o), "date": c.get("{%s}date-value" % o)}.get(kind, text)
                 span = [int(c.get("{%s}number-rows-spanned" % t, "1")),
                         int(c.get("{%s}number-columns-spanned" % t, "1"))]
+                style = c.get("{%s}style-name" % t)
                 cells.append({"row": r, "col": col, "type": kind, "value": value, "text": text,
-                              "span": span})
+                              "span": span, "format": formats.get(style, "")})
             col += repeat
     return {"cells": cells, "covered": covered}
 
