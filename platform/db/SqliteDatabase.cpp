@@ -190,6 +190,9 @@ bool SqliteDatabase::ensureOpen()
         return false;
     }
     sqlite3_extended_result_codes(db, 1);
+    // Another connection to the file (the grid's reader, a second copy of the program) holds
+    // it for a moment while it reads or commits; wait for it rather than fail at once.
+    sqlite3_busy_timeout(db, 5000);
     m_db = db;
     return true;
 }
@@ -206,8 +209,6 @@ std::unique_ptr<Database> SqliteDatabase::openReader()
     reader->m_reader = true;
     if (!reader->ensureOpen())
         return nullptr;
-    // A writer that is committing holds the file for a moment; the reader waits for it.
-    sqlite3_busy_timeout(reader->m_db, 5000);
     return reader;
 }
 

@@ -5,6 +5,9 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -206,6 +209,31 @@ TEST(SqliteDatabase, MissingFileIsNotCreatedWhenCreationIsOff)
     db.setCreateIfMissing(false);
     EXPECT_FALSE(db.exec("PRAGMA foreign_keys=ON;"));
     EXPECT_FALSE(QFile::exists(dir.filePath("absent.db")));
+}
+
+TEST(SqliteDatabase, WriteWaitsForAReaderOfTheSameFileInsteadOfFailing)
+{
+    QTemporaryDir dir;
+    SqliteDatabase db;
+    db.setDatabaseFile(dir.filePath("t.db"));
+    ASSERT_TRUE(db.exec("CREATE TABLE t (n INTEGER)"));
+    ASSERT_TRUE(db.exec("INSERT INTO t VALUES (1), (2), (3)"));
+    std::unique_ptr<Database> reader = db.openReader();
+    ASSERT_TRUE(reader);
+    std::unique_ptr<ResultSet> rows = reader->query("SELECT n FROM t");
+    ASSERT_TRUE(rows && rows->next()); // the reader now holds the file
+    // It reads on for a while on its own thread, as the grid's reader does.
+    std::thread finish([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        while (rows->next()) {
+        }
+        rows.reset();
+    });
+    EXPECT_TRUE(db.exec("INSERT INTO t VALUES (4)")) << db.errorText().toStdString();
+    finish.join();
+    std::unique_ptr<ResultSet> count = db.query("SELECT COUNT(*) FROM t");
+    ASSERT_TRUE(count && count->next());
+    EXPECT_EQ(count->integer(0), 4);
 }
 
 TEST(MysqlDatabase, UnreachableServerGivesAnError)
