@@ -1,15 +1,52 @@
 #include "reports/PreparedReport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextDocument>
 
 namespace reports
 {
+
+namespace
+{
+
+// A text with formatting tags, laid out in its box as a plain one would be.
+void drawRichText(QPainter &p, const DrawItem &item)
+{
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(item.font);
+    QTextOption option(Qt::Alignment(item.flags) & Qt::AlignHorizontal_Mask);
+    option.setWrapMode((item.flags & Qt::TextWordWrap) ? QTextOption::WordWrap
+                                                      : QTextOption::NoWrap);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(item.richText);
+    doc.setTextWidth(item.rect.width());
+    double top = item.rect.top();
+    const double height = doc.size().height();
+    if (item.flags & Qt::AlignVCenter)
+        top += (item.rect.height() - height) / 2;
+    else if (item.flags & Qt::AlignBottom)
+        top += item.rect.height() - height;
+    p.save();
+    p.translate(item.rect.left(), top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, item.color.isValid() ? item.color : Qt::black);
+    doc.documentLayout()->draw(&p, context);
+    p.restore();
+}
+
+} // namespace
 
 void renderPage(QPainter &p, const PreparedPage &page)
 {
     for (const DrawItem &item : page.items) {
         switch (item.kind) {
         case DrawItem::Text: {
+            if (item.rotation == 0 && !item.richText.isEmpty()) {
+                drawRichText(p, item);
+                break;
+            }
             p.setFont(item.font);
             p.setPen(item.color);
             if (item.rotation == 0) {

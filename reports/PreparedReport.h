@@ -28,6 +28,9 @@ struct DrawItem {
     QLineF line;
     QPolygonF polygon;
     QString text;
+    // Text with simple formatting tags (bold, italic, colours…), drawn instead of text when
+    // set; text then holds the same without the tags, for exports and searching.
+    QString richText;
     QFont font;
     QColor color; // text colour, line or outline colour (invalid: none)
     QColor fill;  // shapes (invalid: none)

@@ -1,6 +1,7 @@
 #include "reports/ReportEngine.h"
 
 #include "reports/Barcode.h"
+#include "reports/MemoHtml.h"
 #include "reports/DisplayFormat.h"
 #include "reports/QrCode.h"
 
@@ -56,6 +57,7 @@ struct Placed {
     QColor fontColor, fill;
     bool checked = false;
     QVariant value; // see DrawItem::value
+    QString rich;   // see DrawItem::richText
 };
 
 struct BandOutput {
@@ -528,7 +530,7 @@ struct ReportEngine::Impl {
             const QRectF rect =
                 cv.comp ? QRectF(cv.comp->left, cv.comp->top, cv.comp->width, cv.comp->height)
                         : v.rect;
-            Placed p{&cv, rect, QString(), v.fontColor, v.fill, false, QVariant()};
+            Placed p{&cv, rect, QString(), v.fontColor, v.fill, false, QVariant(), QString()};
             if (v.kind == ViewKind::Memo || v.kind == ViewKind::SystemMemo ||
                 v.kind == ViewKind::Barcode) {
                 if (v.kind == ViewKind::Barcode && cv.expression >= 0) {
@@ -538,6 +540,13 @@ struct ReportEngine::Impl {
                     p.text = ReportScript::displayText(value);
                 } else if (!memoText(cv, p.text, error, &p.value)) {
                     return false;
+                }
+                // Formatting tags are drawn, not printed; the text measures without them.
+                if (v.htmlTags && v.kind != ViewKind::Barcode &&
+                    (p.text.contains(QLatin1Char('<')) || p.text.contains(QLatin1Char('&')))) {
+                    MemoHtml html = memoHtml(p.text);
+                    p.text = std::move(html.plain);
+                    p.rich = std::move(html.rich);
                 }
                 if (cv.highlight >= 0) {
                     QVariant on;
@@ -655,7 +664,7 @@ struct ReportEngine::Impl {
     void emitBand(BandOutput &band, QList<DrawItem> &items)
     {
         for (Placed &p : band.placed)
-            emitView(*p.cv, p.rect, p.text, p.fontColor, p.fill, p.checked, items, p.value);
+            emitView(*p.cv, p.rect, p.text, p.fontColor, p.fill, p.checked, items, p.value, p.rich);
     }
 
     bool renderBand(CBand &cb, QList<DrawItem> &items, double &height, bool &visible,
@@ -713,6 +722,7 @@ struct ReportEngine::Impl {
                 }
                 head.text = p.text.left(cut);
                 head.value = tail.value = QVariant(); // neither half shows the whole value
+                head.rich = tail.rich = QString();   // the halves print as plain text
                 while (head.text.endsWith(QLatin1Char('\n')))
                     head.text.chop(1);
                 tail.text = p.text.mid(cut);
@@ -827,7 +837,7 @@ struct ReportEngine::Impl {
 
     void emitView(CView &cv, const QRectF &r, const QString &text, const QColor &fontColor,
                   const QColor &fill, bool checked, QList<DrawItem> &items,
-                  const QVariant &value = QVariant())
+                  const QVariant &value = QVariant(), const QString &rich = QString())
     {
         const ViewModel &v = *cv.v;
         if (fill.isValid() && v.kind != ViewKind::Shape) {
@@ -853,6 +863,7 @@ struct ReportEngine::Impl {
                 t.color = fontColor;
                 t.flags = textFlags(v);
                 t.rotation = qint16(v.rotation);
+                t.richText = rich;
                 if (value.isValid()) {
                     t.value = value;
                     t.valueFormat = v.displayFormat;

@@ -256,6 +256,7 @@ bool viewOf(const TemplateNode &n, ViewModel &v, QString *error, const QString &
     const int r = ((n.integer(QStringLiteral("Rotation"), 0) % 360) + 360) % 360;
     v.rotation = (r == 90 || r == 270) ? r : 0;
     v.autoWidth = n.boolean(QStringLiteral("AutoWidth"), false);
+    v.htmlTags = n.boolean(QStringLiteral("AllowHTMLTags"), false);
     const QString sm = n.attribute(QStringLiteral("StretchMode"));
     v.stretch = sm == QLatin1String("smActualHeight") ? StretchMode::ActualHeight
                 : sm == QLatin1String("smMaxHeight")  ? StretchMode::MaxHeight

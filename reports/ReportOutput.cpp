@@ -113,7 +113,8 @@ bool exportHtml(const PreparedReport &report, const QString &path, QString *erro
                             .arg(item.font.family().toHtmlEscaped())
                             .arg(item.color.name())
                             .arg(QLatin1String(align))
-                            .arg(htmlEscaped(item.text))
+                            // Formatting tags were kept to a safe few when the report ran.
+                            .arg(item.richText.isEmpty() ? htmlEscaped(item.text) : item.richText)
                             .toUtf8();
             } else if (item.kind == DrawItem::Line) {
                 const QRectF b = QRectF(item.line.p1(), item.line.p2()).normalized();

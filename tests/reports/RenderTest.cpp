@@ -1,7 +1,10 @@
 #include "ReportTestSupport.h"
 
 #include "db/MysqlDatabase.h"
+#include "reports/MemoHtml.h"
+#include "reports/ReportOutput.h"
 
+#include <QPainter>
 #include <QRegularExpression>
 
 using namespace reporttest;
@@ -289,4 +292,94 @@ TEST(ReportRender, ObjectsBelowAStretchedMemoMoveDown)
     EXPECT_NEAR(at["aside"].top(), 31, 0.01);
     EXPECT_NEAR(at["stays"].top(), 41, 0.01);
     EXPECT_NEAR(at["next"].top(), 30 + grown + 20 + 1, 0.01);
+}
+
+TEST(ReportRender, FormattingTagsOfMemosAreDrawnNotPrinted)
+{
+    struct Case {
+        const char *text, *plain, *rich;
+    };
+    const Case cases[] = {
+        {"<b>Total</b>: 5", "Total: 5", "<b>Total</b>: 5"},
+        {"a<br>b<BR/>c\nd", "a\nb\nc\nd", "a<br>b<br>c<br>d"},
+        {"<font color=\"#ff0000\">red</font> <FONT color=blue>blue</FONT>", "red blue",
+         "<font color=\"#ff0000\">red</font> <font color=\"#0000ff\">blue</font>"},
+        {"<font color=\"url(x)\">x</font>", "x", "<font>x</font>"},
+        // Only the formatting tags count: other tags and stray signs are text.
+        {"<ACME> & Sons &amp; <i>co</i>", "<ACME> & Sons & co",
+         "&lt;ACME&gt; &amp; Sons &amp; <i>co</i>"},
+        {"<img src=\"/etc/hosts\"><a href=x>y</a>", "<img src=\"/etc/hosts\"><a href=x>y</a>",
+         "&lt;img src=&quot;/etc/hosts&quot;&gt;&lt;a href=x&gt;y&lt;/a&gt;"},
+        {"x<sub>2</sub> &#169; &#xA9; &bogus; &#0;", "x2 \u00a9 \u00a9 &bogus; &#0;",
+         "x<sub>2</sub> \u00a9 \u00a9 &amp;bogus; &amp;#0;"},
+        {"<strike>old</strike> <u>new</u>", "old new", "<s>old</s> <u>new</u>"},
+    };
+    for (const Case &c : cases) {
+        const reports::MemoHtml html = reports::memoHtml(QString::fromUtf8(c.text));
+        EXPECT_EQ(html.plain, QString::fromUtf8(c.plain)) << c.text;
+        EXPECT_EQ(html.rich, QString::fromUtf8(c.rich)) << c.text;
+    }
+
+    // In a template only memos that allow them take tags as formatting.
+    const QByteArray xml =
+        "<TfrxReport><TfrxReportPage Name=\"P\" LeftMargin=\"0\" TopMargin=\"0\">"
+        "<TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"60\">"
+        "<TfrxMemoView Name=\"Html\" Width=\"300\" Height=\"20\" AllowHTMLTags=\"True\" "
+        "Font.Height=\"-16\" Text=\"&#60;b&#62;Bold&#60;/b&#62; text\"/>"
+        "<TfrxMemoView Name=\"Plain\" Top=\"30\" Width=\"300\" Height=\"20\" "
+        "Text=\"&#60;b&#62;Bold&#60;/b&#62; text\"/>"
+        "</TfrxReportTitle></TfrxReportPage></TfrxReport>";
+    reports::Template t;
+    reports::ReportModel m;
+    QString error;
+    ASSERT_TRUE(reports::readTemplate(xml, "tags.fr3", t, &error) &&
+                reports::buildReportModel(t, m, &error))
+        << error.toStdString();
+    reports::ReportEngine engine(m, nullptr);
+    reports::PreparedReport out;
+    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    QHash<QString, reports::DrawItem> byText;
+    for (const reports::DrawItem &item : out.pages[0].items)
+        byText.insert(item.text, item);
+    ASSERT_TRUE(byText.contains("Bold text"));
+    EXPECT_EQ(byText["Bold text"].richText, "<b>Bold</b> text");
+    ASSERT_TRUE(byText.contains("<b>Bold</b> text"));
+    EXPECT_TRUE(byText["<b>Bold</b> text"].richText.isEmpty());
+    // Drawn in its box with the bold word heavier than the same word drawn plain.
+    QImage page(out.pages[0].size.toSize(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    reports::renderPage(painter, out.pages[0]);
+    painter.end();
+    auto ink = [&](const QRectF &box) {
+        int dark = 0;
+        for (int y = int(box.top()); y < int(box.bottom()); ++y)
+            for (int x = int(box.left()); x < int(box.right()); ++x)
+                dark += qGray(page.pixel(x, y)) < 128;
+        return dark;
+    };
+    reports::DrawItem same = byText["Bold text"];
+    same.richText = "Bold text";
+    QImage plain(page.size(), QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    QPainter plainPainter(&plain);
+    reports::PreparedPage one;
+    one.size = out.pages[0].size;
+    one.items = {same};
+    reports::renderPage(plainPainter, one);
+    plainPainter.end();
+    const QRectF box = byText["Bold text"].rect;
+    const int bold = ink(box);
+    page = plain;
+    EXPECT_GT(bold, ink(box) + 20) << bold << " " << ink(box);
+    EXPECT_GT(ink(box), 50);
+    // The HTML export keeps the formatting; exports of text take the text without tags.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tags.html");
+    ASSERT_TRUE(reports::exportHtml(out, path, &error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray html = file.readAll();
+    EXPECT_TRUE(html.contains(">&lt;b&gt;Bold&lt;/b&gt; text</div>")) << html.constData();
+    EXPECT_TRUE(html.contains("><b>Bold</b> text</div>")) << html.constData();
 }

@@ -1,0 +1,106 @@
+#include "reports/MemoHtml.h"
+
+#include <QColor>
+#include <QRegularExpression>
+
+namespace reports
+{
+
+namespace
+{
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+// "&amp;", "&#169;", "&#xA9;" and the few named ones memos use; null when not one.
+QString entity(const QString &name)
+{
+    static const QHash<QString, QString> named = {
+        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QString(QChar(0xA0))},
+    };
+    if (name.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const uint code = name.size() > 1 && (name[1] == QLatin1Char('x') || name[1] == QLatin1Char('X'))
+                              ? name.mid(2).toUInt(&ok, 16)
+                              : name.mid(1).toUInt(&ok, 10);
+        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return QString();
+        const char32_t c = code;
+        return QString::fromUcs4(&c, 1);
+    }
+    return named.value(name.toLower());
+}
+
+} // namespace
+
+MemoHtml memoHtml(const QString &text)
+{
+    static const QRegularExpression tag(
+        QStringLiteral("<(/?)([A-Za-z]+)((?:\\s+[A-Za-z-]+\\s*=\\s*(?:\"[^\"<>]*\"|'[^'<>]*'|"
+                       "[^\\s\"'<>/]+))*)\\s*/?>"));
+    static const QRegularExpression colorAttribute(
+        QStringLiteral("color\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression entityRef(QStringLiteral("&(#?[A-Za-z0-9]{1,8});"));
+    MemoHtml out;
+    // Text between tags: entities decoded for the plain text, escaped again for the rich one.
+    auto addText = [&](const QString &t) {
+        qsizetype at = 0;
+        auto it = entityRef.globalMatch(t);
+        QString decoded;
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const QString c = entity(m.captured(1));
+            if (c.isNull())
+                continue;
+            decoded += t.mid(at, m.capturedStart() - at) + c;
+            at = m.capturedEnd();
+        }
+        decoded += t.mid(at);
+        out.plain += decoded;
+        out.rich += escaped(decoded).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    };
+    qsizetype at = 0;
+    auto it = tag.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const bool closing = !m.captured(1).isEmpty();
+        const QString name = m.captured(2).toLower();
+        QString rich;
+        if (name == QLatin1String("br") && !closing) {
+            rich = QStringLiteral("<br>");
+        } else if (name == QLatin1String("b") || name == QLatin1String("i") ||
+                   name == QLatin1String("u") || name == QLatin1String("s") ||
+                   name == QLatin1String("sub") || name == QLatin1String("sup")) {
+            rich = QStringLiteral("<%1%2>").arg(closing ? QStringLiteral("/") : QString(), name);
+        } else if (name == QLatin1String("strike")) {
+            rich = closing ? QStringLiteral("</s>") : QStringLiteral("<s>");
+        } else if (name == QLatin1String("font")) {
+            // Only the colour is taken, and only a colour Qt knows.
+            QColor color;
+            const auto c = colorAttribute.match(m.captured(3));
+            if (c.hasMatch()) {
+                QString value = c.captured(1) + c.captured(2) + c.captured(3);
+                color = QColor::fromString(value.trimmed());
+            }
+            rich = closing        ? QStringLiteral("</font>")
+                   : color.isValid() ? QStringLiteral("<font color=\"%1\">").arg(color.name())
+                                     : QStringLiteral("<font>");
+        } else {
+            continue; // not ours: stays as text
+        }
+        addText(text.mid(at, m.capturedStart() - at));
+        at = m.capturedEnd();
+        out.rich += rich;
+        if (rich == QLatin1String("<br>"))
+            out.plain += QLatin1Char('\n');
+    }
+    addText(text.mid(at));
+    return out;
+}
+
+} // namespace reports
