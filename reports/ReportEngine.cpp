@@ -5,6 +5,8 @@
 #include "reports/DisplayFormat.h"
 #include "reports/QrCode.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QTextLayout>
@@ -118,6 +120,7 @@ struct ReportEngine::Impl {
     bool stopped = false;
     QList<CBand *> reprint;
     QHash<QString, CPage *> subPages; // pages printed through sub-report objects, by name
+    QHash<QString, QImage> linkedPictures; // pictures read from files, by the path asked for
     struct DialogRun {
         const DialogPageModel *model;
         ReportComponent *page;
@@ -179,11 +182,56 @@ struct ReportEngine::Impl {
                 warnings << QStringLiteral("Report template %1, object %2: the picture does not "
                                            "decode")
                                 .arg(model.fileName, v.name);
+            // A picture kept in a file: read now, or each time when the link is an expression.
+            if (v.pictureData.isEmpty() && !v.fileLink.trimmed().isEmpty()) {
+                if (!v.fileLink.contains(v.openDelimiter))
+                    cv.picture = linkedPicture(cv, v.fileLink);
+                else if (!script->compileText(v.fileLink, v.openDelimiter, v.closeDelimiter,
+                                              v.name, cv.parts, error))
+                    return false;
+            }
             break;
         default:
             break;
         }
         return true;
+    }
+
+    // The picture of a file link: a path as written, else relative to the template's folder or
+    // the project folder above it; a path written on another system is looked for by its file
+    // name in those two folders. A null image, with a warning, when there is none.
+    QImage linkedPicture(CView &cv, const QString &link)
+    {
+        const QString written = link.trimmed();
+        if (written.isEmpty())
+            return QImage();
+        auto known = linkedPictures.constFind(written);
+        if (known != linkedPictures.constEnd())
+            return known.value();
+        const QString path = QString(written).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QDir here = QFileInfo(model.fileName).absoluteDir();
+        const QString up = here.absoluteFilePath(QStringLiteral(".."));
+        const QString name = path.section(QLatin1Char('/'), -1);
+        QStringList candidates;
+        if (QDir::isAbsolutePath(path))
+            candidates << path;
+        else
+            candidates << here.absoluteFilePath(path) << QDir(up).absoluteFilePath(path);
+        candidates << here.absoluteFilePath(name) << QDir(up).absoluteFilePath(name);
+        QImage image;
+        for (const QString &c : candidates)
+            if (QFileInfo(c).isFile() && image.load(c))
+                break;
+        if (image.isNull() && !cv.warned) {
+            cv.warned = true;
+            warnings << QStringLiteral("Report template %1, object %2: no picture could be read "
+                                       "from \"%3\"")
+                            .arg(model.fileName, cv.v->name, written);
+        }
+        if (linkedPictures.size() >= 64)
+            linkedPictures.clear(); // a list of photos: keep the memory bounded
+        linkedPictures.insert(written, image);
+        return image;
     }
 
     bool compileBand(const BandModel &b, CBand &cb, QString *error)
@@ -586,6 +634,9 @@ struct ReportEngine::Impl {
                     value = data->value(cv.field);
                 }
                 p.checked = truthy(value);
+            } else if (v.kind == ViewKind::Picture && !cv.parts.isEmpty()) {
+                if (!memoText(cv, p.text, error)) // the path the file link gives this time
+                    return false;
             } else if (v.kind == ViewKind::QRCode) {
                 p.text = cv.comp && cv.comp->textChanged ? cv.comp->text : v.text;
                 if (!v.dataSet.isEmpty() && !v.dataField.isEmpty()) {
@@ -918,7 +969,7 @@ struct ReportEngine::Impl {
             break;
         }
         case ViewKind::Picture: {
-            QImage image = cv.picture;
+            QImage image = cv.parts.isEmpty() ? cv.picture : linkedPicture(cv, text);
             if (cv.field >= 0) {
                 const QVariant value = data->value(cv.field);
                 image = QImage();

@@ -271,6 +271,7 @@ bool viewOf(const TemplateNode &n, ViewModel &v, QString *error, const QString &
     switch (v.kind) {
     case ViewKind::Picture:
         v.pictureData = pictureBytes(n.attribute(QStringLiteral("Picture.PropData")));
+        v.fileLink = n.attribute(QStringLiteral("FileLink"));
         v.keepAspect = n.boolean(QStringLiteral("KeepAspectRatio"), true);
         v.stretched = n.boolean(QStringLiteral("Stretched"), true);
         v.center = n.boolean(QStringLiteral("Center"), false);

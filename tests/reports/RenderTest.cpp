@@ -4,6 +4,7 @@
 #include "reports/MemoHtml.h"
 #include "reports/ReportOutput.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -382,4 +383,50 @@ TEST(ReportRender, FormattingTagsOfMemosAreDrawnNotPrinted)
     const QByteArray html = file.readAll();
     EXPECT_TRUE(html.contains(">&lt;b&gt;Bold&lt;/b&gt; text</div>")) << html.constData();
     EXPECT_TRUE(html.contains("><b>Bold</b> text</div>")) << html.constData();
+}
+
+TEST(ReportRender, PicturesComeFromTheFilesTheirLinksName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Report/photos"));
+    auto picture = [&](const QString &path, QColor color, QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(color);
+        ASSERT_TRUE(image.save(dir.filePath(path)));
+    };
+    picture("logo.png", Qt::red, QSize(40, 20));             // in the project folder
+    picture("Report/photos/ann.png", Qt::blue, QSize(30, 30)); // beside the template
+    // Fixed links (relative, and a path written on another system found by its name), a
+    // link made by an expression, and one that leads nowhere.
+    const QByteArray xml =
+        "<TfrxReport><TfrxReportPage Name=\"P\" LeftMargin=\"0\" TopMargin=\"0\">"
+        "<TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"200\">"
+        "<TfrxPictureView Name=\"Logo\" Width=\"40\" Height=\"20\" Stretched=\"False\" "
+        "FileLink=\"logo.png\"/>"
+        "<TfrxPictureView Name=\"Old\" Left=\"50\" Width=\"40\" Height=\"20\" Stretched=\"False\" "
+        "FileLink=\"C:\\Apps\\Contacts\\logo.png\"/>"
+        "<TfrxPictureView Name=\"Photo\" Top=\"50\" Width=\"30\" Height=\"30\" "
+        "Stretched=\"False\" FileLink=\"[&#39;photos/&#39; + &#39;ann.png&#39;]\"/>"
+        "<TfrxPictureView Name=\"None\" Top=\"100\" Width=\"30\" Height=\"30\" "
+        "FileLink=\"absent.png\"/>"
+        "</TfrxReportTitle></TfrxReportPage></TfrxReport>";
+    reports::Template t;
+    reports::ReportModel m;
+    QString error;
+    ASSERT_TRUE(reports::readTemplate(xml, dir.filePath("Report/links.fr3"), t, &error) &&
+                reports::buildReportModel(t, m, &error))
+        << error.toStdString();
+    reports::ReportEngine engine(m, nullptr);
+    reports::PreparedReport out;
+    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    QList<std::pair<QSize, QRgb>> images;
+    for (const reports::DrawItem &item : out.pages[0].items)
+        if (item.kind == reports::DrawItem::Image)
+            images.append({item.image.size(), item.image.pixel(0, 0)});
+    const QList<std::pair<QSize, QRgb>> expected = {{QSize(40, 20), qRgb(255, 0, 0)},
+                                                   {QSize(40, 20), qRgb(255, 0, 0)},
+                                                   {QSize(30, 30), qRgb(0, 0, 255)}};
+    EXPECT_EQ(images, expected);
+    EXPECT_TRUE(engine.warnings().join("\n").contains("absent.png"))
+        << engine.warnings().join("\n").toStdString();
 }
