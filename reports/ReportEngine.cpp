@@ -691,9 +691,13 @@ struct ReportEngine::Impl {
         bool moved = false;
         for (qsizetype n = 0; n < order.size(); ++n) {
             const qsizetype bIndex = order[n];
-            if (placed[bIndex].cv->v->node && placed[bIndex].cv->v->node->attribute(QStringLiteral(
-                                                  "ShiftMode")) == QLatin1String("smDontShift"))
+            const TemplateNode *node = placed[bIndex].cv->v->node;
+            const QString mode = node ? node->attribute(QStringLiteral("ShiftMode")) : QString();
+            if (mode == QLatin1String("smDontShift"))
                 continue;
+            // Always: by as much as what stands above it grew. When overlapped: only as far as
+            // that now reaches into it.
+            const bool whenOverlapped = mode == QLatin1String("smWhenOverlapped");
             const QRectF &b = original[bIndex];
             for (qsizetype m = 0; m < n; ++m) {
                 const qsizetype a = order[m];
@@ -701,8 +705,12 @@ struct ReportEngine::Impl {
                 const bool above = r.bottom() <= b.top() + 0.01;
                 const bool sideBySide =
                     r.right() <= b.left() + 0.01 || b.right() <= r.left() + 0.01;
-                if (above && !sideBySide)
-                    shift[bIndex] = std::max(shift[bIndex], shift[a] + growth[a]);
+                if (!above || sideBySide)
+                    continue;
+                const double by = whenOverlapped
+                                      ? r.bottom() + shift[a] + growth[a] - b.top()
+                                      : shift[a] + growth[a];
+                shift[bIndex] = std::max(shift[bIndex], by);
             }
             if (shift[bIndex] > 0.01) {
                 placed[bIndex].rect.translate(0, shift[bIndex]);

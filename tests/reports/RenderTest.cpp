@@ -430,3 +430,39 @@ TEST(ReportRender, PicturesComeFromTheFilesTheirLinksName)
     EXPECT_TRUE(engine.warnings().join("\n").contains("absent.png"))
         << engine.warnings().join("\n").toStdString();
 }
+
+TEST(ReportRender, ObjectsThatShiftWhenOverlappedMoveOnlyOutOfTheWay)
+{
+    const QByteArray xml =
+        "<TfrxReport><TfrxReportPage Name=\"P\" LeftMargin=\"0\" TopMargin=\"0\">"
+        "<TfrxMasterData Name=\"D\" Top=\"0\" Height=\"300\" RowCount=\"1\" Stretched=\"True\">"
+        "<TfrxMemoView Name=\"Long\" Width=\"200\" Height=\"20\" GapX=\"0\" GapY=\"0\" "
+        "StretchMode=\"smActualHeight\" Text=\"one&#13;&#10;two&#13;&#10;three&#13;&#10;four\"/>"
+        "<TfrxMemoView Name=\"Always\" Left=\"0\" Top=\"30\" Width=\"100\" Height=\"20\" "
+        "GapY=\"0\" Text=\"always\"/>"
+        "<TfrxMemoView Name=\"Near\" Left=\"110\" Top=\"40\" Width=\"90\" Height=\"10\" "
+        "GapY=\"0\" ShiftMode=\"smWhenOverlapped\" Text=\"near\"/>"
+        "<TfrxMemoView Name=\"Far\" Top=\"250\" Width=\"200\" Height=\"20\" GapY=\"0\" "
+        "ShiftMode=\"smWhenOverlapped\" Text=\"far\"/>"
+        "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+    reports::Template t;
+    reports::ReportModel m;
+    QString error;
+    ASSERT_TRUE(reports::readTemplate(xml, "overlap.fr3", t, &error) &&
+                reports::buildReportModel(t, m, &error))
+        << error.toStdString();
+    reports::ReportEngine engine(m, nullptr);
+    reports::PreparedReport out;
+    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    QHash<QString, QRectF> at;
+    double longBottom = 0;
+    for (const reports::DrawItem &item : out.pages[0].items) {
+        at.insert(item.text, item.rect);
+        if (item.text.startsWith("one"))
+            longBottom = item.rect.bottom();
+    }
+    ASSERT_GT(longBottom, 45); // it reaches into the ones below
+    EXPECT_NEAR(at["always"].top(), 30 + (longBottom - 20), 0.01);
+    EXPECT_NEAR(at["near"].top(), longBottom, 0.01); // just under the grown memo
+    EXPECT_NEAR(at["far"].top(), 250, 0.01);         // nothing reaches it
+}
