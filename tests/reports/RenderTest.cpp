@@ -13,6 +13,43 @@ using namespace reporttest;
 namespace
 {
 
+// Reads a template written in the test and prepares it over the rows given (none: no data
+// set); gives the reader's or the engine's error, empty when it printed.
+QString prepareXml(const QByteArray &xml, const QString &fileName, reports::PreparedReport &out,
+                   reports::ReportData *data = nullptr, QStringList *warnings = nullptr)
+{
+    reports::Template t;
+    reports::ReportModel m;
+    QString error;
+    if (!reports::readTemplate(xml, fileName, t, &error) ||
+        !reports::buildReportModel(t, m, &error))
+        return error.isEmpty() ? QStringLiteral("template not read") : error;
+    reports::ReportEngine engine(m, data);
+    if (!engine.prepare(out, &error))
+        return error.isEmpty() ? QStringLiteral("not prepared") : error;
+    if (warnings)
+        *warnings = engine.warnings();
+    return {};
+}
+
+// Where each text of a page stands, and the bottom of the one that begins as given.
+QHash<QString, QRectF> textBoxes(const reports::PreparedPage &page, const QString &begins,
+                                 double *bottom)
+{
+    QHash<QString, QRectF> at;
+    for (const reports::DrawItem &item : page.items) {
+        at.insert(item.text, item.rect);
+        if (item.text.startsWith(begins))
+            *bottom = item.rect.bottom();
+    }
+    return at;
+}
+
+} // namespace
+
+namespace
+{
+
 // The same rows on both engines.
 void fillPeople(platform::Database &db, int extra)
 {
@@ -109,19 +146,13 @@ TEST(ReportRender, LabelsFillTheColumnsOfALineFirst)
         "Columns=\"3\" ColumnWidth=\"200\" ColumnGap=\"10\">"
         "<TfrxMemoView Name=\"L\" Left=\"0\" Top=\"0\" Width=\"190\" Height=\"40\" GapX=\"0\" "
         "GapY=\"0\" Text=\"[Report.&#34;n&#34;]\"/></TfrxMasterData></TfrxReportPage></TfrxReport>";
-    reports::Template t;
-    reports::ReportModel m;
-    QString error;
-    ASSERT_TRUE(reports::readTemplate(xml, "labels.fr3", t, &error) &&
-                reports::buildReportModel(t, m, &error))
-        << error.toStdString();
     reports::ReportData data;
     data.fields = {"n"};
     for (int i = 1; i <= 7; ++i)
         data.rows.push_back({i});
-    reports::ReportEngine engine(m, &data);
     reports::PreparedReport out;
-    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    const QString error = prepareXml(xml, "labels.fr3", out, &data);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     QList<QPointF> at;
     for (const reports::DrawItem &item : out.pages[0].items)
         at << item.rect.topLeft();
@@ -146,19 +177,13 @@ TEST(ReportRender, SubReportPrintsItsPageAfterItsBand)
         "DataSetName=\"Report\"><TfrxMemoView Name=\"N\" Left=\"0\" Top=\"0\" Width=\"200\" "
         "Height=\"20\" GapX=\"0\" Text=\"Row [Report.&#34;n&#34;]\"/></TfrxMasterData>"
         "</TfrxReportPage></TfrxReport>";
-    reports::Template t;
-    reports::ReportModel m;
-    QString error;
-    ASSERT_TRUE(reports::readTemplate(xml, "sub.fr3", t, &error) &&
-                reports::buildReportModel(t, m, &error))
-        << error.toStdString();
     reports::ReportData data;
     data.fields = {"n"};
     data.rows.push_back({1});
     data.rows.push_back({2});
-    reports::ReportEngine engine(m, &data);
     reports::PreparedReport out;
-    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    const QString error = prepareXml(xml, "sub.fr3", out, &data);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_EQ(out.pages.size(), 1); // the sub-report's page is no page of its own
     EXPECT_EQ(reports::pageTexts(out.pages[0]), QStringList({"Head", "Row 1", "Row 2", "End"}));
     for (const reports::DrawItem &item : out.pages[0].items)
@@ -176,18 +201,13 @@ TEST(ReportRender, DataFlowsDownThePageColumnsBeforeTheNextPage)
         "DataSetName=\"Report\"><TfrxMemoView Name=\"N\" Left=\"0\" Top=\"0\" Width=\"200\" "
         "Height=\"20\" GapX=\"0\" GapY=\"0\" Text=\"[Report.&#34;n&#34;]\"/></TfrxMasterData>"
         "</TfrxReportPage></TfrxReport>";
-    reports::Template t;
-    reports::ReportModel m;
-    QString error;
-    ASSERT_TRUE(reports::readTemplate(xml, "columns.fr3", t, &error) &&
-                reports::buildReportModel(t, m, &error));
     reports::ReportData data;
     data.fields = {"n"};
     for (int i = 1; i <= 30; ++i)
         data.rows.push_back({i});
-    reports::ReportEngine engine(m, &data);
     reports::PreparedReport out;
-    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    const QString error = prepareXml(xml, "columns.fr3", out, &data);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     // 297 mm hold 11 rows of 100 pixels: 22 on the first page, 8 on the second.
     ASSERT_EQ(out.pages.size(), 2);
     const auto &first = out.pages[0].items;
@@ -271,22 +291,11 @@ TEST(ReportRender, ObjectsBelowAStretchedMemoMoveDown)
         "<TfrxMasterData Name=\"E\" Top=\"100\" Height=\"20\" RowCount=\"1\">"
         "<TfrxMemoView Name=\"Next\" Width=\"200\" Height=\"20\" Text=\"next\"/>"
         "</TfrxMasterData></TfrxReportPage></TfrxReport>";
-    reports::Template t;
-    reports::ReportModel m;
-    QString error;
-    ASSERT_TRUE(reports::readTemplate(xml, "shift.fr3", t, &error) &&
-                reports::buildReportModel(t, m, &error))
-        << error.toStdString();
-    reports::ReportEngine engine(m, nullptr);
     reports::PreparedReport out;
-    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
-    QHash<QString, QRectF> at;
+    const QString error = prepareXml(xml, "shift.fr3", out);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     double longBottom = 0;
-    for (const reports::DrawItem &item : out.pages[0].items) {
-        at.insert(item.text, item.rect);
-        if (item.text.startsWith("one"))
-            longBottom = item.rect.bottom();
-    }
+    const QHash<QString, QRectF> at = textBoxes(out.pages[0], "one", &longBottom);
     const double grown = longBottom - 20; // how much the first memo grew
     ASSERT_GT(grown, 20);
     EXPECT_NEAR(at["below"].top(), 30 + grown + 1, 0.01); // its text sits GapY below its top
@@ -330,15 +339,9 @@ TEST(ReportRender, FormattingTagsOfMemosAreDrawnNotPrinted)
         "<TfrxMemoView Name=\"Plain\" Top=\"30\" Width=\"300\" Height=\"20\" "
         "Text=\"&#60;b&#62;Bold&#60;/b&#62; text\"/>"
         "</TfrxReportTitle></TfrxReportPage></TfrxReport>";
-    reports::Template t;
-    reports::ReportModel m;
-    QString error;
-    ASSERT_TRUE(reports::readTemplate(xml, "tags.fr3", t, &error) &&
-                reports::buildReportModel(t, m, &error))
-        << error.toStdString();
-    reports::ReportEngine engine(m, nullptr);
     reports::PreparedReport out;
-    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    const QString error = prepareXml(xml, "tags.fr3", out);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     QHash<QString, reports::DrawItem> byText;
     for (const reports::DrawItem &item : out.pages[0].items)
         byText.insert(item.text, item);
@@ -377,7 +380,8 @@ TEST(ReportRender, FormattingTagsOfMemosAreDrawnNotPrinted)
     // The HTML export keeps the formatting; exports of text take the text without tags.
     QTemporaryDir dir;
     const QString path = dir.filePath("tags.html");
-    ASSERT_TRUE(reports::exportHtml(out, path, &error)) << error.toStdString();
+    QString written;
+    ASSERT_TRUE(reports::exportHtml(out, path, &written)) << written.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray html = file.readAll();
@@ -410,15 +414,10 @@ TEST(ReportRender, PicturesComeFromTheFilesTheirLinksName)
         "<TfrxPictureView Name=\"None\" Top=\"100\" Width=\"30\" Height=\"30\" "
         "FileLink=\"absent.png\"/>"
         "</TfrxReportTitle></TfrxReportPage></TfrxReport>";
-    reports::Template t;
-    reports::ReportModel m;
-    QString error;
-    ASSERT_TRUE(reports::readTemplate(xml, dir.filePath("Report/links.fr3"), t, &error) &&
-                reports::buildReportModel(t, m, &error))
-        << error.toStdString();
-    reports::ReportEngine engine(m, nullptr);
     reports::PreparedReport out;
-    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
+    QStringList warnings;
+    const QString error = prepareXml(xml, dir.filePath("Report/links.fr3"), out, nullptr, &warnings);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     QList<std::pair<QSize, QRgb>> images;
     for (const reports::DrawItem &item : out.pages[0].items)
         if (item.kind == reports::DrawItem::Image)
@@ -427,8 +426,7 @@ TEST(ReportRender, PicturesComeFromTheFilesTheirLinksName)
                                                    {QSize(40, 20), qRgb(255, 0, 0)},
                                                    {QSize(30, 30), qRgb(0, 0, 255)}};
     EXPECT_EQ(images, expected);
-    EXPECT_TRUE(engine.warnings().join("\n").contains("absent.png"))
-        << engine.warnings().join("\n").toStdString();
+    EXPECT_TRUE(warnings.join("\n").contains("absent.png")) << warnings.join("\n").toStdString();
 }
 
 TEST(ReportRender, ObjectsThatShiftWhenOverlappedMoveOnlyOutOfTheWay)
@@ -445,22 +443,11 @@ TEST(ReportRender, ObjectsThatShiftWhenOverlappedMoveOnlyOutOfTheWay)
         "<TfrxMemoView Name=\"Far\" Top=\"250\" Width=\"200\" Height=\"20\" GapY=\"0\" "
         "ShiftMode=\"smWhenOverlapped\" Text=\"far\"/>"
         "</TfrxMasterData></TfrxReportPage></TfrxReport>";
-    reports::Template t;
-    reports::ReportModel m;
-    QString error;
-    ASSERT_TRUE(reports::readTemplate(xml, "overlap.fr3", t, &error) &&
-                reports::buildReportModel(t, m, &error))
-        << error.toStdString();
-    reports::ReportEngine engine(m, nullptr);
     reports::PreparedReport out;
-    ASSERT_TRUE(engine.prepare(out, &error)) << error.toStdString();
-    QHash<QString, QRectF> at;
+    const QString error = prepareXml(xml, "overlap.fr3", out);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     double longBottom = 0;
-    for (const reports::DrawItem &item : out.pages[0].items) {
-        at.insert(item.text, item.rect);
-        if (item.text.startsWith("one"))
-            longBottom = item.rect.bottom();
-    }
+    const QHash<QString, QRectF> at = textBoxes(out.pages[0], "one", &longBottom);
     ASSERT_GT(longBottom, 45); // it reaches into the ones below
     EXPECT_NEAR(at["always"].top(), 30 + (longBottom - 20), 0.01);
     EXPECT_NEAR(at["near"].top(), longBottom, 0.01); // just under the grown memo
