@@ -290,20 +290,21 @@ QString odfDataStyle(const CellValue &v, QHash<QString, QString> &names, QByteAr
 {
     if (v.kind == CellValue::Text || v.format.isEmpty())
         return QString();
-    bool percent = false;
-    const QString parts =
-        v.kind == CellValue::Date ? odfDateParts(v.format) : odfNumberParts(v.format, percent);
-    if (parts.isEmpty())
-        return QString();
-    const QString element = v.kind == CellValue::Date ? QStringLiteral("number:date-style")
-                            : percent                 ? QStringLiteral("number:percentage-style")
-                                                      : QStringLiteral("number:number-style");
-    const QString key = element + parts;
+    // Looked up by the format itself: a long report repeats a handful of formats.
+    const QString key = (v.kind == CellValue::Date ? QLatin1Char('d') : QLatin1Char('n')) + v.format;
     auto it = names.find(key);
     if (it != names.end())
         return it.value();
-    const QString name = QStringLiteral("N%1").arg(names.size() + 1);
+    bool percent = false;
+    const QString parts =
+        v.kind == CellValue::Date ? odfDateParts(v.format) : odfNumberParts(v.format, percent);
+    const QString element = v.kind == CellValue::Date ? QStringLiteral("number:date-style")
+                            : percent                 ? QStringLiteral("number:percentage-style")
+                                                      : QStringLiteral("number:number-style");
+    const QString name = parts.isEmpty() ? QString() : QStringLiteral("N%1").arg(names.size() + 1);
     names.insert(key, name);
+    if (parts.isEmpty())
+        return QString();
     styles += QStringLiteral("<%1 style:name=\"%2\">%3</%1>\n").arg(element, name, parts).toUtf8();
     return name;
 }
