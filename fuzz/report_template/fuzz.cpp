@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to the report template reader: it must build the template and its
 // typed view or report an error, never crash; a template it read must survive being written
 // and read again unchanged. Templates without a script (which could loop for ever) are also
-// prepared over a few rows, for at most a few pages.
+// prepared over a few rows, for at most a few pages, and the first page is drawn.
 #include "reports/ReportEngine.h"
 #include "reports/ReportModel.h"
 #include "reports/Template.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         reports::ReportEngine engine(model, &rows);
         engine.pageFinished = [](const reports::PreparedReport &, int page) { return page < 5; };
         reports::PreparedReport out;
-        engine.prepare(out, &error);
+        if (engine.prepare(out, &error) && !out.pages.isEmpty()) {
+            // The first page drawn small: texts with formatting tags go through rich text.
+            QImage image(200, 283, QImage::Format_RGB32);
+            QPainter painter(&image);
+            painter.scale(0.25, 0.25);
+            reports::renderPage(painter, out.pages.first());
+        }
     }
     reports::Template again;
     if (!reports::readTemplate(reports::writeTemplate(t), QStringLiteral("again.fr3"), again,
