@@ -23,6 +23,29 @@ namespace
 // Stands for the page count in texts until the last page is known.
 const QChar pageCountMark(0xE000);
 
+// What a script may change of an object or band: kept to be put back.
+struct ComponentState {
+    QString text;
+    bool textChanged = false;
+    bool visible = true;
+    double left = 0, top = 0, width = 0, height = 0;
+
+    static ComponentState of(const ReportComponent &c)
+    {
+        return {c.text, c.textChanged, c.visible, c.left, c.top, c.width, c.height};
+    }
+    void putInto(ReportComponent &c) const
+    {
+        c.text = text;
+        c.textChanged = textChanged;
+        c.visible = visible;
+        c.left = left;
+        c.top = top;
+        c.width = width;
+        c.height = height;
+    }
+};
+
 struct CView {
     const ViewModel *v = nullptr;
     QList<TextPart> parts;
@@ -32,6 +55,8 @@ struct CView {
     ReportComponent *comp = nullptr;
     QImage picture;
     bool warned = false;
+    ComponentState start;  // as the report begins, after the script's main block
+    ComponentState before; // as the band began to print
 };
 
 struct CBand {
@@ -41,6 +66,7 @@ struct CBand {
     CBand *child = nullptr;
     int condition = -1;
     int filter = -1;
+    ComponentState start, before; // see CView
 };
 
 struct Block {
@@ -140,6 +166,10 @@ struct ReportEngine::Impl {
     {
         cv.v = &v;
         cv.comp = script->addComponent(v.name, v.className);
+        if (cv.comp)
+            ComponentState{v.text, false, v.visible, v.rect.left(), v.rect.top(), v.rect.width(),
+                           v.rect.height()}
+                .putInto(*cv.comp);
         if (!v.dataField.isEmpty() && data) {
             cv.field = data->fieldIndex(v.dataField);
             if (cv.field < 0) {
@@ -238,6 +268,10 @@ struct ReportEngine::Impl {
     {
         cb.b = &b;
         cb.comp = script->addComponent(b.name, b.className);
+        if (cb.comp) {
+            cb.comp->visible = b.visible;
+            cb.comp->height = b.height;
+        }
         script->setCompilingBand(b.name);
         for (const ViewModel &v : b.views) {
             CView cv;
@@ -315,7 +349,31 @@ struct ReportEngine::Impl {
             }
         }
         connectEngineObject();
-        return script->prepare(error);
+        if (!script->prepare(error))
+            return false;
+        forEachComponent([](ReportComponent &c, ComponentState &start, ComponentState &) {
+            start = ComponentState::of(c);
+        });
+        return true;
+    }
+
+    // Every object and band of every page with a script component, with its kept states.
+    void forEachComponent(
+        const std::function<void(ReportComponent &, ComponentState &start,
+                                 ComponentState &before)> &f)
+    {
+        auto band = [&](CBand &cb) {
+            if (cb.comp)
+                f(*cb.comp, cb.start, cb.before);
+            for (CView &cv : cb.views)
+                if (cv.comp)
+                    f(*cv.comp, cv.start, cv.before);
+        };
+        for (auto &cp : pages) {
+            band(cp->loose);
+            for (auto &cb : cp->bands)
+                band(*cb);
+        }
     }
 
     // The Engine object of the template's script looks at the layout through these.
@@ -533,23 +591,26 @@ struct ReportEngine::Impl {
         bool &visible = outBand.visible;
         double &height = outBand.height;
         visible = b.visible;
-        // The objects start from the template's values before the band's own event, which
-        // may change them (texts, visibility, bounds) for this printing.
-        for (CView &cv : cb.views) {
-            if (!cv.comp)
-                continue;
-            const ViewModel &v = *cv.v;
-            cv.comp->text = v.text;
-            cv.comp->textChanged = false;
-            cv.comp->visible = v.visible;
-            cv.comp->left = v.rect.left();
-            cv.comp->top = v.rect.top();
-            cv.comp->width = v.rect.width();
-            cv.comp->height = v.rect.height();
-        }
+        // What the band's own events change of it and its objects (texts, visibility,
+        // bounds) holds for this printing only; what other bands' events changed before it
+        // stays, as the objects are shared by the whole report.
+        for (CView &cv : cb.views)
+            if (cv.comp)
+                cv.before = ComponentState::of(*cv.comp);
+        if (cb.comp)
+            cb.before = ComponentState::of(*cb.comp);
+        struct PutBack {
+            CBand &cb;
+            ~PutBack()
+            {
+                for (CView &cv : cb.views)
+                    if (cv.comp)
+                        cv.before.putInto(*cv.comp);
+                if (cb.comp)
+                    cb.before.putInto(*cb.comp);
+            }
+        } putBack{cb};
         if (cb.comp) {
-            cb.comp->visible = b.visible;
-            cb.comp->height = b.height;
             if (!script->callEvent(b.onBeforePrint, cb.comp, error))
                 return false;
             if (services)
@@ -1422,6 +1483,10 @@ struct ReportEngine::Impl {
         out = &result;
         result.pages.clear();
         result.name = model.fileName;
+        // Each pass starts from the objects as the report began.
+        forEachComponent([](ReportComponent &c, ComponentState &start, ComponentState &) {
+            start.putInto(c);
+        });
         CPage *lastMain = nullptr;
         for (auto &cp : pages)
             if (!cp->p->isSubReport)

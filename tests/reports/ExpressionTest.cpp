@@ -407,3 +407,37 @@ TEST(ReportExpressions, TemplateScriptReachesEngineAndReport)
     EXPECT_EQ(p.texts, QStringList({"page 1 of 2 p", "1:Ann free yes", "page 2 of 2 p",
                                     "2:Bob free yes", "page 2 of 2 p", "3:Cid free yes"}));
 }
+
+// Objects are the report's: what one band's script changes of another band's object shows
+// when that band prints; what a band changes of its own objects holds for that printing only.
+TEST(ReportExpressions, ChangesToAnotherBandsObjectsCarryOver)
+{
+    const QString script =
+        "procedure DBeforePrint(Sender: TfrxComponent);\n"
+        "begin\n"
+        "  TfrxMemoView(Report.FindObject('Total')).Text := 'last ' + <Report.\"name\">;\n"
+        "  if <Report.\"name\"> = 'Bob' then begin\n"
+        "    TfrxMemoView(Report.FindObject('Mark')).Visible := False;\n"
+        "    TfrxMemoView(Report.FindObject('Note')).Visible := False;\n"
+        "  end;\n"
+        "end;\n"
+        "begin\nend.\n";
+    const QString xml =
+        QStringLiteral(
+            "<TfrxReport ScriptText.Text=\"%1\"><TfrxReportPage Name=\"P\">"
+            "<TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"20\"><TfrxMemoView Name=\"Title\" "
+            "Width=\"300\" Height=\"20\" Text=\"title\"/></TfrxReportTitle>"
+            "<TfrxMasterData Name=\"D\" Top=\"40\" Height=\"20\" DataSetName=\"Report\" "
+            "OnBeforePrint=\"DBeforePrint\"><TfrxMemoView Name=\"Who\" Width=\"300\" "
+            "Height=\"20\" Text=\"[Report.&#34;name&#34;]\"/><TfrxMemoView Name=\"Mark\" "
+            "Left=\"300\" Width=\"50\" Height=\"20\" Text=\"*\"/></TfrxMasterData>"
+            "<TfrxFooter Name=\"F\" Top=\"80\" Height=\"20\"><TfrxMemoView Name=\"Total\" "
+            "Width=\"300\" Height=\"20\" Text=\"none\"/><TfrxMemoView Name=\"Note\" "
+            "Left=\"300\" Width=\"50\" Height=\"20\" Text=\"note\"/></TfrxFooter>"
+            "</TfrxReportPage></TfrxReport>")
+            .arg(attr(script));
+    ReportData data = companies();
+    const Prepared p = prepare(xml, &data);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    EXPECT_EQ(p.texts, QStringList({"title", "Ann", "*", "Bob", "Cid", "*", "last Cid"}));
+}
