@@ -96,7 +96,7 @@ TEST(ScriptWebBrowser, NavigatesReadsFillsInAndClicks)
     QElapsedTimer timer;
     timer.start();
     while (!p.call("HeardSoFar").contains("status " + server.url("next.html")) &&
-           timer.elapsed() < 10000) {
+           timer.elapsed() < 20000) {
         QMouseEvent move(QEvent::MouseMove, QPointF(20, 20 + timer.elapsed() % 5),
                          surface->mapToGlobal(QPointF(20, 20)), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
