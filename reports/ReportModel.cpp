@@ -122,8 +122,8 @@ int frameSides(const QString &text)
 {
     bool ok = false;
     const double v = parseTemplateNumber(text, &ok);
-    if (ok)
-        return int(v) & 15;
+    if (ok) // a number beyond any int frames nothing
+        return std::isfinite(v) && std::abs(v) < 2147483648.0 ? int(v) & 15 : 0;
     int sides = 0;
     if (text.contains(QLatin1String("ftLeft")))
         sides |= 1;
