@@ -781,6 +781,16 @@ void TdbStringGridEx::dbExecute()
     const GridLoader::Outcome outcome = GridLoader::load(*this, *rt, query.sql, form, layoutOf);
     if (outcome != GridLoader::Outcome::Loaded)
         return;
+    // Stopped before the result named its columns: the columns the query asks for, so that
+    // the grid keeps its header.
+    if (m_model->columns().isEmpty()) {
+        ResultShape asked;
+        for (const records::GridQueryColumn &item : query.columns) {
+            asked.names << item.field;
+            asked.classes << platform::ValueClass::Null;
+        }
+        layoutOf(asked);
+    }
     FIsUsed = true;
     finishQuery(oldWidths, oldSortColumn, oldSortOrder, true);
 }

@@ -6,6 +6,7 @@
 #include "controls/dbButton.h"
 #include "controls/dbEdit.h"
 #include "controls/dbStringGridEx.h"
+#include "db/SqliteDatabase.h"
 #include "project/AForm.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
@@ -19,6 +20,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QValidator>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -470,6 +474,31 @@ TEST_P(Grid, ClicksWaitForTheLoadAndEscapeStopsIt)
     EXPECT_GT(grid->rowCount(), 0);
     EXPECT_LT(grid->rowCount(), 5003);
     EXPECT_TRUE(grid->gridModel()->footerText(0).endsWith(QString::fromUtf8(" …")));
+
+    // Stopped while the statement waits for the file (another program writes): no rows, but
+    // the grid keeps its columns.
+    auto headers = [&] {
+        QStringList h;
+        for (int c = 0; c < grid->gridModel()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                h << grid->gridModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return h;
+    };
+    const QStringList shown = headers();
+    ASSERT_EQ(shown.size(), 2);
+    platform::SqliteDatabase writer;
+    writer.setDatabaseFile(rt.paths.DatabaseFile);
+    ASSERT_TRUE(writer.exec("BEGIN EXCLUSIVE"));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writer.exec("COMMIT");
+    });
+    QCoreApplication::postEvent(grid,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    grid->dbExecute();
+    release.join();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_EQ(headers(), shown);
 }
 
 // Rows are read on a connection of their own; a statement that needs what only the project's
