@@ -191,8 +191,19 @@ bool SqliteDatabase::ensureOpen()
     }
     sqlite3_extended_result_codes(db, 1);
     // Another connection to the file (the grid's reader, a second copy of the program) holds
-    // it for a moment while it reads or commits; wait for it rather than fail at once.
-    sqlite3_busy_timeout(db, 5000);
+    // it for a moment while it reads or commits: wait for it, up to 5 s, rather than fail at
+    // once; an interrupt ends the wait (SQLite's own timeout would sleep through it).
+    sqlite3_busy_handler(
+        db,
+        [](void *self, int tries) -> int {
+            if (static_cast<SqliteDatabase *>(self)->m_interrupted.load())
+                return 0;
+            if (tries >= 500)
+                return 0;
+            sqlite3_sleep(10);
+            return 1;
+        },
+        this);
     m_db = db;
     return true;
 }
@@ -214,6 +225,7 @@ std::unique_ptr<Database> SqliteDatabase::openReader()
 
 void SqliteDatabase::interrupt()
 {
+    m_interrupted = true;
     if (m_db)
         sqlite3_interrupt(m_db);
 }

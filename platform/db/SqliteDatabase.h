@@ -2,6 +2,8 @@
 
 #include "db/Database.h"
 
+#include <atomic>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -47,6 +49,9 @@ private:
     QString m_path;
     bool m_createIfMissing = true;
     bool m_reader = false;
+    // Set by interrupt(), from any thread: this and every later wait for the file ends at
+    // once (an interrupted connection is only closed).
+    std::atomic<bool> m_interrupted{false};
     QString m_error;
 };
 

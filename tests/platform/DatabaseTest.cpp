@@ -3,6 +3,7 @@
 #include "db/SqlParameters.h"
 #include "db/SqliteDatabase.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -234,6 +235,30 @@ TEST(SqliteDatabase, WriteWaitsForAReaderOfTheSameFileInsteadOfFailing)
     std::unique_ptr<ResultSet> count = db.query("SELECT COUNT(*) FROM t");
     ASSERT_TRUE(count && count->next());
     EXPECT_EQ(count->integer(0), 4);
+}
+
+TEST(SqliteDatabase, InterruptEndsAWaitForTheFile)
+{
+    QTemporaryDir dir;
+    SqliteDatabase db;
+    db.setDatabaseFile(dir.filePath("t.db"));
+    ASSERT_TRUE(db.exec("CREATE TABLE t (n INTEGER)"));
+    std::unique_ptr<Database> reader = db.openReader();
+    ASSERT_TRUE(reader);
+    SqliteDatabase writer; // another program writing for a long while
+    writer.setDatabaseFile(dir.filePath("t.db"));
+    ASSERT_TRUE(writer.exec("BEGIN EXCLUSIVE"));
+    QElapsedTimer clock;
+    clock.start();
+    bool read = true;
+    std::thread waiting([&] { read = reader->query("SELECT n FROM t") != nullptr; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reader->interrupt();
+    waiting.join();
+    // Well before the wait's own end of 5 s.
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_FALSE(read);
+    ASSERT_TRUE(writer.exec("COMMIT"));
 }
 
 TEST(MysqlDatabase, UnreachableServerGivesAnError)
