@@ -558,3 +558,35 @@ TEST_F(Export, FullDiskKeepsThePreviousFileWhole)
 }
 
 } // namespace
+
+TEST_F(Export, RtfKeepsTheFormattingOfTextsWithTags)
+{
+    reports::PreparedPage page;
+    page.size = QSizeF(794, 1123);
+    reports::DrawItem item;
+    item.text = "Bold and red\nnext <x> & y";
+    item.richText = "<b>Bold</b> and <font color=\"#ff0000\">red</font><br>next &lt;x&gt; &amp; y";
+    item.rect = QRectF(40, 40, 300, 40);
+    item.font = QFont("Arial");
+    item.font.setPixelSize(13);
+    item.color = Qt::black;
+    page.items.append(item);
+    reports::PreparedReport report;
+    report.name = "rich.fr3";
+    report.pages.append(page);
+    const QString path = m_dir.path() + "/rich.rtf";
+    QString error;
+    ASSERT_TRUE(reports::exportReport(report, OpenIn::Word, path, {}, &error))
+        << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rtf = file.readAll();
+    // Switched on and off around the word, the colour table holding red.
+    EXPECT_TRUE(rtf.contains("\\b Bold\\b0  and \\cf")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\red255\\green0\\blue0;")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\line next <x> & y")) << rtf.constData();
+    // A reader sees the text without tags.
+    const QJsonObject read = reporttest::readExport(path);
+    EXPECT_TRUE(read["text"].toString().contains("Bold and red\nnext <x> & y"))
+        << read["text"].toString().toStdString();
+}
