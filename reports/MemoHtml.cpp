@@ -18,15 +18,19 @@ QString escaped(const QString &text)
 QString entity(const QString &name)
 {
     static const QHash<QString, QString> named = {
-        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QString(QChar(0xA0))},
+        {QStringLiteral("amp"), QStringLiteral("&")},
+        {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},
+        {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")},
+        {QStringLiteral("nbsp"), QString(QChar(0xA0))},
     };
     if (name.startsWith(QLatin1Char('#'))) {
         bool ok = false;
-        const uint code = name.size() > 1 && (name[1] == QLatin1Char('x') || name[1] == QLatin1Char('X'))
-                              ? name.mid(2).toUInt(&ok, 16)
-                              : name.mid(1).toUInt(&ok, 10);
+        const uint code =
+            name.size() > 1 && (name[1] == QLatin1Char('x') || name[1] == QLatin1Char('X'))
+                ? name.mid(2).toUInt(&ok, 16)
+                : name.mid(1).toUInt(&ok, 10);
         if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return QString();
         const char32_t c = code;
@@ -87,7 +91,7 @@ MemoHtml memoHtml(const QString &text)
                 QString value = c.captured(1) + c.captured(2) + c.captured(3);
                 color = QColor::fromString(value.trimmed());
             }
-            rich = closing        ? QStringLiteral("</font>")
+            rich = closing           ? QStringLiteral("</font>")
                    : color.isValid() ? QStringLiteral("<font color=\"%1\">").arg(color.name())
                                      : QStringLiteral("<font>");
         } else {
@@ -101,6 +105,70 @@ MemoHtml memoHtml(const QString &text)
     }
     addText(text.mid(at));
     return out;
+}
+
+QList<RichRun> richRuns(const QString &rich)
+{
+    static const QRegularExpression token(
+        QStringLiteral("<(/?)(b|i|u|s|sub|sup|br|font)(?: color=\"(#[0-9a-f]{6})\")?>"));
+    QList<RichRun> runs;
+    int bold = 0, italic = 0, underline = 0, strike = 0, lowered = 0, raised = 0;
+    QList<QColor> colours;
+    auto add = [&](QString text) {
+        if (text.isEmpty())
+            return;
+        text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&#39;"), QLatin1String("'"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        RichRun run;
+        run.text = text;
+        run.bold = bold > 0;
+        run.italic = italic > 0;
+        run.underline = underline > 0;
+        run.strike = strike > 0;
+        run.position = raised > 0 ? 1 : lowered > 0 ? -1 : 0;
+        run.color = colours.isEmpty() ? QColor() : colours.last();
+        if (!runs.isEmpty() && runs.last().text != QLatin1String("\n") && runs.last().sameLook(run))
+            runs.last().text += text;
+        else
+            runs.append(run);
+    };
+    qsizetype at = 0;
+    auto it = token.globalMatch(rich);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        add(rich.mid(at, m.capturedStart() - at));
+        at = m.capturedEnd();
+        const int step = m.captured(1).isEmpty() ? 1 : -1;
+        const QString name = m.captured(2);
+        auto count = [&](int &n) { n = std::max(0, n + step); };
+        if (name == QLatin1String("br")) {
+            RichRun line;
+            line.text = QStringLiteral("\n");
+            runs.append(line);
+        } else if (name == QLatin1String("b")) {
+            count(bold);
+        } else if (name == QLatin1String("i")) {
+            count(italic);
+        } else if (name == QLatin1String("u")) {
+            count(underline);
+        } else if (name == QLatin1String("s")) {
+            count(strike);
+        } else if (name == QLatin1String("sub")) {
+            count(lowered);
+        } else if (name == QLatin1String("sup")) {
+            count(raised);
+        } else if (step > 0) { // font: a colour it names, else the one around it
+            colours.append(m.captured(3).isEmpty() ? (colours.isEmpty() ? QColor() : colours.last())
+                                                   : QColor(m.captured(3)));
+        } else if (!colours.isEmpty()) {
+            colours.removeLast();
+        }
+    }
+    add(rich.mid(at));
+    return runs;
 }
 
 } // namespace reports

@@ -18,7 +18,7 @@ void drawRichText(QPainter &p, const DrawItem &item)
     doc.setDefaultFont(item.font);
     QTextOption option(Qt::Alignment(item.flags) & Qt::AlignHorizontal_Mask);
     option.setWrapMode((item.flags & Qt::TextWordWrap) ? QTextOption::WordWrap
-                                                      : QTextOption::NoWrap);
+                                                       : QTextOption::NoWrap);
     doc.setDefaultTextOption(option);
     doc.setHtml(item.richText);
     doc.setTextWidth(item.rect.width());

@@ -1,8 +1,8 @@
 #include "reports/ReportEngine.h"
 
 #include "reports/Barcode.h"
-#include "reports/MemoHtml.h"
 #include "reports/DisplayFormat.h"
+#include "reports/MemoHtml.h"
 #include "reports/QrCode.h"
 
 #include <QDir>
@@ -145,7 +145,7 @@ struct ReportEngine::Impl {
     double columnLineHeight = 0;
     bool stopped = false;
     QList<CBand *> reprint;
-    QHash<QString, CPage *> subPages; // pages printed through sub-report objects, by name
+    QHash<QString, CPage *> subPages;      // pages printed through sub-report objects, by name
     QHash<QString, QImage> linkedPictures; // pictures read from files, by the path asked for
     struct DialogRun {
         const DialogPageModel *model;
@@ -167,8 +167,8 @@ struct ReportEngine::Impl {
         cv.v = &v;
         cv.comp = script->addComponent(v.name, v.className);
         if (cv.comp)
-            ComponentState{v.text, false, v.visible, v.rect.left(), v.rect.top(), v.rect.width(),
-                           v.rect.height()}
+            ComponentState{v.text,       false,          v.visible,      v.rect.left(),
+                           v.rect.top(), v.rect.width(), v.rect.height()}
                 .putInto(*cv.comp);
         if (!v.dataField.isEmpty() && data) {
             cv.field = data->fieldIndex(v.dataField);
@@ -216,8 +216,8 @@ struct ReportEngine::Impl {
             if (v.pictureData.isEmpty() && !v.fileLink.trimmed().isEmpty()) {
                 if (!v.fileLink.contains(v.openDelimiter))
                     cv.picture = linkedPicture(cv, v.fileLink);
-                else if (!script->compileText(v.fileLink, v.openDelimiter, v.closeDelimiter,
-                                              v.name, cv.parts, error))
+                else if (!script->compileText(v.fileLink, v.openDelimiter, v.closeDelimiter, v.name,
+                                              cv.parts, error))
                     return false;
             }
             break;
@@ -358,9 +358,8 @@ struct ReportEngine::Impl {
     }
 
     // Every object and band of every page with a script component, with its kept states.
-    void forEachComponent(
-        const std::function<void(ReportComponent &, ComponentState &start,
-                                 ComponentState &before)> &f)
+    void forEachComponent(const std::function<void(ReportComponent &, ComponentState &start,
+                                                   ComponentState &before)> &f)
     {
         auto band = [&](CBand &cb) {
             if (cb.comp)
@@ -768,9 +767,8 @@ struct ReportEngine::Impl {
                     r.right() <= b.left() + 0.01 || b.right() <= r.left() + 0.01;
                 if (!above || sideBySide)
                     continue;
-                const double by = whenOverlapped
-                                      ? r.bottom() + shift[a] + growth[a] - b.top()
-                                      : shift[a] + growth[a];
+                const double by = whenOverlapped ? r.bottom() + shift[a] + growth[a] - b.top()
+                                                 : shift[a] + growth[a];
                 shift[bIndex] = std::max(shift[bIndex], by);
             }
             if (shift[bIndex] > 0.01) {
@@ -842,7 +840,7 @@ struct ReportEngine::Impl {
                 }
                 head.text = p.text.left(cut);
                 head.value = tail.value = QVariant(); // neither half shows the whole value
-                head.rich = tail.rich = QString();   // the halves print as plain text
+                head.rich = tail.rich = QString();    // the halves print as plain text
                 while (head.text.endsWith(QLatin1Char('\n')))
                     head.text.chop(1);
                 tail.text = p.text.mid(cut);
@@ -1484,9 +1482,8 @@ struct ReportEngine::Impl {
         result.pages.clear();
         result.name = model.fileName;
         // Each pass starts from the objects as the report began.
-        forEachComponent([](ReportComponent &c, ComponentState &start, ComponentState &) {
-            start.putInto(c);
-        });
+        forEachComponent(
+            [](ReportComponent &c, ComponentState &start, ComponentState &) { start.putInto(c); });
         CPage *lastMain = nullptr;
         for (auto &cp : pages)
             if (!cp->p->isSubReport)

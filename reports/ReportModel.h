@@ -87,7 +87,7 @@ struct ViewModel {
     QColor highlightFill;
     int rotation = 0;
     bool autoWidth = false;
-    QString fileLink; // a picture's file, possibly an expression in brackets
+    QString fileLink;      // a picture's file, possibly an expression in brackets
     bool htmlTags = false; // AllowHTMLTags: <b>, <i>, <font color>… in the text are drawn
     StretchMode stretch = StretchMode::None;
     bool hideZeros = false;

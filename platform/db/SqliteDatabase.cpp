@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 ValueClass classOfDeclaredType(const char *declared)
 {

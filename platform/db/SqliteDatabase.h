@@ -7,7 +7,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace platform {
+namespace platform
+{
 
 // SQLite through its C API. The file is opened by the first statement, so that a
 // connection can be configured before anything touches the disk.

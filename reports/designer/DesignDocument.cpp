@@ -750,11 +750,10 @@ QString DesignDocument::copyObjects(const QList<NodePath> &paths) const
         if (!n || !parent || !isContainerClass(parent->className))
             continue;
         // A band goes with its objects (then not copied a second time on their own).
-        const bool band = isBandClass(n->className) &&
-                          parent->className == QLatin1String("TfrxReportPage");
+        const bool band =
+            isBandClass(n->className) && parent->className == QLatin1String("TfrxReportPage");
         const NodePath inBand = bandOf(p);
-        if (band || (!isContainerClass(n->className) &&
-                     (inBand == p || !paths.contains(inBand))))
+        if (band || (!isContainerClass(n->className) && (inBand == p || !paths.contains(inBand))))
             t.root.children.append(*n);
     }
     if (t.root.children.isEmpty())

@@ -331,15 +331,14 @@ public:
         const QFont font = fontOfNode(node);
         const double textHeight = showText ? QFontMetricsF(font).height() : 0;
         const double zoom = std::clamp(node.number(QStringLiteral("Zoom"), 1), 0.1, 20.0);
-        const double width = node.boolean(QStringLiteral("AutoSize"), true)
-                                 ? bars.size.width() * zoom
-                                 : r.width();
+        const double width =
+            node.boolean(QStringLiteral("AutoSize"), true) ? bars.size.width() * zoom : r.width();
         const QRectF area(r.left(), r.top(), width, std::max(1.0, r.height() - textHeight));
         const double sx = area.width() / bars.size.width();
         const double sy = area.height() / bars.size.height();
         for (const QRectF &b : bars.bars)
-            p->fillRect(QRectF(area.left() + b.x() * sx, area.top() + b.y() * sy,
-                               b.width() * sx, b.height() * sy),
+            p->fillRect(QRectF(area.left() + b.x() * sx, area.top() + b.y() * sy, b.width() * sx,
+                               b.height() * sy),
                         Qt::black);
         if (showText) {
             p->setFont(font);
@@ -354,7 +353,7 @@ public:
     DesignSurface *m_surface;
     NodePath path;
     TemplateNode node;
-    QImage picture; // the picture object's image or the QR code's symbol, made once
+    QImage picture;   // the picture object's image or the QR code's symbol, made once
     BarcodeBars bars; // a 1-D barcode's symbol and the text it holds, made once
     QString barText;
     QSizeF size;

@@ -1,3 +1,4 @@
+#include "reports/MemoHtml.h"
 #include "reports/export/OdfPackage.h"
 #include "reports/export/ReportExports.h"
 
@@ -41,6 +42,28 @@ public:
                                            : QString());
         m_fonts.insert(item.font.family());
         return named(QStringLiteral("P"), QStringLiteral("paragraph"), properties);
+    }
+    // The look a formatting tag gives a stretch of text, over its paragraph's.
+    QString span(const RichRun &run)
+    {
+        QString properties;
+        if (run.bold)
+            properties += QStringLiteral(" fo:font-weight=\"bold\"");
+        if (run.italic)
+            properties += QStringLiteral(" fo:font-style=\"italic\"");
+        if (run.underline)
+            properties += QStringLiteral(" style:text-underline-style=\"solid\"");
+        if (run.strike)
+            properties += QStringLiteral(" style:text-line-through-style=\"solid\"");
+        if (run.position)
+            properties += run.position > 0 ? QStringLiteral(" style:text-position=\"super 58%\"")
+                                           : QStringLiteral(" style:text-position=\"sub 58%\"");
+        if (run.color.isValid())
+            properties += QStringLiteral(" fo:color=\"%1\"").arg(run.color.name());
+        if (properties.isEmpty())
+            return QString();
+        return named(QStringLiteral("T"), QStringLiteral("text"),
+                     QStringLiteral("<style:text-properties%1/>").arg(properties));
     }
     QString graphic(const DrawItem &item)
     {
@@ -141,9 +164,29 @@ bool exportOdt(const PreparedReport &report, const QString &path, QString *error
                 xml = QStringLiteral("<draw:frame %1draw:style-name=\"%2\" %3 %4><draw:text-box>")
                           .arg(name, styles.graphic(item), anchor,
                                item.rotation ? turned(item) : place(item.rect));
-                for (const QString &line : text.split(QLatin1Char('\n')))
-                    xml += QStringLiteral("<text:p text:style-name=\"%1\">%2</text:p>")
-                               .arg(paragraph, xmlEscaped(line));
+                if (item.kind == DrawItem::Text && !item.richText.isEmpty()) {
+                    // Formatting tags: one paragraph a line, its stretches as spans.
+                    const QString open =
+                        QStringLiteral("<text:p text:style-name=\"%1\">").arg(paragraph);
+                    xml += open;
+                    for (const RichRun &run : richRuns(item.richText)) {
+                        if (run.text == QLatin1String("\n")) {
+                            xml += QStringLiteral("</text:p>") + open;
+                            continue;
+                        }
+                        const QString style = styles.span(run);
+                        xml +=
+                            style.isEmpty()
+                                ? xmlEscaped(run.text)
+                                : QStringLiteral("<text:span text:style-name=\"%1\">%2</text:span>")
+                                      .arg(style, xmlEscaped(run.text));
+                    }
+                    xml += QStringLiteral("</text:p>");
+                } else {
+                    for (const QString &line : text.split(QLatin1Char('\n')))
+                        xml += QStringLiteral("<text:p text:style-name=\"%1\">%2</text:p>")
+                                   .arg(paragraph, xmlEscaped(line));
+                }
                 xml += QStringLiteral("</draw:text-box></draw:frame>\n");
                 break;
             }

@@ -1,10 +1,10 @@
+#include "reports/MemoHtml.h"
 #include "reports/export/ExportFile.h"
 #include "reports/export/ReportExports.h"
 #include "reports/export/SheetLayout.h"
 
 #include <QBuffer>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <limits>
@@ -131,67 +131,36 @@ QByteArray drawingObject(const DrawItem &item)
     return d + "}";
 }
 
-// A text's characters: with formatting tags (bold, italic, underline, strike, lowered,
-// raised, colour, line breaks), each change as the control word that switches it; else plain.
+// A text's characters: with formatting tags, each change of look (bold, italic, underline,
+// strike, lowered, raised, colour) as the control words that switch it; else plain.
 QByteArray rtfTextOf(const DrawItem &item, Tables &tables)
 {
     if (item.richText.isEmpty())
         return rtfText(item.text);
-    static const QRegularExpression token(
-        QStringLiteral("<(/?)(b|i|u|s|sub|sup|br|font)(?: color=\"(#[0-9a-f]{6})\")?>"));
     QByteArray out;
-    int bold = 0, italic = 0, underline = 0, strike = 0, sub = 0, sup = 0;
-    QList<QColor> colours;
-    auto text = [&](QString t) {
-        t.replace(QLatin1String("&lt;"), QLatin1String("<"))
-            .replace(QLatin1String("&gt;"), QLatin1String(">"))
-            .replace(QLatin1String("&quot;"), QLatin1String("\""))
-            .replace(QLatin1String("&#39;"), QLatin1String("'"))
-            .replace(QLatin1String("&amp;"), QLatin1String("&"));
-        out += rtfText(t);
+    RichRun now; // what is switched on so far, beside the text's own font
+    auto flag = [&](bool was, bool is, bool base, const char *on, const char *off) {
+        if ((was || base) != (is || base))
+            out += is ? on : off;
     };
-    // Switches on while opened more often than closed; the text's own font stays under them.
-    auto flag = [&](int &count, bool open, bool base, const char *on, const char *off) {
-        const bool was = base || count > 0;
-        count = std::max(0, count + (open ? 1 : -1));
-        const bool now = base || count > 0;
-        if (was != now)
-            out += now ? on : off;
-    };
-    qsizetype at = 0;
-    auto it = token.globalMatch(item.richText);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        text(item.richText.mid(at, m.capturedStart() - at));
-        at = m.capturedEnd();
-        const bool open = m.captured(1).isEmpty();
-        const QString name = m.captured(2);
-        if (name == QLatin1String("br")) {
+    for (const RichRun &run : richRuns(item.richText)) {
+        if (run.text == QLatin1String("\n")) {
             out += "\\line ";
-        } else if (name == QLatin1String("b")) {
-            flag(bold, open, item.font.bold(), "\\b ", "\\b0 ");
-        } else if (name == QLatin1String("i")) {
-            flag(italic, open, item.font.italic(), "\\i ", "\\i0 ");
-        } else if (name == QLatin1String("u")) {
-            flag(underline, open, item.font.underline(), "\\ul ", "\\ulnone ");
-        } else if (name == QLatin1String("s")) {
-            flag(strike, open, item.font.strikeOut(), "\\strike ", "\\strike0 ");
-        } else if (name == QLatin1String("sub") || name == QLatin1String("sup")) {
-            flag(name == QLatin1String("sub") ? sub : sup, open, false, "", "");
-            out += sup > 0 ? "\\super " : sub > 0 ? "\\sub " : "\\nosupersub ";
-        } else { // font
-            if (open)
-                colours.append(m.captured(3).isEmpty() ? (colours.isEmpty() ? item.color
-                                                                           : colours.last())
-                                                       : QColor(m.captured(3)));
-            else if (!colours.isEmpty())
-                colours.removeLast();
-            out += "\\cf" +
-                   QByteArray::number(tables.color(colours.isEmpty() ? item.color : colours.last())) +
-                   ' ';
+            continue;
         }
+        flag(now.bold, run.bold, item.font.bold(), "\\b ", "\\b0 ");
+        flag(now.italic, run.italic, item.font.italic(), "\\i ", "\\i0 ");
+        flag(now.underline, run.underline, item.font.underline(), "\\ul ", "\\ulnone ");
+        flag(now.strike, run.strike, item.font.strikeOut(), "\\strike ", "\\strike0 ");
+        if (now.position != run.position)
+            out += run.position > 0 ? "\\super " : run.position < 0 ? "\\sub " : "\\nosupersub ";
+        if (now.color != run.color)
+            out += "\\cf" +
+                   QByteArray::number(tables.color(run.color.isValid() ? run.color : item.color)) +
+                   ' ';
+        now = run;
+        out += rtfText(run.text);
     }
-    text(item.richText.mid(at));
     return out;
 }
 
@@ -327,8 +296,8 @@ QByteArray pageTable(const QList<DrawItem> &items, const QList<TableRow> &rows, 
                 cells += "\\clcbpat" + QByteArray::number(tables.color(fill));
             x = std::max(x, item.rect.right());
             cells += "\\cellx" + QByteArray::number(twips(x));
-            texts +=
-                "\\pard\\plain\\intbl" + textFormat(item, tables) + rtfTextOf(item, tables) + "\\cell\n";
+            texts += "\\pard\\plain\\intbl" + textFormat(item, tables) + rtfTextOf(item, tables) +
+                     "\\cell\n";
         }
         rtf += position + rowHeight(row.top, end) + cells + "\n" + texts + "\\row\n";
         if (n + 1 < rows.size() && rows[n + 1].top - end > 0.5)

@@ -183,16 +183,16 @@ QString odfNumberParts(const QString &format, bool &percent)
                      .arg(std::max<qsizetype>(1, body.mid(e).count(QLatin1Char('0'))));
     } else {
         // Optional decimals ("0.0#") need the newer minimum attribute; others do without.
-        number = QStringLiteral("<number:number number:decimal-places=\"%1\"%2 "
-                                "number:min-integer-digits=\"%3\"%4/>")
-                     .arg(decimals)
-                     .arg(minDecimals == decimals
-                              ? QString()
-                              : QStringLiteral(" number:min-decimal-places=\"%1\"").arg(minDecimals))
-                     .arg(integerDigits)
-                     .arg(whole.contains(QLatin1Char(','))
-                              ? QStringLiteral(" number:grouping=\"true\"")
-                              : QString());
+        number =
+            QStringLiteral("<number:number number:decimal-places=\"%1\"%2 "
+                           "number:min-integer-digits=\"%3\"%4/>")
+                .arg(decimals)
+                .arg(minDecimals == decimals
+                         ? QString()
+                         : QStringLiteral(" number:min-decimal-places=\"%1\"").arg(minDecimals))
+                .arg(integerDigits)
+                .arg(whole.contains(QLatin1Char(',')) ? QStringLiteral(" number:grouping=\"true\"")
+                                                      : QString());
     }
     return odfText(before) + number + odfText(after);
 }
@@ -262,9 +262,9 @@ QString odfDateParts(const QString &format)
             else if (c.length <= 2)
                 xml += QStringLiteral("<number:month%1/>").arg(style);
             else
-                xml += QStringLiteral("<number:month number:textual=\"true\"%1/>")
-                           .arg(c.length >= 4 ? QStringLiteral(" number:style=\"long\"")
-                                              : QString());
+                xml +=
+                    QStringLiteral("<number:month number:textual=\"true\"%1/>")
+                        .arg(c.length >= 4 ? QStringLiteral(" number:style=\"long\"") : QString());
             break;
         case 'y':
             xml += QStringLiteral("<number:year%1/>")
@@ -291,7 +291,8 @@ QString odfDataStyle(const CellValue &v, QHash<QString, QString> &names, QByteAr
     if (v.kind == CellValue::Text || v.format.isEmpty())
         return QString();
     // Looked up by the format itself: a long report repeats a handful of formats.
-    const QString key = (v.kind == CellValue::Date ? QLatin1Char('d') : QLatin1Char('n')) + v.format;
+    const QString key =
+        (v.kind == CellValue::Date ? QLatin1Char('d') : QLatin1Char('n')) + v.format;
     auto it = names.find(key);
     if (it != names.end())
         return it.value();
@@ -347,9 +348,9 @@ QString odfCellStyle(const SheetCell &cell, const QString &dataStyle,
         QStringLiteral("<style:table-cell-properties%1/><style:paragraph-properties "
                        "fo:text-align=\"%2\"/><style:text-properties %3/>")
             .arg(cellProperties, QLatin1String(align), text);
-    const QString data =
-        dataStyle.isEmpty() ? QString()
-                            : QStringLiteral(" style:data-style-name=\"%1\"").arg(dataStyle);
+    const QString data = dataStyle.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" style:data-style-name=\"%1\"").arg(dataStyle);
     const QString key = data + properties;
     auto it = names.find(key);
     if (it != names.end())

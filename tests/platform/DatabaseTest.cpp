@@ -21,12 +21,16 @@ TEST(SqlParameters, FindsNamesOutsideQuotedTextAndComments)
         const char *positional;
     };
     const Case cases[] = {
-        {"UPDATE t SET a=:photo, b=:cv WHERE id=1", {"photo", "cv"},
+        {"UPDATE t SET a=:photo, b=:cv WHERE id=1",
+         {"photo", "cv"},
          "UPDATE t SET a=?, b=? WHERE id=1"},
-        {"SELECT ':x', \":y\", `:z` FROM t WHERE a=:a", {"a"},
+        {"SELECT ':x', \":y\", `:z` FROM t WHERE a=:a",
+         {"a"},
          "SELECT ':x', \":y\", `:z` FROM t WHERE a=?"},
         {"SELECT 'it''s :no' , :yes", {"yes"}, "SELECT 'it''s :no' , ?"},
-        {"SELECT '12:30' -- :comment\n, :p /* :c */", {"p"}, "SELECT '12:30' -- :comment\n, ? /* :c */"},
+        {"SELECT '12:30' -- :comment\n, :p /* :c */",
+         {"p"},
+         "SELECT '12:30' -- :comment\n, ? /* :c */"},
         {"SELECT a::text, :ok", {"ok"}, "SELECT a::text, ?"},
     };
     for (const Case &c : cases) {
@@ -71,8 +75,8 @@ TEST_P(DatabaseBothEngines, BlobParametersRoundTripEveryByte)
     QByteArray bytes;
     for (int i = 0; i < 3 * 1024 * 1024 + 7; ++i)
         bytes.append(char(i * 31 % 256));
-    ASSERT_TRUE(m_db->exec("INSERT INTO t (name, pic) VALUES ('Ann :x', :pic)",
-                           {BlobParam{"pic", bytes}}))
+    ASSERT_TRUE(
+        m_db->exec("INSERT INTO t (name, pic) VALUES ('Ann :x', :pic)", {BlobParam{"pic", bytes}}))
         << m_db->errorText().toStdString();
     const qint64 id = m_db->lastInsertId();
     EXPECT_GT(id, 0);
@@ -155,7 +159,8 @@ TEST_P(DatabaseBothEngines, ChangedRowsCountFoundRows)
 TEST_P(DatabaseBothEngines, ResultsStreamAndInterleave)
 {
     for (int i = 0; i < 300; ++i)
-        ASSERT_TRUE(m_db->exec(QStringLiteral("INSERT INTO t (n, name) VALUES (%1, 'r%1')").arg(i)));
+        ASSERT_TRUE(
+            m_db->exec(QStringLiteral("INSERT INTO t (n, name) VALUES (%1, 'r%1')").arg(i)));
     auto outer = m_db->query("SELECT n FROM t ORDER BY n");
     ASSERT_TRUE(outer);
     int seen = 0;
@@ -197,8 +202,7 @@ TEST_P(DatabaseBothEngines, TypedParameters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseBothEngines,
-                         ::testing::Values(Dialect::Sqlite, Dialect::MySql),
-                         [](const auto &info) {
+                         ::testing::Values(Dialect::Sqlite, Dialect::MySql), [](const auto &info) {
                              return info.param == Dialect::Sqlite ? "Sqlite" : "MySql";
                          });
 

@@ -68,7 +68,7 @@ TEST_F(Export, SampleReportReadsBackInEveryFormat)
             // The amount printed right of the name lands in the same row, as a number.
             const QJsonObject cell = c.toObject();
             if (cell["row"] == ann["row"] && cell["col"].toInt() > ann["col"].toInt() &&
-                cell["type"] != "blank") { // blanks: covered by a merged cell
+                cell["type"] != "blank") {                    // blanks: covered by a merged cell
                 const QString type = cell["type"].toString(); // the workbook's, the sheet's
                 EXPECT_TRUE(type == "number" || type == "float") << type.toStdString();
                 EXPECT_DOUBLE_EQ(cell["value"].toVariant().toDouble(), 10.5);
@@ -559,7 +559,7 @@ TEST_F(Export, FullDiskKeepsThePreviousFileWhole)
 
 } // namespace
 
-TEST_F(Export, RtfKeepsTheFormattingOfTextsWithTags)
+TEST_F(Export, RtfAndOdtKeepTheFormattingOfTextsWithTags)
 {
     reports::PreparedPage page;
     page.size = QSizeF(794, 1123);
@@ -584,9 +584,19 @@ TEST_F(Export, RtfKeepsTheFormattingOfTextsWithTags)
     // Switched on and off around the word, the colour table holding red.
     EXPECT_TRUE(rtf.contains("\\b Bold\\b0  and \\cf")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\red255\\green0\\blue0;")) << rtf.constData();
-    EXPECT_TRUE(rtf.contains("\\line next <x> & y")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("red\\line ")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\cf1 next <x> & y\\par")) << rtf.constData(); // black again
     // A reader sees the text without tags.
     const QJsonObject read = reporttest::readExport(path);
     EXPECT_TRUE(read["text"].toString().contains("Bold and red\nnext <x> & y"))
         << read["text"].toString().toStdString();
+
+    // The text document: a paragraph a line, the formatted words as spans.
+    const QString odt = m_dir.path() + "/rich.odt";
+    ASSERT_TRUE(reports::exportReport(report, OpenIn::Odt, odt, {}, &error)) << error.toStdString();
+    const QJsonObject doc = reporttest::readExport(odt);
+    EXPECT_EQ(doc["texts"].toArray(), QJsonArray({"Bold and red\nnext <x> & y"}))
+        << dump(doc).toStdString();
+    EXPECT_EQ(doc["spans"].toArray(), QJsonArray({"Bold|bold", "red|#ff0000"}))
+        << dump(doc).toStdString();
 }

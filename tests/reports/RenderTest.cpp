@@ -398,7 +398,7 @@ TEST(ReportRender, PicturesComeFromTheFilesTheirLinksName)
         image.fill(color);
         ASSERT_TRUE(image.save(dir.filePath(path)));
     };
-    picture("logo.png", Qt::red, QSize(40, 20));             // in the project folder
+    picture("logo.png", Qt::red, QSize(40, 20));               // in the project folder
     picture("Report/photos/ann.png", Qt::blue, QSize(30, 30)); // beside the template
     // Fixed links (relative, and a path written on another system found by its name), a
     // link made by an expression, and one that leads nowhere.
@@ -416,15 +416,16 @@ TEST(ReportRender, PicturesComeFromTheFilesTheirLinksName)
         "</TfrxReportTitle></TfrxReportPage></TfrxReport>";
     reports::PreparedReport out;
     QStringList warnings;
-    const QString error = prepareXml(xml, dir.filePath("Report/links.fr3"), out, nullptr, &warnings);
+    const QString error =
+        prepareXml(xml, dir.filePath("Report/links.fr3"), out, nullptr, &warnings);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     QList<std::pair<QSize, QRgb>> images;
     for (const reports::DrawItem &item : out.pages[0].items)
         if (item.kind == reports::DrawItem::Image)
             images.append({item.image.size(), item.image.pixel(0, 0)});
     const QList<std::pair<QSize, QRgb>> expected = {{QSize(40, 20), qRgb(255, 0, 0)},
-                                                   {QSize(40, 20), qRgb(255, 0, 0)},
-                                                   {QSize(30, 30), qRgb(0, 0, 255)}};
+                                                    {QSize(40, 20), qRgb(255, 0, 0)},
+                                                    {QSize(30, 30), qRgb(0, 0, 255)}};
     EXPECT_EQ(images, expected);
     EXPECT_TRUE(warnings.join("\n").contains("absent.png")) << warnings.join("\n").toStdString();
 }

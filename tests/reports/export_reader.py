@@ -187,6 +187,15 @@ def read_odt(path):
     x = "urn:oasis:names:tc:opendocument:xmlns:text:1.0"
     xl = "http://www.w3.org/1999/xlink"
     root = ET.fromstring(z.read("content.xml"))
+    st = "urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+    # Text styles by name, each as its properties' short names and values ("bold", "#ff0000").
+    looks = {}
+    for style in root.iter("{%s}style" % st):
+        props = style.find("{%s}text-properties" % st)
+        if style.get("{%s}family" % st) == "text" and props is not None:
+            looks[style.get("{%s}name" % st)] = " ".join(sorted(props.attrib.values()))
+    spans = ["%s|%s" % ("".join(el.itertext()), looks.get(el.get("{%s}style-name" % x), "?"))
+             for el in root.iter("{%s}span" % x)]
     texts, pages, pictures, lines = [], set(), 0, 0
     polygons, boxes = [], {}
     s = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
@@ -218,7 +227,7 @@ def read_odt(path):
         if el.tag == "{%s}line" % d:
             lines += 1
     return {"texts": texts, "pages": len(pages), "pictures": pictures, "lines": lines,
-            "polygons": polygons, "boxes": boxes}
+            "polygons": polygons, "boxes": boxes, "spans": spans}
 
 
 def read_rtf(path):

@@ -273,7 +273,8 @@ TEST(ReportDesignerEditing, BandsAreCopiedAndCutWithTheirObjects)
     const reports::TemplateNode *copy = doc.node(bands[2]);
     EXPECT_EQ(copy->attribute("Name"), "MasterData2");
     EXPECT_EQ(copy->attribute("DataSetName"), "Report");
-    EXPECT_GE(copy->number("Top"), doc.node(data)->number("Top") + doc.node(data)->number("Height"));
+    EXPECT_GE(copy->number("Top"),
+              doc.node(data)->number("Top") + doc.node(data)->number("Height"));
     QStringList names;
     for (const NodePath &o : doc.objects(bands[2]))
         names << doc.node(o)->attribute("Name");
