@@ -7,6 +7,7 @@
 #include "ui/UiServices.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,6 +109,73 @@ bool isFontAttribute(const QString &name)
 
 constexpr qint64 largestPicture = 64 * 1024 * 1024;
 
+// The values an attribute can take when they are few and named; empty for free text.
+QStringList choicesOf(const QString &name, const QString &value)
+{
+    static const QHash<QString, QStringList> named = {
+        {QStringLiteral("HAlign"), {"haLeft", "haCenter", "haRight", "haBlock"}},
+        {QStringLiteral("VAlign"), {"vaTop", "vaCenter", "vaBottom"}},
+        {QStringLiteral("Shape"),
+         {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle", "skDiagonal1",
+          "skDiagonal2"}},
+        {QStringLiteral("StretchMode"), {"smDontStretch", "smActualHeight", "smMaxHeight"}},
+        {QStringLiteral("ShiftMode"), {"smAlways", "smWhenOverlapped", "smDontShift"}},
+        {QStringLiteral("BarType"),
+         {"bcCode128", "bcCode39", "bcCode39Extended", "bcCode93", "bcCode93Extended",
+          "bcCode_2_5_interleaved", "bcCode_2_5_industrial", "bcCode_2_5_matrix", "bcCodeCodabar",
+          "bcCodeEAN8", "bcCodeEAN13", "bcCodeUPC_A", "bcCodeUPC_E0", "bcCodeUPC_E1", "bcCodeMSI",
+          "bcCodePostNet"}},
+    };
+    QStringList choices = named.value(name);
+    if (choices.isEmpty() && (value == QLatin1String("True") || value == QLatin1String("False")))
+        choices = {QStringLiteral("True"), QStringLiteral("False")};
+    // A value the list does not know (a newer engine's) stays choosable.
+    if (!choices.isEmpty() && !value.isEmpty() && !choices.contains(value))
+        choices.prepend(value);
+    return choices;
+}
+
+// Values of attributes with a few named choices are picked from a list; others are typed.
+class ChoiceDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        const QStringList choices = choicesAt(index);
+        if (choices.isEmpty())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *box = new QComboBox(parent);
+        box->addItems(choices);
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *box = qobject_cast<QComboBox *>(editor))
+            box->setCurrentText(index.data().toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        if (auto *box = qobject_cast<QComboBox *>(editor))
+            model->setData(index, box->currentText());
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    static QStringList choicesAt(const QModelIndex &index)
+    {
+        return index.column() == 1
+                   ? choicesOf(index.siblingAtColumn(0).data().toString(), index.data().toString())
+                   : QStringList();
+    }
+};
+
 } // namespace
 
 ObjectInspector::ObjectInspector(DesignDocument &doc, platform::UiServices &ui, QWidget *parent)
@@ -117,6 +186,7 @@ ObjectInspector::ObjectInspector(DesignDocument &doc, platform::UiServices &ui, 
     horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new ChoiceDelegate(this));
     connect(this, &QTableWidget::cellChanged, this, &ObjectInspector::edited);
     connect(&m_doc, &DesignDocument::changed, this, &ObjectInspector::refresh);
 }

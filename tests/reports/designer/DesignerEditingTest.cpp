@@ -402,6 +402,42 @@ TEST(ReportDesignerEditing, FontAndColourDialogsOfTheInspector)
     EXPECT_EQ(bytes(doc), original);
 }
 
+TEST(ReportDesignerEditing, NamedChoicesArePickedFromAList)
+{
+    platform::RecordingUiServices ui;
+    DesignerWindow w(ui);
+    ASSERT_TRUE(w.openFile(kept()));
+    w.show();
+    auto &doc = w.document();
+    const NodePath data = doc.bands(doc.pages().value(0)).value(1);
+    const NodePath amount = doc.objects(data).value(1);
+    ASSERT_EQ(doc.node(amount)->attribute("Name"), "Amount");
+    w.surface()->select({amount});
+    settle();
+    ObjectInspector *inspector = w.inspector();
+    const int row = inspector->rowOf("HAlign");
+    ASSERT_GE(row, 0);
+    inspector->editItem(inspector->item(row, 1));
+    auto *box = inspector->findChild<QComboBox *>();
+    ASSERT_NE(box, nullptr);
+    QStringList choices;
+    for (int i = 0; i < box->count(); ++i)
+        choices << box->itemText(i);
+    EXPECT_EQ(choices, QStringList({"haLeft", "haCenter", "haRight", "haBlock"}));
+    EXPECT_EQ(box->currentText(), "haRight");
+    // Picked and confirmed: the template takes it in one step.
+    const int steps = doc.undoStack()->count();
+    box->setCurrentText("haCenter");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    settle();
+    EXPECT_EQ(doc.node(amount)->attribute("HAlign"), "haCenter");
+    EXPECT_EQ(doc.undoStack()->count(), steps + 1);
+    // Free text is typed as before.
+    inspector->editItem(inspector->item(inspector->rowOf("Name"), 1));
+    EXPECT_EQ(inspector->findChild<QComboBox *>(), nullptr);
+}
+
 TEST(ReportDesignerEditing, OrientationSwapsThePaperAndKeepsTheObjects)
 {
     platform::RecordingUiServices ui;
