@@ -71,4 +71,19 @@ bool encodeBarcode(const QString &barType, const QString &text, BarcodeBars &out
     return !out.bars.isEmpty();
 }
 
+QList<QRectF> placeBars(const BarcodeBars &bars, const QRectF &frame, double zoom, bool autoSize,
+                        double textHeight, QRectF *area)
+{
+    const double width = autoSize ? bars.size.width() * std::clamp(zoom, 0.1, 20.0) : frame.width();
+    *area = QRectF(frame.left(), frame.top(), width, std::max(1.0, frame.height() - textHeight));
+    const double sx = area->width() / bars.size.width();
+    const double sy = area->height() / bars.size.height();
+    QList<QRectF> placed;
+    placed.reserve(bars.bars.size());
+    for (const QRectF &b : bars.bars)
+        placed << QRectF(area->left() + b.x() * sx, area->top() + b.y() * sy, b.width() * sx,
+                         b.height() * sy);
+    return placed;
+}
+
 } // namespace reports

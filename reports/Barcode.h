@@ -18,4 +18,10 @@ struct BarcodeBars {
 // encoder's message for text the kind cannot hold.
 bool encodeBarcode(const QString &barType, const QString &text, BarcodeBars &out, QString *error);
 
+// The bars of a symbol in an object's frame as they print: each module `zoom` pixels wide
+// when the barcode sizes itself, else spread over the frame's width; `textHeight` stays free
+// below them. `area` gets the rectangle the bars fill.
+QList<QRectF> placeBars(const BarcodeBars &bars, const QRectF &frame, double zoom, bool autoSize,
+                        double textHeight, QRectF *area);
+
 } // namespace reports

@@ -39,6 +39,24 @@ QString entity(const QString &name)
     return named.value(name.toLower());
 }
 
+// The text with its character entities as characters; what is no entity stays as written.
+QString decodeEntities(const QString &t)
+{
+    static const QRegularExpression entityRef(QStringLiteral("&(#?[A-Za-z0-9]{1,8});"));
+    qsizetype at = 0;
+    auto it = entityRef.globalMatch(t);
+    QString decoded;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QString c = entity(m.captured(1));
+        if (c.isNull())
+            continue;
+        decoded += t.mid(at, m.capturedStart() - at) + c;
+        at = m.capturedEnd();
+    }
+    return decoded + t.mid(at);
+}
+
 } // namespace
 
 MemoHtml memoHtml(const QString &text)
@@ -49,22 +67,10 @@ MemoHtml memoHtml(const QString &text)
     static const QRegularExpression colorAttribute(
         QStringLiteral("color\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression entityRef(QStringLiteral("&(#?[A-Za-z0-9]{1,8});"));
     MemoHtml out;
     // Text between tags: entities decoded for the plain text, escaped again for the rich one.
     auto addText = [&](const QString &t) {
-        qsizetype at = 0;
-        auto it = entityRef.globalMatch(t);
-        QString decoded;
-        while (it.hasNext()) {
-            const auto m = it.next();
-            const QString c = entity(m.captured(1));
-            if (c.isNull())
-                continue;
-            decoded += t.mid(at, m.capturedStart() - at) + c;
-            at = m.capturedEnd();
-        }
-        decoded += t.mid(at);
+        const QString decoded = decodeEntities(t);
         out.plain += decoded;
         out.rich += escaped(decoded).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     };
@@ -114,14 +120,10 @@ QList<RichRun> richRuns(const QString &rich)
     QList<RichRun> runs;
     int bold = 0, italic = 0, underline = 0, strike = 0, lowered = 0, raised = 0;
     QList<QColor> colours;
-    auto add = [&](QString text) {
-        if (text.isEmpty())
+    auto add = [&](const QString &part) {
+        if (part.isEmpty())
             return;
-        text.replace(QLatin1String("&lt;"), QLatin1String("<"))
-            .replace(QLatin1String("&gt;"), QLatin1String(">"))
-            .replace(QLatin1String("&quot;"), QLatin1String("\""))
-            .replace(QLatin1String("&#39;"), QLatin1String("'"))
-            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        const QString text = decodeEntities(part);
         RichRun run;
         run.text = text;
         run.bold = bold > 0;

@@ -924,25 +924,20 @@ struct ReportEngine::Impl {
         }
         const bool showText = v.node->boolean(QStringLiteral("ShowText"), true);
         const double textHeight = showText ? QFontMetricsF(v.font).height() : 0;
-        // Auto-sized barcodes draw each module Zoom pixels wide; others fill their object.
-        const double zoom = std::clamp(v.node->number(QStringLiteral("Zoom"), 1), 0.1, 20.0);
-        const bool autoSize = v.node->boolean(QStringLiteral("AutoSize"), true);
-        const double width = autoSize ? bars.size.width() * zoom : r.width();
-        const QRectF area(r.left(), r.top(), width, std::max(1.0, r.height() - textHeight));
-        const double sx = area.width() / bars.size.width();
-        const double sy = area.height() / bars.size.height();
-        for (const QRectF &b : bars.bars) {
+        QRectF area;
+        for (const QRectF &b :
+             placeBars(bars, r, v.node->number(QStringLiteral("Zoom"), 1),
+                       v.node->boolean(QStringLiteral("AutoSize"), true), textHeight, &area)) {
             DrawItem bar;
             bar.kind = DrawItem::Rect;
-            bar.rect = QRectF(area.left() + b.x() * sx, area.top() + b.y() * sy, b.width() * sx,
-                              b.height() * sy);
+            bar.rect = b;
             bar.fill = Qt::black;
             items.append(bar);
         }
         if (showText) {
             DrawItem t;
             t.kind = DrawItem::Text;
-            t.rect = QRectF(area.left(), area.bottom(), width, textHeight);
+            t.rect = QRectF(area.left(), area.bottom(), area.width(), textHeight);
             t.text = text;
             t.font = v.font;
             t.color = Qt::black;

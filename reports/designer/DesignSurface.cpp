@@ -330,20 +330,15 @@ public:
         const bool showText = node.boolean(QStringLiteral("ShowText"), true);
         const QFont font = fontOfNode(node);
         const double textHeight = showText ? QFontMetricsF(font).height() : 0;
-        const double zoom = std::clamp(node.number(QStringLiteral("Zoom"), 1), 0.1, 20.0);
-        const double width =
-            node.boolean(QStringLiteral("AutoSize"), true) ? bars.size.width() * zoom : r.width();
-        const QRectF area(r.left(), r.top(), width, std::max(1.0, r.height() - textHeight));
-        const double sx = area.width() / bars.size.width();
-        const double sy = area.height() / bars.size.height();
-        for (const QRectF &b : bars.bars)
-            p->fillRect(QRectF(area.left() + b.x() * sx, area.top() + b.y() * sy, b.width() * sx,
-                               b.height() * sy),
-                        Qt::black);
+        QRectF area;
+        for (const QRectF &b :
+             placeBars(bars, r, node.number(QStringLiteral("Zoom"), 1),
+                       node.boolean(QStringLiteral("AutoSize"), true), textHeight, &area))
+            p->fillRect(b, Qt::black);
         if (showText) {
             p->setFont(font);
             p->setPen(Qt::black);
-            p->drawText(QRectF(area.left(), area.bottom(), width, textHeight),
+            p->drawText(QRectF(area.left(), area.bottom(), area.width(), textHeight),
                         Qt::AlignHCenter | Qt::AlignTop, barText);
         }
         p->setPen(QPen(QColor(200, 200, 200), 0, Qt::DotLine));
