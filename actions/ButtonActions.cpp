@@ -13,6 +13,7 @@
 #include "controls/dbStringGridEx.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
+#include "ui/LiveChildren.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -68,7 +69,7 @@ bool showForm(Runtime &rt, controls::TdbButton &button, project::TAForm *own)
     project::TAForm *target = FindForm(rt, button.FFormName);
     if (!target)
         return true;
-    for (QObject *c : target->findChildren<QObject *>()) {
+    for (QObject *c : platform::LiveChildren<QObject>(*target)) {
         if (auto *grid = qobject_cast<controls::TdbStringGridEx *>(c)) {
             if (grid->FAutoExecute)
                 grid->runQuery();
@@ -87,7 +88,7 @@ void refreshGrids(project::TAForm &own, const QString &changed, controls::TdbBut
 {
     if (changed.isEmpty())
         return;
-    for (controls::TdbStringGridEx *grid : own.findChildren<controls::TdbStringGridEx *>()) {
+    for (controls::TdbStringGridEx *grid : platform::LiveChildren<controls::TdbStringGridEx>(own)) {
         if (grid->FGeneralTable != changed)
             continue;
         if (!grid->FAutoExecute && parentFrom) {
@@ -141,7 +142,7 @@ bool newRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &own)
     if (&own != rt.mainForm() && button.FParentTable.isEmpty() &&
         button.FFormName != own.objectName()) {
         controls::TdbButton *save = nullptr;
-        for (controls::TdbButton *b : own.findChildren<controls::TdbButton *>())
+        for (controls::TdbButton *b : platform::LiveChildren<controls::TdbButton>(own))
             if (!save && b->FActionType == TActionDbType::adbSaveRecord)
                 save = b;
         if (save && save->FGeneralTableId == -1) {
@@ -165,10 +166,10 @@ bool newRecord(Runtime &rt, controls::TdbButton &button, project::TAForm &own)
     if (target) {
         const controls::RecordContext context = controls::RecordContext::of(rt);
         QString firstSaveTable;
-        for (controls::TdbButton *b : target->findChildren<controls::TdbButton *>())
+        for (controls::TdbButton *b : platform::LiveChildren<controls::TdbButton>(*target))
             if (firstSaveTable.isEmpty() && b->FActionType == TActionDbType::adbSaveRecord)
                 firstSaveTable = b->FGeneralTable;
-        for (QObject *c : target->findChildren<QObject *>()) {
+        for (QObject *c : platform::LiveChildren<QObject>(*target)) {
             if (auto *b = qobject_cast<controls::TdbButton *>(c)) {
                 switch (b->FActionType) {
                 case TActionDbType::adbNewRecord:

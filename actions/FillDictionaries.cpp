@@ -3,6 +3,7 @@
 #include "controls/dbComboBox.h"
 #include "controls/dbStringGridEx.h"
 #include "runtime/Runtime.h"
+#include "ui/LiveChildren.h"
 
 namespace actions
 {
@@ -12,7 +13,7 @@ void FillDictionaries(platform::Runtime &runtime, const QString &table)
     for (const QPointer<QWidget> &form : runtime.forms) {
         if (!form)
             continue;
-        for (QWidget *component : form->findChildren<QWidget *>()) {
+        for (QWidget *component : platform::LiveChildren<QWidget>(*form)) {
             if (auto *grid = qobject_cast<controls::TdbStringGridEx *>(component)) {
                 if (grid->FGeneralTable.compare(table, Qt::CaseInsensitive) == 0 &&
                     grid->FAutoExecute && form->isVisible())

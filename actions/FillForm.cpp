@@ -8,6 +8,7 @@
 #include "records/TableDefinitions.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
+#include "ui/LiveChildren.h"
 
 #include <QPointer>
 
@@ -35,7 +36,7 @@ QString selectStatement(Runtime &rt, project::TAForm &form, const QString &g, in
     const platform::SqlDialect &d = rt.dialect();
     const QChar q = d.identifierQuote();
     QStringList joins, extras;
-    for (QWidget *w : form.findChildren<QWidget *>()) {
+    for (QWidget *w : platform::LiveChildren<QWidget>(form)) {
         const controls::DataControl *data = controls::DataControlOf(w);
         if (!data || !data->loadsJoinedColumns())
             continue;
@@ -78,7 +79,7 @@ QString loadRow(Runtime &rt, project::TAForm &form, const platform::ResultSet &r
     using controls::TdbButton;
     const controls::RecordContext context = controls::RecordContext::of(rt);
     controls::LoadRequest request{row, g, id, caller.FParentTable, caller.FParentTableId, {}};
-    for (QObject *c : form.findChildren<QObject *>()) {
+    for (QObject *c : platform::LiveChildren<QObject>(form)) {
         if (auto *button = qobject_cast<TdbButton *>(c)) {
             const TActionDbType a = button->FActionType;
             if ((a == TActionDbType::adbSaveRecord &&
@@ -125,7 +126,7 @@ QString FillForm(Runtime &rt, int id, controls::TdbButton &button, const QString
                 rt.ui().showMessage(sql);
             return QString();
         }
-        for (QWidget *w : form->findChildren<QWidget *>())
+        for (QWidget *w : platform::LiveChildren<QWidget>(*form))
             if (controls::DataControl *data = controls::DataControlOf(w))
                 data->clearBeforeLoad();
         const QString loadError = hasRow ? loadRow(rt, *form, *rs, g, id, button) : QString();
@@ -150,7 +151,7 @@ QString FillForm(Runtime &rt, int id, controls::TdbButton &button, const QString
 
 void FillForm2(int id, project::TAForm &form, const QString &table)
 {
-    for (controls::TdbButton *b : form.findChildren<controls::TdbButton *>()) {
+    for (controls::TdbButton *b : platform::LiveChildren<controls::TdbButton>(form)) {
         switch (b->FActionType) {
         case TActionDbType::adbSaveRecord:
             b->FGeneralTableId = id;

@@ -20,6 +20,7 @@
 #include "runtime/LocaleText.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
+#include "ui/LiveChildren.h"
 
 #include <cmath>
 
@@ -107,7 +108,7 @@ QString replaceNames(platform::Runtime &rt, QWidget *form, const QString &sql,
                      PlaceholderRules rules)
 {
     QString out = sql;
-    for (QWidget *w : form->findChildren<QWidget *>()) {
+    for (QWidget *w : platform::LiveChildren<QWidget>(*form)) {
         if (w->objectName().isEmpty())
             continue;
         const QString token = u'{' + w->objectName() + u'}';
@@ -171,7 +172,7 @@ bool DeleteAction(platform::Runtime &rt, TdbButton &button, project::TAForm &for
                         QStringLiteral(" WHERE id=") + QString::number(id);
     if (!records::ExecSQL(rt, sql, &form, &button))
         return false;
-    for (controls::TdbStringGridEx *g : form.findChildren<controls::TdbStringGridEx *>())
+    for (controls::TdbStringGridEx *g : platform::LiveChildren<controls::TdbStringGridEx>(form))
         if (g->objectName() == button.FResultControl)
             g->runQuery();
     if (rt.fillDictionaries)
@@ -203,7 +204,7 @@ void SaveOpenRecordFirst(platform::Runtime &rt, TdbButton &button, project::TAFo
     if (&form == rt.mainForm())
         return;
     TdbButton *save = nullptr;
-    for (TdbButton *b : form.findChildren<TdbButton *>())
+    for (TdbButton *b : platform::LiveChildren<TdbButton>(form))
         if (!save && b->FActionType == controls::TActionDbType::adbSaveRecord &&
             (table.isNull() || b->FGeneralTable.compare(table, Qt::CaseInsensitive) == 0))
             save = b;

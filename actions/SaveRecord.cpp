@@ -10,6 +10,7 @@
 #include "records/TableDefinitions.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
+#include "ui/LiveChildren.h"
 
 namespace actions
 {
@@ -18,7 +19,7 @@ using platform::Runtime;
 
 QWidget *FindControl(project::TAForm &form, const QString &name)
 {
-    for (QWidget *w : form.findChildren<QWidget *>())
+    for (QWidget *w : platform::LiveChildren<QWidget>(form))
         if (w->objectName().compare(name, Qt::CaseInsensitive) == 0 && !name.isEmpty())
             return w;
     return nullptr;

@@ -7,6 +7,7 @@
 #include "controls/dbPageControl.h"
 #include "controls/dbPanel.h"
 #include "controls/dbTabSheet.h"
+#include "ui/LiveChildren.h"
 
 #include <QHash>
 
@@ -82,7 +83,7 @@ QWidget *ControlBuilder::containerOf(QWidget *control)
 
 void ControlBuilder::activateStoredTabs(project::TAForm &form)
 {
-    for (TdbPageControl *pages : form.findChildren<TdbPageControl *>())
+    for (TdbPageControl *pages : platform::LiveChildren<TdbPageControl>(form))
         pages->activateStoredTab();
 }
 

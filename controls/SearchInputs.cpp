@@ -4,6 +4,7 @@
 #include "project/AForm.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
+#include "ui/LiveChildren.h"
 
 #include <QLineEdit>
 
@@ -23,7 +24,7 @@ QWidget *FindOnForm(QWidget *form, const QString &name)
 {
     if (!form || name.isEmpty())
         return nullptr;
-    for (QWidget *w : form->findChildren<QWidget *>())
+    for (QWidget *w : platform::LiveChildren<QWidget>(*form))
         if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return w;
     return nullptr;

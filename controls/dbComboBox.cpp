@@ -9,6 +9,7 @@
 #include "records/TableDefinitions.h"
 #include "runtime/LocaleText.h"
 #include "runtime/Runtime.h"
+#include "ui/LiveChildren.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -365,7 +366,7 @@ TdbComboBox *TdbComboBox::parentCombo() const
     if (FParentCombo.isEmpty())
         return nullptr;
     QWidget *form = formOf(this);
-    for (TdbComboBox *box : (form ? form : window())->findChildren<TdbComboBox *>())
+    for (TdbComboBox *box : platform::LiveChildren<TdbComboBox>(*(form ? form : window())))
         if (box != this && box->objectName().compare(FParentCombo, Qt::CaseInsensitive) == 0)
             return box;
     return nullptr;
@@ -377,7 +378,7 @@ QList<TdbComboBox *> TdbComboBox::childCombos() const
     if (objectName().isEmpty())
         return children;
     QWidget *form = formOf(this);
-    for (TdbComboBox *box : (form ? form : window())->findChildren<TdbComboBox *>())
+    for (TdbComboBox *box : platform::LiveChildren<TdbComboBox>(*(form ? form : window())))
         if (box != this && box->FParentCombo.compare(objectName(), Qt::CaseInsensitive) == 0)
             children << box;
     return children;
@@ -417,7 +418,7 @@ void TdbComboBox::refillChildren()
     if (FIncrementalSearch.isEmpty())
         return;
     QWidget *form = formOf(this);
-    for (TdbButton *button : (form ? form : window())->findChildren<TdbButton *>())
+    for (TdbButton *button : platform::LiveChildren<TdbButton>(*(form ? form : window())))
         if (button->objectName().compare(FIncrementalSearch, Qt::CaseInsensitive) == 0) {
             if (button->FActionType == TActionDbType::adbSearch ||
                 button->FActionType == TActionDbType::adbSQL)

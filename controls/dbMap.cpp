@@ -15,6 +15,7 @@
 #include "runtime/Runtime.h"
 #include "store/IniFile.h"
 #include "ui/UiServices.h"
+#include "ui/LiveChildren.h"
 
 #include <QAction>
 #include <QCursor>
@@ -524,7 +525,7 @@ void TdbMap::resetForNewRecord(const RecordContext &context)
     clearMarkers();
     QString generalTable;
     if (QWidget *form = FormOfControl(this))
-        for (TdbButton *b : form->findChildren<TdbButton *>())
+        for (TdbButton *b : platform::LiveChildren<TdbButton>(*form))
             if (b->FActionType == TActionDbType::adbSaveRecord) {
                 generalTable = b->FGeneralTable;
                 break;

@@ -8,6 +8,7 @@
 #include "records/GridQuery.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
+#include "ui/LiveChildren.h"
 
 #include <QAction>
 #include <QApplication>
@@ -435,7 +436,7 @@ void TdbStringGridEx::showRecord()
     for (auto *w = parentWidget(); w; w = w->parentWidget())
         if (qobject_cast<project::TAForm *>(w))
             form = w;
-    for (TdbButton *button : form->findChildren<TdbButton *>())
+    for (TdbButton *button : platform::LiveChildren<TdbButton>(*form))
         if (button->FActionType == TActionDbType::adbShowRecord &&
             button->FResultControl.compare(objectName(), Qt::CaseInsensitive) == 0)
             button->click();

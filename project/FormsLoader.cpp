@@ -6,6 +6,7 @@
 #include "project/Parsers.h"
 #include "project/ValueText.h"
 #include "runtime/Runtime.h"
+#include "ui/LiveChildren.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -290,7 +291,7 @@ void ScaleForm(TAForm &form, double factor)
 {
     const auto scaled = [factor](int v) { return int(v * factor + (v >= 0 ? 0.5 : -0.5)); };
     const QSize client = form.clientSize();
-    for (QWidget *w : form.client()->findChildren<QWidget *>()) {
+    for (QWidget *w : platform::LiveChildren<QWidget>(*form.client())) {
         if (!w->property("dbControl").toBool())
             continue;
         const QRect g = w->geometry();

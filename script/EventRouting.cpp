@@ -14,6 +14,7 @@
 #include "project/AForm.h"
 #include "project/Parsers.h"
 #include "ui/UiServices.h"
+#include "ui/LiveChildren.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -157,7 +158,7 @@ void clickLinkedSearch(QObject *control)
     project::TAForm *form = actions::FormOf(w);
     if (!form)
         return;
-    for (auto *button : form->findChildren<controls::TdbButton *>())
+    for (auto *button : platform::LiveChildren<controls::TdbButton>(*form))
         if (button->objectName().compare(name, Qt::CaseInsensitive) == 0) {
             if (button->FActionType == controls::TActionDbType::adbSearch ||
                 button->FActionType == controls::TActionDbType::adbSQL)
@@ -472,7 +473,7 @@ RouteOutcome RouteEvent(ScriptHost &host, const char *router, QObject *sender, Q
             return RouteOutcome::Deliver;
         focusFirstControl(form);
         if (form == rt.mainForm() && rt.flags.DbConnected)
-            for (auto *grid : form->findChildren<controls::TdbStringGridEx *>())
+            for (auto *grid : platform::LiveChildren<controls::TdbStringGridEx>(*form))
                 if (grid->FAutoExecute)
                     grid->dbExecute();
         args << form->dbAction;

@@ -28,6 +28,7 @@
 #include "project/AForm.h"
 #include "project/Parsers.h"
 #include "ui/UiServices.h"
+#include "ui/LiveChildren.h"
 
 #include <pascal/engine.h>
 #include <pascal/stdaccess.h>
@@ -857,7 +858,7 @@ QStringList registerHostClasses(ScriptHost &host)
              const QString name = c.stringArg(0);
              QObject *found = nullptr;
              if (!name.isEmpty())
-                 for (QObject *o : c.self()->findChildren<QObject *>())
+                 for (QObject *o : platform::LiveChildren<QObject>(*c.self()))
                      if (o->objectName().compare(name, Qt::CaseInsensitive) == 0) {
                          found = o;
                          break;

@@ -17,6 +17,7 @@
 #include "controls/dbPageControl.h"
 #include "controls/dbStringGridEx.h"
 #include "controls/dbTabSheet.h"
+#include "ui/LiveChildren.h"
 
 #include <pascal/engine.h>
 
@@ -273,7 +274,7 @@ QStringList registerControlMembers(ScriptHost &host)
             {"FindComponent",
              [](Call &c) {
                  QObject *found = nullptr;
-                 for (QObject *o : c.self()->findChildren<QObject *>())
+                 for (QObject *o : platform::LiveChildren<QObject>(*c.self()))
                      if (!c.stringArg(0).isEmpty() &&
                          o->objectName().compare(c.stringArg(0), Qt::CaseInsensitive) == 0) {
                          found = o;

@@ -55,7 +55,10 @@ void removeNewDatabase(Runtime &runtime)
 // False when the script's main block raised an error it did not catch: the program ends.
 bool runUserScript(Runtime &runtime, QString &error)
 {
-    if (runtime.script().runUserScript() != platform::ScriptHooks::ScriptRun::RuntimeError)
+    const platform::ScriptHooks::ScriptRun run = runtime.script().runUserScript();
+    if (run == platform::ScriptHooks::ScriptRun::CompileError)
+        runtime.flags.ScriptFailedToCompile = true;
+    if (run != platform::ScriptHooks::ScriptRun::RuntimeError)
         return true;
     error = QStringLiteral("the user script stopped with an error");
     return false;

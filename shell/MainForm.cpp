@@ -25,6 +25,7 @@
 #include "shell/SmallWindows.h"
 #include "store/IniFile.h"
 #include "ui/UiServices.h"
+#include "ui/LiveChildren.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -222,7 +223,7 @@ void TfrmMainOrvane::LoadPicture(const QByteArray &data, const QString &entryNam
     for (const QPointer<QWidget> &form : runtime().forms) {
         if (!form || form->objectName() != formName)
             continue;
-        for (controls::TdbImage *image : form->findChildren<controls::TdbImage *>())
+        for (controls::TdbImage *image : platform::LiveChildren<controls::TdbImage>(*form))
             if (image->objectName() == controlName)
                 target = image;
     }
@@ -266,6 +267,9 @@ void TfrmMainOrvane::OpenReportDesigner()
 
 void TfrmMainOrvane::closeEvent(QCloseEvent *event)
 {
+    // The main form's close procedure runs first, however the form is closed (its close box,
+    // the menu, a button or a script); the settings are saved after it.
+    routeEvent("OnDefaultClose", this, event);
     SaveGridLayout(runtime());
     runtime().mysql().close();
     project::TAForm::closeEvent(event);

@@ -5,6 +5,7 @@
 #include "runtime/Runtime.h"
 #include "store/IniFile.h"
 #include "ui/UiServices.h"
+#include "ui/LiveChildren.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,7 +185,7 @@ template <typename F> void forEachGrid(Runtime &runtime, F f)
     for (const QPointer<QWidget> &form : runtime.forms) {
         if (!form)
             continue;
-        for (controls::TdbStringGridEx *grid : form->findChildren<controls::TdbStringGridEx *>())
+        for (controls::TdbStringGridEx *grid : platform::LiveChildren<controls::TdbStringGridEx>(*form))
             f(*grid, form->objectName() + u'.' + grid->objectName() + u'.');
     }
 }

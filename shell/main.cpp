@@ -1,8 +1,6 @@
 #include "shell/CommandLine.h"
 #include "shell/MainForm.h"
-#include "shell/MySqlLoginDialog.h"
-#include "shell/OptionsDialog.h"
-#include "shell/SmallWindows.h"
+#include "shell/Program.h"
 #include "script/ScriptHost.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
@@ -13,7 +11,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -109,6 +106,9 @@ int main(int argc, char **argv)
         runtime.flags.Unattended = true;
         runtime.setUi(&unattendedUi);
     }
+    // A screenshot run has no one to answer a message either.
+    if (!cl.check && !cl.headless && !cl.screenshotFolder.isEmpty())
+        runtime.setUi(&unattendedUi);
     if (cl.check) {
         runtime.flags.Unattended = true;
         runtime.setUi(&unattendedUi);
@@ -118,15 +118,8 @@ int main(int argc, char **argv)
         };
     }
 
-    // The windows that exist from the first moment, in this order.
-    auto mainForm = std::make_unique<shell::TfrmMainOrvane>(runtime);
-    auto viewer = std::make_unique<shell::TfrmOrvaneImageViewer>(mainForm.get());
-    auto login = std::make_unique<shell::TfrmMySQLLogin>(runtime, mainForm.get());
-    auto options = std::make_unique<shell::TfrmOptionsOrvane>(runtime, *login, mainForm.get());
-    auto about = std::make_unique<shell::TfrmOrvaneAbout>(mainForm.get());
-    mainForm->setWindows(viewer.get(), options.get(), about.get(), login.get());
-
-    const shell::StartupResult result = mainForm->Init();
+    shell::Program program(runtime);
+    const shell::StartupResult result = program.start();
 
     int status = 0;
     if (cl.check) {
@@ -134,25 +127,19 @@ int main(int argc, char **argv)
         status = (result.completed && !result.statementFailed) ? 0 : 1;
     } else if (result.fatal) {
         status = 1;
+    } else if (cl.headless && runtime.flags.ScriptFailedToCompile) {
+        // The error went to standard error; without its script the project would run
+        // without any of its own behaviour, unseen.
+        status = 1;
     } else if (cl.headless) {
         // Runs until the main form closes or the script ends the application.
-        QObject::connect(mainForm.get(), &project::TAForm::closed, &app, [] {
-            QCoreApplication::exit(0);
-        });
-        mainForm->show();
-        QApplication::exec();
-        const script::ScriptHost *host = mainForm->scriptHost();
+        program.run();
+        const script::ScriptHost *host = program.mainForm().scriptHost();
         status = (host && host->uncaughtErrors() > 0) ? 1 : 0;
     } else if (!cl.screenshotFolder.isEmpty()) {
         status = takeScreenshots(runtime, cl.screenshotFolder);
     } else {
-        mainForm->show();
-        status = QApplication::exec();
+        status = program.run();
     }
-
-    // The forms built from the project belong to the application until the end.
-    for (const QPointer<QWidget> &form : runtime.forms)
-        if (form && form != mainForm.get())
-            delete form.data();
     return status;
 }

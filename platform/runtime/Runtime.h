@@ -80,6 +80,8 @@ struct StartupFlags {
     bool ConnectDialogDisabled = false;
     // No user is there: messages are answered with their default button, no window shows.
     bool Unattended = false;
+    // The user script was there but did not compile: the program runs without it.
+    bool ScriptFailedToCompile = false;
 };
 
 // The record saved last by a button action.
