@@ -149,14 +149,18 @@ TEST_F(ContactsJourney, SearchesByNameCountryCompanyAndTheActiveBox)
         names.sort();
         return names == QStringList{"Babbage", "Somerville"};
     });
-    j->step("sort by last name with a click on its header, twice", [&] {
-        j->clickHeader(grid, 0);
-        const QStringList first = column(grid, 0);
-        j->clickHeader(grid, 0);
-        const QStringList second = column(grid, 0);
-        EXPECT_EQ(first.size(), 2);
-        QStringList reversed(first.rbegin(), first.rend());
-        EXPECT_EQ(second, reversed);
+    QStringList firstOrder;
+    j->step("sort by last name with a click on its header", [&] { j->clickHeader(grid, 0); });
+    j->waitUntil("the list is sorted by last name", [&] {
+        firstOrder = column(grid, 0);
+        QStringList ascending = firstOrder;
+        ascending.sort();
+        QStringList descending(ascending.rbegin(), ascending.rend());
+        return firstOrder.size() == 2 && (firstOrder == ascending || firstOrder == descending);
+    });
+    j->step("a second click on the header", [&] { j->clickHeader(grid, 0); });
+    j->waitUntil("the order turned round", [&] {
+        return column(grid, 0) == QStringList(firstOrder.rbegin(), firstOrder.rend());
     });
     j->step("close with the Close button", [&] { j->click(button("frmContacts", "btnClose")); });
     j->run();
@@ -179,11 +183,8 @@ TEST_F(ContactsJourney, APersonIsEnteredOpenedAgainChangedAndDeleted)
         j->choose(j->control<TdbComboBox>("frmPerson", "cbCompany"), "Babbage & Co");
     });
     j->step("type the birthday", [&] {
-        QDateTimeEdit *edit = j->control<TdbDateTimePicker>("frmPerson", "dtBirthday")->editor();
-        const QString typed = QDate(1815, 12, 10).toString(edit->displayFormat());
-        j->click(edit, QPoint(4, edit->height() / 2));
-        QTest::keyClicks(edit, typed);
-        EXPECT_EQ(edit->date(), QDate(1815, 12, 10)) << typed.toStdString();
+        j->typeDateTime(j->control<TdbDateTimePicker>("frmPerson", "dtBirthday")->editor(),
+                        QDateTime(QDate(1815, 12, 10), QTime()));
     });
     j->step("open the photo from the picture's tool bar", [&] {
         auto *picture = j->control<TdbImageDataBase>("frmPerson", "imgPhoto");

@@ -7,9 +7,14 @@
 #include "shell/Program.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QRegularExpression>
+#include <QToolButton>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -86,6 +91,17 @@ bool reachable(const QWidget *w, QString *why)
 QPoint centreOr(const QWidget *w, QPoint at)
 {
     return at == QPoint(-1, -1) ? w->rect().center() : at;
+}
+
+// The window system hands a click to the innermost widget under the pointer (the text
+// field inside a date editor, the label on a panel); `at` becomes its coordinates.
+QWidget *underPointer(QWidget *w, QPoint &at)
+{
+    QWidget *inner = w->childAt(at);
+    if (!inner)
+        return w;
+    at = inner->mapFrom(w, at);
+    return inner;
 }
 
 // The widget that takes a person's keys inside `target`: its focused child when it has one.
@@ -197,6 +213,7 @@ void Journey::answer(const QString &buttonText, const QString &expectedTextPart)
                 return true;
             },
             15000);
+    m_steps.last().expectsMessage = true;
 }
 
 void Journey::chooseFile(const QString &path)
@@ -281,6 +298,12 @@ void Journey::runNext()
     if (m_aborted)
         return;
     if (!done) {
+        // A message nobody waits for is an error the person would read.
+        if (auto *box = qobject_cast<QMessageBox *>(modalWindow()); box && !s.expectsMessage) {
+            fail(QStringLiteral("the program said: ") + box->windowTitle() + QStringLiteral(": ") +
+                 box->text());
+            return;
+        }
         if (now - s.started > s.timeoutMs) {
             fail(QStringLiteral("waited %1 ms in vain").arg(s.timeoutMs));
             return;
@@ -390,7 +413,9 @@ void Journey::click(QWidget *target, QPoint at)
         ADD_FAILURE() << "cannot click: " << why.toStdString();
         return;
     }
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, centreOr(target, at));
+    QPoint p = centreOr(target, at);
+    QWidget *inner = underPointer(target, p);
+    QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, p);
 }
 
 void Journey::doubleClick(QWidget *target, QPoint at)
@@ -400,10 +425,11 @@ void Journey::doubleClick(QWidget *target, QPoint at)
         ADD_FAILURE() << "cannot double-click: " << why.toStdString();
         return;
     }
-    const QPoint p = centreOr(target, at);
-    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, p);
-    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, p);
-    QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, p);
+    QPoint p = centreOr(target, at);
+    QWidget *inner = underPointer(target, p);
+    QTest::mousePress(inner, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseRelease(inner, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseDClick(inner, Qt::LeftButton, Qt::NoModifier, p);
 }
 
 void Journey::rightClick(QWidget *target, QPoint at)
@@ -435,8 +461,20 @@ void Journey::typeInto(QWidget *field, const QString &text)
     if (failed())
         return;
     QWidget *keys = keyTarget(field);
-    QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(keys, Qt::Key_Delete);
+    // What the field holds is rubbed out from its end, as a person does it in any field
+    // (number fields take no select-all).
+    QTest::keyClick(keys, Qt::Key_End);
+    const auto *line = qobject_cast<QLineEdit *>(keys);
+    const auto *box = qobject_cast<QAbstractSpinBox *>(keys);
+    const int length = line ? int(line->text().size())
+                       : box ? int(box->text().size())
+                             : 0;
+    for (int i = 0; i < length; ++i)
+        QTest::keyClick(keys, Qt::Key_Backspace);
+    if (!line && !box) {
+        QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(keys, Qt::Key_Backspace);
+    }
     QTest::keyClicks(keys, text);
 }
 
@@ -473,11 +511,98 @@ void Journey::doubleClickCell(QTableView *grid, int row, int column)
         doubleClick(grid->viewport(), cellCentre(grid, row, column));
 }
 
+QWidget *Journey::editCell(QTableView *grid, int row, int column)
+{
+    if (!cellShown(grid, row, column))
+        return nullptr;
+    // The second click must not count as a double click, and the editor opens only once
+    // the time for one has passed.
+    const int pause = QApplication::doubleClickInterval() + 100;
+    ++m_hold;
+    click(grid->viewport(), cellCentre(grid, row, column));
+    QTest::qWait(pause);
+    click(grid->viewport(), cellCentre(grid, row, column));
+    QTest::qWait(pause);
+    --m_hold;
+    QWidget *editor = QApplication::focusWidget();
+    if (!editor || editor == grid->viewport() || !grid->viewport()->isAncestorOf(editor)) {
+        ADD_FAILURE() << "no editor opened on the cell " << row << ", " << column;
+        return nullptr;
+    }
+    return editor;
+}
+
 void Journey::clickHeader(QTableView *grid, int column)
 {
     QHeaderView *header = grid->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
     click(header->viewport(), QPoint(x, header->height() / 2));
+}
+
+// Types a date or time into a picker's editor as a person does: a double click on each part
+// (the day, the month, the hour...) takes it, and the new part is typed over it.
+void Journey::typeDateTime(QDateTimeEdit *edit, const QDateTime &value)
+{
+    auto *line = edit->findChild<QLineEdit *>();
+    if (!line) {
+        ADD_FAILURE() << "no text field in the date editor";
+        return;
+    }
+    const QString typed = value.toString(edit->displayFormat());
+    static const QRegularExpression part(QStringLiteral("[0-9A-Za-z]+"));
+    QStringList parts;
+    for (const QRegularExpressionMatch &m : part.globalMatch(typed))
+        parts << m.captured();
+    for (int i = 0; i < parts.size(); ++i) {
+        int start = -1, n = 0;
+        for (const QRegularExpressionMatch &m : part.globalMatch(line->text()))
+            if (n++ == i)
+                start = int(m.capturedStart());
+        if (start < 0) {
+            ADD_FAILURE() << "the date editor shows " << line->text().toStdString();
+            return;
+        }
+        const QMargins margins = line->textMargins() + line->contentsMargins();
+        const int x = margins.left() + 2 +
+                      line->fontMetrics().horizontalAdvance(line->text().left(start)) + 3;
+        doubleClick(line, QPoint(x, line->height() / 2));
+        QTest::keyClicks(line, parts[i]);
+    }
+    EXPECT_EQ(edit->dateTime().toString(edit->displayFormat()), typed)
+        << "typed " << typed.toStdString() << " into " << describe(edit->parentWidget()).toStdString();
+}
+
+// Pages the calendar with its arrow buttons to the date's month and clicks the day.
+void Journey::pickDay(QCalendarWidget *calendar, const QDate &date)
+{
+    const auto monthIndex = [](int year, int month) { return year * 12 + month; };
+    const int target = monthIndex(date.year(), date.month());
+    for (int guard = 0; guard < 60; ++guard) {
+        const int shown = monthIndex(calendar->yearShown(), calendar->monthShown());
+        if (shown == target)
+            break;
+        click(calendar->findChild<QToolButton *>(shown < target
+                                                      ? QStringLiteral("qt_calendar_nextmonth")
+                                                      : QStringLiteral("qt_calendar_prevmonth")));
+    }
+    auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    if (!days) {
+        ADD_FAILURE() << "the calendar has no days";
+        return;
+    }
+    QAbstractItemModel *model = days->model();
+    for (int r = 1; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex cell = model->index(r, c);
+            // Days of the months before and after share the grid: the first and last rows.
+            const int day = cell.data().toInt();
+            const bool otherMonth = (r == 1 && day > 7) || (r >= 5 && day < 15);
+            if (day == date.day() && !otherMonth) {
+                click(days->viewport(), days->visualRect(cell).center());
+                return;
+            }
+        }
+    ADD_FAILURE() << "no day " << date.day() << " in the calendar";
 }
 
 void Journey::choose(QComboBox *combo, const QString &itemText)

@@ -24,6 +24,8 @@
 #include <memory>
 
 class QAbstractItemView;
+class QCalendarWidget;
+class QDateTimeEdit;
 class QComboBox;
 class QTableView;
 
@@ -50,6 +52,8 @@ public:
         opened << target;
         return true;
     }
+    // The journey's desktop has a program for every kind of document.
+    bool canOpenType(const QString &) override { return true; }
     void beep() override { ++beeps; }
     QStringList opened;
     int beeps = 0;
@@ -106,6 +110,14 @@ public:
     void clickCell(QTableView *grid, int row, int column);
     void doubleClickCell(QTableView *grid, int row, int column);
     void clickHeader(QTableView *grid, int column);
+    // Chooses the cell with a click and clicks it again, which opens its editor; the editor,
+    // or null (and a failure) when none opened.
+    QWidget *editCell(QTableView *grid, int row, int column);
+    // Types a date or time into a date editor as a person does: a double click on each part
+    // (the day, the month, the hour...) takes it, and the new part is typed over it.
+    void typeDateTime(QDateTimeEdit *edit, const QDateTime &value);
+    // Pages the calendar with its arrow buttons to the date's month and clicks the day.
+    void pickDay(QCalendarWidget *calendar, const QDate &date);
     // Opens the combo box's list with a click and clicks the item with this text.
     void choose(QComboBox *combo, const QString &itemText);
     // Clicks the tab with this caption in a tab widget or page control.
@@ -132,6 +144,7 @@ private:
         std::function<bool()> attempt; // false: try again shortly
         int timeoutMs;
         qint64 started = -1;
+        bool expectsMessage = false;
     };
     void addStep(const QString &name, std::function<bool()> attempt, int timeoutMs);
     void runNext();
