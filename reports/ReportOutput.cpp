@@ -251,6 +251,29 @@ bool ReportOutput::exportTo(const PreparedReport &report, OpenIn kind)
     return true;
 }
 
+bool ReportOutput::exportChosenPdf(const PreparedReport &report, QWidget *preview)
+{
+    platform::UiServices &ui = m_runtime.ui();
+    const QString proposed = QDir::homePath() + QLatin1Char('/') +
+                             QFileInfo(report.name).completeBaseName() + QStringLiteral(".pdf");
+    QString path = ui.saveFileName(preview, QStringLiteral("Export to PDF"), proposed,
+                                   QStringLiteral("PDF files (*.pdf)|*.pdf"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    QString error;
+    if (!exportPdf(report, path, &error)) {
+        ui.messageBox(preview, error, m_runtime.Lang.Error, platform::MessageIcon::Error);
+        return false;
+    }
+    m_written = path;
+    ui.messageBox(preview,
+                  QStringLiteral("The report was saved as %1").arg(QDir::toNativeSeparators(path)),
+                  m_runtime.Lang.Info, platform::MessageIcon::Information);
+    return true;
+}
+
 bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
 {
     m_written.clear();
@@ -274,7 +297,9 @@ bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
         window->printRequested = [this, &options](const PreparedReport &r) {
             print(r, options, true);
         };
-        window->exportRequested = [this](const PreparedReport &r) { exportTo(r, OpenIn::Pdf); };
+        window->exportRequested = [this, preview = window.get()](const PreparedReport &r) {
+            exportChosenPdf(r, preview);
+        };
         // The first page shows while the rest prepares.
         engine.pageFinished = [&window, &closedEarly](const PreparedReport &r, int page) {
             if (page == 1) {

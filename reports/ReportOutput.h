@@ -2,9 +2,10 @@
 
 // Producing a report: the template loaded and prepared over its data, then shown in the
 // preview, printed (with or without the print dialog) or exported to a fresh private
-// temporary file that the desktop's program for its type opens. Without a user (headless
-// runs) no window opens: the preview and print modes write a PDF file instead, and every
-// mode names the file it wrote on standard error.
+// temporary file that the desktop's program for its type opens; the preview's own export
+// asks for its file and says where it went. Without a user (headless runs) no window opens:
+// the preview and print modes write a PDF file instead, and every mode names the file it
+// wrote on standard error.
 
 #include "reports/PreparedReport.h"
 #include "reports/ReportData.h"
@@ -56,6 +57,9 @@ private:
     bool fail(const QString &message);
     bool print(const PreparedReport &report, const PrintOptions &options, bool dialog);
     bool exportTo(const PreparedReport &report, OpenIn kind);
+    // The preview's own export: the file asked for with a save dialog over the preview, and
+    // where it went said when it is written.
+    bool exportChosenPdf(const PreparedReport &report, QWidget *preview);
 
     platform::Runtime &m_runtime;
     ReportServices *m_services;

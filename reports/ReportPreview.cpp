@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -56,6 +57,9 @@ ReportPreview::ReportPreview(QWidget *parent) : QDialog(parent)
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_view = new PageView;
     m_scroll->setWidget(m_view);
+    // The page is fitted to the room it really has, which it has only once the window is
+    // laid out and shown, and again whenever the window changes size.
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
     m_status = new QLabel(this);
     layout->addWidget(m_status);
@@ -81,10 +85,22 @@ ReportPreview::ReportPreview(QWidget *parent) : QDialog(parent)
     bar->addAction(tr("Next"), this, [this] { showPage(m_page + 1); });
     bar->addAction(tr("Last"), this, [this] { showPage(int(m_report.pages.size()) - 1); });
     bar->addSeparator();
-    bar->addAction(tr("Zoom in"), this, [this] { setZoom(m_zoom * 1.25); });
-    bar->addAction(tr("Zoom out"), this, [this] { setZoom(m_zoom / 1.25); });
-    bar->addAction(tr("Whole page"), this, [this] { fitPage(); });
-    bar->addAction(tr("Page width"), this, [this] { fitWidth(); });
+    bar->addAction(tr("Zoom in"), this, [this] {
+        m_fit = Fit::None;
+        setZoom(m_zoom * 1.25);
+    });
+    bar->addAction(tr("Zoom out"), this, [this] {
+        m_fit = Fit::None;
+        setZoom(m_zoom / 1.25);
+    });
+    bar->addAction(tr("Whole page"), this, [this] {
+        m_fit = Fit::Page;
+        refit();
+    });
+    bar->addAction(tr("Page width"), this, [this] {
+        m_fit = Fit::Width;
+        refit();
+    });
     bar->addSeparator();
     m_find = new QLineEdit(this);
     m_find->setPlaceholderText(tr("Find"));
@@ -108,7 +124,7 @@ void ReportPreview::setReport(const PreparedReport &report, bool complete)
     m_pageBox->setMaximum(std::max<int>(1, int(m_report.pages.size())));
     if (first && !m_report.pages.isEmpty()) {
         showPage(0);
-        fitWidth();
+        refit();
     } else {
         showPage(std::min<int>(m_page, int(m_report.pages.size()) - 1));
     }
@@ -159,6 +175,25 @@ void ReportPreview::setZoom(double zoom)
     m_zoom = std::clamp(zoom, 0.1, 8.0);
     m_view->zoom = m_zoom;
     m_view->relayout();
+}
+
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        refit();
+    return QDialog::eventFilter(watched, event);
+}
+
+void ReportPreview::refit()
+{
+    // A new zoom may show or hide a scroll bar, which resizes the room again.
+    if (m_refitting)
+        return;
+    const QScopedValueRollback<bool> refitting(m_refitting, true);
+    if (m_fit == Fit::Width)
+        fitWidth();
+    else if (m_fit == Fit::Page)
+        fitPage();
 }
 
 void ReportPreview::fitWidth()

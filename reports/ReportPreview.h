@@ -35,8 +35,15 @@ public:
     std::function<void(const PreparedReport &)> printRequested;
     std::function<void(const PreparedReport &)> exportRequested;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // How the zoom follows the window: the page's width or the whole page kept in view as
+    // the window changes size, or the zoom the user chose.
+    enum class Fit { Width, Page, None };
     void setZoom(double zoom);
+    void refit();
     void fitWidth();
     void fitPage();
     void updateStatus();
@@ -46,6 +53,8 @@ private:
     int m_page = 0;
     int m_found = -1; // page of the last match
     double m_zoom = 1.0;
+    Fit m_fit = Fit::Width;
+    bool m_refitting = false;
     PageView *m_view = nullptr;
     QScrollArea *m_scroll = nullptr;
     QSpinBox *m_pageBox = nullptr;

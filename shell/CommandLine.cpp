@@ -28,6 +28,10 @@ CommandLine ParseCommandLine(const QStringList &argv)
         const QString &a = argv[i];
         if (a == u"--check") {
             cl.check = true;
+        } else if (a == u"--help" || a == u"-h") {
+            cl.help = true;
+        } else if (a == u"--version") {
+            cl.version = true;
         } else if (a == u"--headless") {
             cl.headless = true;
         } else if (a == u"--answer") {
@@ -59,6 +63,33 @@ CommandLine ParseCommandLine(const QStringList &argv)
             cl.programName = QFileInfo(cl.programPath).fileName();
     }
     return cl;
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage: orvane [--project DIR] [--check | --headless [--answer yes|no] |\n"
+        "              --screenshot DIR] [ARGUMENTS]\n"
+        "\n"
+        "Runs the database application of a project folder: forms.xml, tables.ini,\n"
+        "Script/script.pas, Report/ and settings.ini.\n"
+        "\n"
+        "  --project DIR     the project folder (default: the folder of the program file)\n"
+        "  --check           start up without a user, report each step and exit\n"
+        "                    (status 0 when start-up completed)\n"
+        "  --headless        run the application without a display or a user; messages go\n"
+        "                    to standard error\n"
+        "  --answer yes|no   how questions are answered without a user\n"
+        "  --screenshot DIR  save a picture of each form into DIR and exit\n"
+        "  -h, --help        show this text and exit\n"
+        "  --version         show the version and exit\n"
+        "\n"
+        "Other arguments reach the application's script unchanged (for example /debug).\n");
+}
+
+QString VersionText()
+{
+    return QStringLiteral("orvane " QUORLIN_VERSION "\n");
 }
 
 } // namespace shell

@@ -19,11 +19,18 @@ struct CommandLine {
     bool headless = false;
     // --answer yes|no: how questions are answered without a user (empty: default button).
     QString answer;
+    bool help = false;        // --help or -h: the usage text, nothing else
+    bool version = false;     // --version: the program's name and version, nothing else
     QStringList arguments;    // everything else, in order (argument 0 excluded)
     QString error;            // an option without its value
 };
 
 CommandLine ParseCommandLine(const QStringList &argv);
+
+// What --help prints: the command's form and its options, one per line.
+QString UsageText();
+// What --version prints: "orvane" and the version, on one line.
+QString VersionText();
 
 // The program file as invoked; a bare name is looked up on the search path.
 QString ProgramFileOnPath(const QString &invoked);

@@ -7,6 +7,7 @@
 #include "ui/UiServices.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +19,13 @@
 #include <QVBoxLayout>
 
 namespace shell {
+
+namespace {
+
+// A database file on a file server, as it is mounted on this system.
+constexpr QLatin1String networkExample("/mnt/share/Folder/sqlite.db");
+
+} // namespace
 
 TfrmOptionsOrvane::TfrmOptionsOrvane(platform::Runtime &runtime, TfrmMySQLLogin &login,
                                      QWidget *parent)
@@ -35,8 +43,8 @@ TfrmOptionsOrvane::TfrmOptionsOrvane(platform::Runtime &runtime, TfrmMySQLLogin 
     rbDBFilename = new QRadioButton(QStringLiteral("Specify the filename of the database."));
     edFileName = new QLineEdit;
     bOpenFile = new QPushButton(QStringLiteral("..."));
-    lbPath = new QLabel(
-        QStringLiteral("You can also use a network folder (e.g. \\\\PCNAME\\Folder\\sqlite.db)"));
+    lbPath = new QLabel(QStringLiteral("You can also use a network folder (e.g. ") +
+                        networkExample + u')');
     auto *locationGroup = new QButtonGroup(TabDatabaseLoc);
     locationGroup->addButton(rbAppFolder);
     locationGroup->addButton(rbDBFilename);
@@ -55,9 +63,9 @@ TfrmOptionsOrvane::TfrmOptionsOrvane(platform::Runtime &runtime, TfrmMySQLLogin 
     GroupBoxSettings = new QGroupBox(QStringLiteral("Configuration file (settings.ini)"));
     rbSettingsIniApp = new QRadioButton(
         QStringLiteral("Save the configuration file in the folder with the application."));
-    rbSettingsIniAppData = new QRadioButton(
-        QStringLiteral("Save the configuration file in the folder:\n"
-                       "%appdata%\\Quorlin Configurations\\%projectname%"));
+    m_perUserCaption = QStringLiteral("Save the configuration file in the folder:");
+    rbSettingsIniAppData = new QRadioButton;
+    showPerUserFolder();
     rbSettingsIniApp->setChecked(true);
     auto *groupLayout = new QVBoxLayout(GroupBoxSettings);
     groupLayout->addWidget(rbSettingsIniApp);
@@ -102,15 +110,26 @@ void TfrmOptionsOrvane::useRussianCaptions()
     pages->setTabText(pages->indexOf(TabDatabaseLoc), QStringLiteral(" Файл базы данных "));
     rbAppFolder->setText(QStringLiteral("Сохранять файл базы данных в папке с программой."));
     rbDBFilename->setText(QStringLiteral("Выбрать местоположение файла базы данных."));
-    lbPath->setText(QStringLiteral(
-        "Допустимо использовать базу данных в сети (пример: \\\\PCNAME\\Folder\\sqlite.db)"));
+    lbPath->setText(QStringLiteral("Допустимо использовать базу данных в сети (пример: ") +
+                    networkExample + u')');
     bCancel->setText(QStringLiteral("Отмена"));
     pages->setTabText(pages->indexOf(TabSettings), QStringLiteral("Настройка"));
     GroupBoxSettings->setTitle(QStringLiteral("Файл настроек"));
     rbSettingsIniApp->setText(QStringLiteral("Файл настроек расположить в папке с программой"));
-    rbSettingsIniAppData->setText(
-        QStringLiteral("Файл настроек расположить в папке:\r"
-                       "%appdata%\\Quorlin Configurations\\%projectname%"));
+    m_perUserCaption = QStringLiteral("Файл настроек расположить в папке:");
+    showPerUserFolder();
+}
+
+// The folder as this project will use it, the home folder written the short way.
+void TfrmOptionsOrvane::showPerUserFolder()
+{
+    QString folder = PerUserSettingsFolder(m_runtime);
+    if (folder.endsWith(u'/'))
+        folder.chop(1);
+    const QString home = QDir::homePath();
+    if (folder.startsWith(home + u'/'))
+        folder = u'~' + folder.mid(home.size());
+    rbSettingsIniAppData->setText(m_perUserCaption + u'\n' + folder);
 }
 
 void TfrmOptionsOrvane::showEvent(QShowEvent *event)
@@ -121,6 +140,7 @@ void TfrmOptionsOrvane::showEvent(QShowEvent *event)
 
 void TfrmOptionsOrvane::FormShow()
 {
+    showPerUserFolder();
     edFileName->setEnabled(false);
     bOpenFile->setEnabled(false);
     const QString location =
@@ -170,7 +190,8 @@ void TfrmOptionsOrvane::bOKClick()
         return;
     }
     if (inAppData)
-        m_runtime.paths.SettingsFolder = ChooseSettingsFolder(m_runtime, m_runtime.paths.SettingsFolder, this);
+        m_runtime.paths.SettingsFolder =
+            ChooseSettingsFolder(m_runtime, m_runtime.paths.SettingsFolder, this);
     else
         m_runtime.paths.SettingsFolder = m_runtime.paths.ProjectFolder;
     if (!SaveDatabaseLocation(m_runtime, rbAppFolder->isChecked(), edFileName->text(), this))

@@ -56,7 +56,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showPerUserFolder();
+
     platform::Runtime &m_runtime;
+    QString m_perUserCaption; // the line above the per-user folder, in the dialog's language
     TfrmMySQLLogin &m_login;
 };
 

@@ -67,6 +67,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
     const shell::CommandLine cl = shell::ParseCommandLine(raw);
+    // Answered before any window system is asked for: no display is needed for them.
+    if (cl.help || cl.version) {
+        std::fputs(qPrintable(cl.help ? shell::UsageText() : shell::VersionText()), stdout);
+        return 0;
+    }
     if (!cl.error.isEmpty()) {
         std::fprintf(stderr, "orvane: %s\n", qPrintable(cl.error));
         return 2;

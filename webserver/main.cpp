@@ -83,6 +83,12 @@ int main(int argc, char **argv)
     // Taken before Qt sees the command line, which would remove its own options from it.
     const std::vector<std::string> parameters(argv + 1, argv + argc);
     const pellory::StartupOptions options(parameters);
+    // Answered before any network or window system is touched.
+    if (options.asksForHelp() || options.asksForVersion()) {
+        std::fputs((options.asksForHelp() ? pellory::usageText() : pellory::versionText()).c_str(),
+                   stdout);
+        return 0;
+    }
     pellory::Settings settings;
     settings.Port = options.port();
 

@@ -15,6 +15,37 @@ StartupOptions::StartupOptions(std::vector<std::string> parameters)
         port_ = parsePort(parameters_.front());
 }
 
+bool StartupOptions::asksForHelp() const
+{
+    return !parameters_.empty() && (parameters_.front() == "--help" || parameters_.front() == "-h");
+}
+
+bool StartupOptions::asksForVersion() const
+{
+    return !parameters_.empty() && parameters_.front() == "--version";
+}
+
+std::string usageText()
+{
+    return "Usage: pellory [PORT [PROGRAM]]\n"
+           "\n"
+           "Serves the files of the folder www/ below the current folder over HTTP on PORT\n"
+           "(default 80), on every network interface of this machine.\n"
+           "\n"
+           "  PORT        the TCP port to listen on, a decimal number\n"
+           "  PROGRAM     started with the port text once the server listens, or with 0\n"
+           "              when it cannot start\n"
+           "  -h, --help  show this text and exit\n"
+           "  --version   show the version and exit\n"
+           "\n"
+           "Without a display the log goes to standard output.\n";
+}
+
+std::string versionText()
+{
+    return "pellory " QUORLIN_VERSION "\n";
+}
+
 int parsePort(std::string_view text)
 {
     if (!text.empty() && text.front() == '+')

@@ -15,6 +15,10 @@ public:
     explicit StartupOptions(std::vector<std::string> parameters);
 
     int port() const { return port_; }
+    // The first parameter asks for the usage text (--help, -h) or the version (--version):
+    // the program answers on standard output and ends without serving anything.
+    bool asksForHelp() const;
+    bool asksForVersion() const;
     // The first parameter exactly as typed, handed on to the reporting program.
     const std::string &portText() const { return parameters_.at(0); }
     const std::string &reportProgram() const { return parameters_.at(1); }
@@ -26,6 +30,9 @@ private:
     std::vector<std::string> parameters_;
     int port_ = 80;
 };
+
+std::string usageText();
+std::string versionText();
 
 // Decimal text to a number; anything that is not a plain decimal number gives 0.
 int parsePort(std::string_view text);

@@ -515,7 +515,23 @@ void DesignSurface::rebuild()
             y = std::max(y, bandSpacing + item->frameRect().bottom() + bandSpacing);
         }
     }
-    scene()->setSceneRect(QRectF(-20, 0, width + 40, std::max(y + 40, 200.0)));
+    // The paper around the bands, so that a page shows as a page even before it has a band.
+    // Bands take more room than they print in (their captions), so the sheet grows with them.
+    m_sheet = m_printable = QRectF();
+    const TemplateNode *paper = m_doc.node(m_page);
+    if (paper && !m_doc.isDialogPage(m_page)) {
+        const auto mm = [&](const char *name, double fallback) {
+            return paper->number(QLatin1String(name), fallback) * pixelsPerMm;
+        };
+        const double left = mm("LeftMargin", 10), top = mm("TopMargin", 10);
+        const double bottom = mm("BottomMargin", 10);
+        const double height = std::max(mm("PaperHeight", 297), top + y - bandSpacing + bottom);
+        m_sheet = QRectF(-left, bandSpacing - top, mm("PaperWidth", 210), height);
+        m_printable = QRectF(0, bandSpacing, width, height - top - bottom);
+    }
+    const QRectF used(-20, 0, width + 40, std::max(y + 40, 200.0));
+    scene()->setSceneRect(m_sheet.isEmpty() ? used
+                                            : used.united(m_sheet.adjusted(-20, -20, 20, 20)));
     m_rebuilding = false;
     select(selected);
     emit selectionChanged();
@@ -839,6 +855,14 @@ void DesignSurface::keyPressEvent(QKeyEvent *event)
 void DesignSurface::drawBackground(QPainter *painter, const QRectF &rect)
 {
     painter->fillRect(rect, QColor(235, 235, 235));
+    if (m_sheet.isEmpty())
+        return;
+    painter->fillRect(m_sheet.translated(3, 3), QColor(190, 190, 190));
+    painter->fillRect(m_sheet, Qt::white);
+    painter->setPen(QPen(QColor(150, 150, 150), 0));
+    painter->drawRect(m_sheet);
+    painter->setPen(QPen(QColor(170, 190, 220), 0, Qt::DashLine));
+    painter->drawRect(m_printable);
 }
 
 } // namespace reports::designer

@@ -62,6 +62,10 @@ public:
     QPointF pageOrigin() const;
     // The band under a scene point, or empty.
     NodePath bandAt(const QPointF &scenePos) const;
+    // The sheet of paper of a report page, its bands lying within its margins (empty for a
+    // dialog page), and the part of it inside the margins.
+    const QRectF &sheet() const { return m_sheet; }
+    const QRectF &printableArea() const { return m_printable; }
 
     // Called by the items when the user has moved or resized them.
     void commitGeometry(const QList<ObjectItem *> &items);
@@ -89,6 +93,8 @@ private:
     QList<BandItem *> m_bands;
     QList<ObjectItem *> m_objects; // on the bands and on the page
     QGraphicsItem *m_pageLayer = nullptr;
+    QRectF m_sheet;
+    QRectF m_printable;
     double m_zoom = 1;
     double m_grid;
     bool m_snap = true;

@@ -7,11 +7,16 @@
 #include "controls/dbButton.h"
 #include "controls/dbStringGridEx.h"
 #include "project/AForm.h"
+#include "reports/ReportPreview.h"
 #include "ui/UiServices.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace controls;
 
@@ -118,6 +123,52 @@ TEST_P(ReportExportButton, PictureFileInAFolderThatIsNotThereIsNamed)
     EXPECT_TRUE(actions::OnButtonClick(rt, *button));
     EXPECT_TRUE(rt.reports.LastOutputFile.isEmpty());
     EXPECT_EQ(ui.messages.size(), shown);
+}
+
+// The preview's own export asks where the file goes, with a name taken from the template,
+// writes it there and nowhere else, and says where it went.
+TEST_P(ReportExportButton, PreviewExportAsksForTheFileAndSaysWhereItWent)
+{
+    if (stopped())
+        return;
+    button->FReportOpenIn = TReportOpenIn::rpoPreview;
+    const QString chosen = m_dir.path() + "/list"; // typed without its extension
+    ui.fileAnswers = {chosen};
+    const QStringList temporaryBefore =
+        QDir(QDir::tempPath()).entryList({"orvane-*"}, QDir::Files, QDir::Name);
+    // The user presses the preview's button, then closes the preview.
+    bool pressed = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *preview = qobject_cast<reports::ReportPreview *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        user.stop();
+        QToolButton *exportButton = nullptr;
+        for (QToolButton *b : preview->findChildren<QToolButton *>())
+            if (b->defaultAction() && b->defaultAction()->text() == "Export to PDF")
+                exportButton = b;
+        if (exportButton) {
+            exportButton->click();
+            pressed = true;
+        }
+        preview->reject();
+    });
+    user.start(0);
+    ASSERT_TRUE(actions::OnButtonClick(rt, *button)) << ui.texts().join(" | ").toStdString();
+    ASSERT_TRUE(pressed);
+    ASSERT_EQ(ui.dialogs.size(), 1);
+    EXPECT_EQ(ui.dialogs[0],
+              "Export to PDF|" + QDir::homePath() + "/people.pdf|PDF files (*.pdf)|*.pdf");
+    const QString written = chosen + ".pdf";
+    EXPECT_TRUE(reporttest::pdfText(written).contains("Иван"));
+    ASSERT_EQ(ui.messages.size(), 1) << ui.texts().join(" | ").toStdString();
+    EXPECT_TRUE(ui.messages[0].text.contains(written)) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(ui.messages[0].icon, platform::MessageIcon::Information);
+    EXPECT_TRUE(ui.openedFiles.isEmpty());
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({"orvane-*"}, QDir::Files, QDir::Name),
+              temporaryBefore);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"list*"}, QDir::Files), QStringList{"list.pdf"});
 }
 
 // The grid copied into a workbook, read back cell by cell.

@@ -2,8 +2,10 @@
 
 #include "reports/ReportPreview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollArea>
 
 using namespace reports;
 
@@ -49,6 +51,35 @@ TEST(ReportPreview, NavigatesFindsZoomsAndClosesWithEscape)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&preview, &escape);
     EXPECT_FALSE(preview.isVisible());
+}
+
+// The page opens as wide as the window's room for it, once the window has its size, and
+// follows the window when it changes size; a zoom the user chose stays.
+TEST(ReportPreview, ThePageFillsTheWidthOfTheWindow)
+{
+    ReportPreview preview;
+    preview.setReport(threePages(), true); // as the first page comes, before the window shows
+    preview.resize(900, 700);
+    preview.show();
+    QApplication::processEvents();
+    const auto *scroll = preview.findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll && scroll->widget());
+    for (int width : {900, 600}) {
+        SCOPED_TRACE(width);
+        preview.resize(width, 700);
+        QApplication::processEvents();
+        const int room = scroll->viewport()->width();
+        EXPECT_GT(room, width - 60);
+        EXPECT_LE(scroll->widget()->width(), room);
+        EXPECT_GE(scroll->widget()->width(), room - 8);
+    }
+    const double chosen = preview.zoom() * 1.25;
+    for (QAction *a : preview.findChildren<QAction *>())
+        if (a->text() == "Zoom in")
+            a->trigger();
+    preview.resize(800, 700);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(preview.zoom(), chosen);
 }
 
 TEST(ReportPreview, FailedExportLeavesNoFile)

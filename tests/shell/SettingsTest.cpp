@@ -6,6 +6,8 @@
 #include "project/AForm.h"
 #include "store/IniFile.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -155,6 +157,34 @@ TEST(Settings, OptionsSaveTheLocationIntoTheFolderOfTheNextStart)
     EXPECT_EQ(h.rt.paths.SettingsFolder, PerUserSettingsFolder(h.rt));
     EXPECT_EQ(ChooseSettingsFolder(h.rt, h.folder(), nullptr), PerUserSettingsFolder(h.rt));
     EXPECT_EQ(ReadDatabaseLocation(h.rt, nullptr), "/data/crm.db");
+}
+
+// The Options dialog names folders the way this system writes them: the per-user folder of
+// this project under the home folder, and a mounted share as the network example.
+TEST(Settings, OptionsShowThisSystemsFolders)
+{
+    StartupHarness h;
+    h.write("forms.xml", formsXml(false));
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QDir(h.folder()).absolutePath().toUtf8());
+    ASSERT_TRUE(h.start().completed);
+    for (bool russian : {false, true}) {
+        SCOPED_TRACE(russian ? "Russian" : "English");
+        if (russian)
+            h.options->useRussianCaptions();
+        h.options->show();
+        const QString perUser = h.options->rbSettingsIniAppData->text();
+        const QString network = h.options->lbPath->text();
+        EXPECT_TRUE(perUser.endsWith("\n~/.config/Quorlin/Configs/crm.exe"))
+            << perUser.toStdString();
+        EXPECT_TRUE(network.contains("/mnt/share/Folder/sqlite.db")) << network.toStdString();
+        for (const QString &text : {perUser, network}) {
+            EXPECT_FALSE(text.contains(u'\\')) << text.toStdString();
+            EXPECT_FALSE(text.contains(u'%')) << text.toStdString();
+        }
+        h.options->hide();
+    }
+    qputenv("HOME", savedHome);
 }
 
 // Column counts and widths of the grids, by form and grid name.

@@ -129,7 +129,7 @@ protected:
     bool exitsWithin(int timeoutMs)
     {
         for (int waited = 0; waited < timeoutMs; waited += 20) {
-            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
                 return true;
             }
@@ -138,9 +138,32 @@ protected:
         return false;
     }
 
+    // This process's environment without a display.
+    static std::vector<std::string> withoutDisplay()
+    {
+        std::vector<std::string> kept;
+        for (char **e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+                entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+                kept.push_back(entry);
+        }
+        return kept;
+    }
+
+    static std::vector<char *> pointersTo(std::vector<std::string> &entries)
+    {
+        std::vector<char *> pointers;
+        for (std::string &entry : entries)
+            pointers.push_back(entry.data());
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
     fs::path root;
     fs::path reporter;
     pid_t pid = -1;
+    int status = -1; // as waitpid gave it when the program ended
 };
 
 } // namespace
@@ -182,23 +205,14 @@ TEST_F(StartupTest, SuccessfulStartReportsThePortTextAsTyped)
 // as none.
 TEST_F(StartupTest, WithoutADisplayTheLogGoesToStandardOutput)
 {
-    std::vector<std::string> kept;
-    for (char **e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-            entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
-            kept.push_back(entry);
-    }
+    const std::vector<std::string> kept = withoutDisplay();
     fs::create_directories(root / "www");
     std::ofstream(root / "www" / "index.html") << "hello";
     for (const char *display : {"", "DISPLAY=:4097"}) {
         std::vector<std::string> entries = kept;
         if (*display)
             entries.push_back(display);
-        std::vector<char *> environment;
-        for (std::string &entry : entries)
-            environment.push_back(entry.data());
-        environment.push_back(nullptr);
+        std::vector<char *> environment = pointersTo(entries);
 
         Port free(false);
         const fs::path out = root / "stdout.txt";
@@ -227,5 +241,31 @@ TEST_F(StartupTest, WithoutADisplayTheLogGoesToStandardOutput)
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
         pid = -1;
+    }
+}
+
+// Asking for the usage or the version starts no server: the answer goes to standard output
+// and the program ends at once with status 0.
+TEST_F(StartupTest, HelpAndVersionAnswerAndEnd)
+{
+    struct Case {
+        const char *option;
+        const char *starts;
+    };
+    const Case cases[] = {
+        {"--help", "Usage: pellory [PORT [PROGRAM]]\n"},
+        {"-h", "Usage: pellory [PORT [PROGRAM]]\n"},
+        {"--version", "pellory "},
+    };
+    std::vector<std::string> entries = withoutDisplay();
+    std::vector<char *> environment = pointersTo(entries);
+    for (const Case &c : cases) {
+        const fs::path out = root / "stdout.txt";
+        start({c.option}, environment.data(), out.string());
+        ASSERT_TRUE(exitsWithin(10000)) << c.option;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.option;
+        const std::string text = linesOf(out, 1);
+        EXPECT_EQ(text.rfind(c.starts, 0), 0u) << c.option << ": " << text;
+        EXPECT_EQ(text.find("listening"), std::string::npos) << c.option << ": " << text;
     }
 }

@@ -326,3 +326,28 @@ TEST(ReportDesigner, OpensModallyWithTheProgramsFoldersAndVariables)
     ASSERT_EQ(vars->children.size(), 2);
     EXPECT_EQ(vars->children[1].attribute("Value"), "'Acme'");
 }
+
+// A new report opens on its page: a white sheet of the paper's size with its margins, not
+// an empty grey canvas; landscape turns the sheet.
+TEST(ReportDesigner, OpensOnTheSheetOfItsPage)
+{
+    platform::RecordingUiServices ui;
+    DesignerWindow w(ui);
+    w.show();
+    settle();
+    const double mm = 96.0 / 25.4;
+    EXPECT_NEAR(w.surface()->sheet().width(), 210 * mm, 0.5);
+    EXPECT_NEAR(w.surface()->sheet().height(), 297 * mm, 0.5);
+    EXPECT_NEAR(w.surface()->printableArea().width(), 190 * mm, 0.5);
+    // What the user sees: most of the surface is paper.
+    const QImage shown = w.surface()->viewport()->grab().toImage();
+    ASSERT_FALSE(shown.isNull());
+    qsizetype white = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            white += shown.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_GT(white, qsizetype(shown.width()) * shown.height() / 2);
+    w.document().setLandscape(w.surface()->page(), true);
+    settle();
+    EXPECT_NEAR(w.surface()->sheet().width(), 297 * mm, 0.5);
+}
