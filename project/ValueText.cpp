@@ -68,11 +68,12 @@ bool IsIdentifier(const QString &name)
 {
     if (name.isEmpty())
         return false;
+    // Letters of any script, as the script language's names (a control may be named
+    // "сheck_Task_Status" with a Cyrillic first letter).
     for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-        const bool digit = c >= u'0' && c <= u'9';
-        if (!(letter || (i > 0 && digit)))
+        const QChar c = name[i];
+        const bool letter = c.isLetter() || c == u'_';
+        if (!(letter || (i > 0 && c.isNumber())))
             return false;
     }
     return true;

@@ -14,7 +14,7 @@ std::optional<int> ParseInteger(const QString &text);
 // "True"/"False" in any letter case, or an integer (0 is false).
 bool ToBoolean(const QString &text, bool defaultValue);
 
-// A letter or underscore followed by letters, digits or underscores.
+// A letter of any script or an underscore, followed by letters, digits or underscores.
 bool IsIdentifier(const QString &name);
 
 } // namespace project

@@ -169,10 +169,17 @@ platform::ScriptHooks::ScriptRun ScriptHost::runUserScript()
         SplitErrorPosition(position, line, column);
         if (debug && m_designerLink)
             m_designerLink->sendError(error.message, line, column);
-        m_runtime.ui().messageBox(m_mainForm, error.message + QStringLiteral(" at ") + position,
-                                  QStringLiteral("Script error"), MessageIcon::Error);
-        m_runtime.log(QStringLiteral("user script: compile error: ") + error.message +
-                      QStringLiteral(" at ") + position);
+        // An error in one of the units names it, or nobody could tell where to look:
+        // "otchety.pas 22:3: Undeclared identifier ...".
+        const bool inUnit =
+            !error.fileName.isEmpty() && QDir::cleanPath(error.fileName) != QDir::cleanPath(source);
+        const QString text =
+            inUnit ? QStringLiteral("%1 %2: %3")
+                         .arg(QFileInfo(error.fileName).fileName(), position, error.message)
+                   : error.message + QStringLiteral(" at ") + position;
+        m_runtime.ui().messageBox(m_mainForm, text, QStringLiteral("Script error"),
+                                  MessageIcon::Error);
+        m_runtime.log(QStringLiteral("user script: compile error: ") + text);
         return ScriptRun::CompileError;
     }
 
@@ -207,7 +214,9 @@ bool ScriptHost::call(const QString &name, QVariantList &args, QVariant *result)
 {
     if (!m_compiled || name.isEmpty())
         return true;
-    QVariant value = m_engine->callFunction1(name, args);
+    // Projects name procedures declared with more parameters, or other types, than their
+    // event passes; those get empty values rather than an error on every event.
+    QVariant value = m_engine->callFunction1(name, args, pascal::Engine::ArgumentFit::Lenient);
     if (m_engine->error().kind == pascal::ErrorInfo::Kind::Runtime) {
         showRuntimeError(m_engine->error());
         return false;

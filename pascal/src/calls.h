@@ -17,6 +17,35 @@ struct PropSet : Stmt {
     Flow exec(Frame &f) override;
 };
 
+// A value given where a var parameter wants a variable (a constant, an expression, a
+// property): the routine works on a copy held in the argument's keep cell, and what it
+// writes there is dropped afterwards. An object copy is the same object.
+struct TempArg : Expr {
+    Expr *value;
+    explicit TempArg(Expr *v) : value(v) {}
+    Value eval(Frame &f) override { return value->eval(f); }
+    Value *ref(Frame &f, Value &keep) override
+    {
+        keep = value->eval(f);
+        return &keep;
+    }
+    bool isLValue() const override { return true; }
+};
+
+// A value stored into a String[N] keeps its first N characters.
+struct TruncStr : Expr {
+    Expr *a;
+    explicit TruncStr(Expr *x) : a(x) {}
+    QString evalStr(Frame &f) override
+    {
+        QString s = a->evalStr(f);
+        if (s.size() > type->maxLength)
+            s.truncate(qsizetype(type->maxLength));
+        return s;
+    }
+    Value eval(Frame &f) override { return Value::string(evalStr(f)); }
+};
+
 struct Retype : Expr {
     Expr *a;
     explicit Retype(Expr *x) : a(x) {}

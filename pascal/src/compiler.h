@@ -1,5 +1,6 @@
-// The one-pass compiler: parses, checks types and builds the typed node tree together,
-// as Pascal's declare-before-use rule allows.
+// The compiler: parses, checks types and builds the typed node tree together, in one pass
+// over the declarations and then one over the code blocks, so that code may call routines
+// declared after it.
 #pragma once
 
 #include "lexer.h"
@@ -94,17 +95,31 @@ public:
     static void declareWholeSystem();
 
 private:
+    // the program, its units and the code read after the declarations (compiler_program.cpp)
+    struct Deferred {
+        Routine *routine = nullptr; // a routine's declarations and body; null: a main block
+        Scope *scope = nullptr;     // where it stands
+        Pos pos;
+        int initIndex = -1; // a unit's main block: its place in prog_.init; -1: the program's
+        std::vector<Token> tokens;
+    };
+    void parseScript(bool isUnit);
+    void parseUses();
+    void parseRoutine(bool isFunction);
+    void parseRoutineBody(Routine *r, Pos pos);
+    void deferBlock(Deferred d);
+    void compileDeferred();
+    std::vector<Deferred> deferred_;
+    Block *routineConsts_ = nullptr;
+
     // declarations (compiler_decl.cpp)
     static const QHash<QString, Symbol> &systemSymbols();
     static void declareLazyRoutine(Routine *r);
     void declareSystem();
-    void parseScript(bool isUnit);
-    void parseUses();
     void parseDeclarations(Block *initInto);
     void parseConstSection(Block *initInto);
     void parseVarSection(Block *initInto);
     void parseTypeSection();
-    void parseRoutine(bool isFunction);
     Routine *parseHeader(bool isFunction, QString *name, Pos *namePos, bool *hasParams);
     void parseParams(Routine *r);
     Type *parseType();

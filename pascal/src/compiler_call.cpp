@@ -224,11 +224,14 @@ std::vector<Expr *> Compiler::parseArgs(Routine *sig, Pos pos)
                 fail(QStringLiteral("Too many actual parameters"), ap);
             const Param &p = params[args.size()];
             Expr *a = parseExpr();
-            if (p.byRef()) {
-                if (!a->isLValue())
-                    fail(QStringLiteral("Variable required"), ap);
-                if (a->readOnly)
-                    fail(QStringLiteral("Constant object cannot be passed as var parameter"), ap);
+            if (p.byRef() && (!a->isLValue() || a->readOnly)) {
+                // Scripts pass constants and properties to var parameters (a literal False
+                // for "var Cancel: Boolean", Form1.Combo for "var List: TdbComboBox"): the
+                // routine gets a copy.
+                auto *t = prog_.make<TempArg>(ap, coerce(a, p.type, ap));
+                t->type = p.type;
+                a = t;
+            } else if (p.byRef()) {
                 Type *at = a->type, *pt = p.type;
                 bool ok = at->kind == pt->kind &&
                           (at->kind != TK::Class || at->cls->inherits(pt->cls)) &&

@@ -208,6 +208,7 @@ void Compiler::declareSystem()
     Type *flagSet = prog_.newType(TK::Set);
     flagSet->name = "TReplaceFlags";
     flagSet->elem = flags;
+    flags->flagsOf = flagSet; // StringReplace(S, A, B, rfReplaceAll or rfIgnoreCase)
     type("TReplaceFlag", flags);
     type("TReplaceFlags", flagSet);
     cnst("rfReplaceAll", flags, Value::integer(0));
@@ -364,91 +365,6 @@ void Compiler::enterHostScopes()
     }
 }
 
-void Compiler::compileProgram(const QString &source, const QString &fileName)
-{
-    enterHostScopes();
-    enter(); // the script's own global scope
-    lexOwner_ = std::make_unique<Lexer>(&prog_.fileNames, loader_);
-    lex_ = lexOwner_.get();
-    lex_->push(source, fileName);
-    usedFiles_.insert(fileName);
-    parseScript(false);
-    for (const auto &r : prog_.routines)
-        if (!r->native && !r->defined)
-            fail(QStringLiteral("Unsatisfied forward or external declaration: '%1'").arg(r->name),
-                 r->declPos);
-}
-
-void Compiler::parseScript(bool isUnit)
-{
-    if (acceptKw("program") || acceptKw("unit")) {
-        expectIdent();
-        expectSym(";");
-    }
-    if (acceptKw("uses"))
-        parseUses();
-    auto *init = prog_.make<Block>(tok().pos);
-    parseDeclarations(init);
-    prog_.init.push_back(init);
-    if (isKw("begin")) {
-        Block *main = parseCompound();
-        if (!isSym("."))
-            failHere(QStringLiteral("'.' expected"));
-        // Nothing after the final "end." is read.
-        if (isUnit)
-            prog_.init.push_back(main);
-        else
-            prog_.main = main;
-        return;
-    }
-    if (isKw("end")) { // a declarations-only script may still close with "end."
-        next();
-        if (!isSym("."))
-            failHere(QStringLiteral("'.' expected"));
-        return;
-    }
-    if (tok().type != TT::End)
-        failHere(QStringLiteral("'BEGIN' expected"));
-}
-
-void Compiler::parseUses()
-{
-    for (;;) {
-        if (tok().type != TT::Str) {
-            // Plain unit names (SysUtils, Classes) are accepted and ignored.
-            expectIdent();
-        } else {
-            Token t = next();
-            QString path, text;
-            if (lex_->replaying()) {
-                // A compiled form: the unit's tokens follow on the same tape.
-                if (!lex_->replayUnit(&path))
-                    fail(QStringLiteral("The compiled script is damaged: unit '%1' is missing")
-                             .arg(t.text),
-                         t.pos);
-            } else {
-                if (!loader_ || !loader_(t.text, &path, &text))
-                    fail(QStringLiteral("File not found: '%1'").arg(t.text), t.pos);
-                lex_->recordUnit(path);
-            }
-            if (!usedFiles_.contains(path)) {
-                usedFiles_.insert(path);
-                if (usedFiles_.size() > 64)
-                    fail(QStringLiteral("Too many units"), t.pos);
-                Lexer unitLex(&prog_.fileNames, loader_);
-                unitLex.push(text, path);
-                Lexer *saved = lex_;
-                lex_ = &unitLex;
-                parseScript(true);
-                lex_ = saved;
-            }
-        }
-        if (!acceptSym(","))
-            break;
-    }
-    expectSym(";");
-}
-
 void Compiler::parseDeclarations(Block *initInto)
 {
     for (;;) {
@@ -509,9 +425,8 @@ void Compiler::parseConstSection(Block *initInto)
             s.slot = int(prog_.globalTypes.size()) - 1;
             Stmt *st = makeAssign(varNode(s, pos), init, pos);
             if (scope_->routine) {
-                auto *once = prog_.make<Block>(pos);
-                once->list.push_back(st);
-                prog_.init.push_back(once);
+                // Before any code runs: the routine may be called by a unit's main block.
+                routineConsts_->list.push_back(st);
             } else {
                 initInto->list.push_back(st);
             }
@@ -704,9 +619,18 @@ Type *Compiler::parseType()
     if (tok().type == TT::Ident && !isReserved(tok().lower) && !lex_->peek(1).is("..")) {
         if (Type *t = findType(tok().lower)) {
             next();
-            if (t->kind == TK::Str && acceptSym("[")) { // string[N]: the length is not enforced
-                constValue(parseExpr());
+            if (t->kind == TK::Str && acceptSym("[")) {
+                // String[N]: values stored into it are cut to N characters.
+                Pos lp = tok().pos;
+                Expr *n = parseExpr();
+                Value len = constValue(n);
                 expectSym("]");
+                if (n->type->kind != TK::Int || len.i < 1)
+                    fail(QStringLiteral("Constant expression violates subrange bounds"), lp);
+                Type *limited = prog_.newType(TK::Str);
+                *limited = *t;
+                limited->maxLength = len.i;
+                return limited;
             }
             return t;
         }
@@ -789,6 +713,9 @@ void Compiler::parseParams(Routine *r)
         if (acceptSym(")"))
             return;
         expectSym(";");
+        // "(A: Integer; B: string;)": many existing scripts close their lists so.
+        if (acceptSym(")"))
+            return;
     }
 }
 
@@ -809,83 +736,6 @@ Routine *Compiler::parseHeader(bool isFunction, QString *name, Pos *namePos, boo
     }
     expectSym(";");
     return r;
-}
-
-void Compiler::parseRoutine(bool isFunction)
-{
-    QString name;
-    Pos pos;
-    bool hasParams;
-    Routine *r = parseHeader(isFunction, &name, &pos, &hasParams);
-    bool isForward = false;
-    for (;;) {
-        if (acceptKw("forward"))
-            isForward = true;
-        else if (!(acceptKw("overload") || acceptKw("register") || acceptKw("stdcall")))
-            break;
-        expectSym(";");
-    }
-    Symbol *existing =
-        scope_->syms.contains(name.toLower()) ? &scope_->syms[name.toLower()] : nullptr;
-    if (existing && existing->kind == SymK::Routine && existing->routine->isForward &&
-        !existing->routine->defined && !isForward) {
-        Routine *f = existing->routine;
-        if (hasParams && f->params.size() != r->params.size())
-            fail(QStringLiteral("Declaration of '%1' differs from previous declaration").arg(name),
-                 pos);
-        r->defined = true; // the header copy is never called
-        r = f;
-    } else {
-        Symbol s;
-        s.kind = SymK::Routine;
-        s.routine = r;
-        declare(name, s, pos);
-    }
-    r->level = level() + 1;
-    if (isForward) {
-        r->isForward = true;
-        return;
-    }
-    enter();
-    scope_->level = r->level;
-    scope_->routine = r;
-    r->slotTypes.clear();
-    r->frameSize = 0;
-    if (r->ret) {
-        Symbol res;
-        res.kind = SymK::Var;
-        res.type = r->ret;
-        res.level = r->level;
-        res.slot = allocSlot(r->ret);
-        scope_->syms.insert("result", res);
-    }
-    for (const Param &p : r->params) {
-        Symbol s;
-        s.kind = SymK::Var;
-        s.type = p.type;
-        s.level = r->level;
-        s.isRef = p.byRef();
-        s.slot = allocSlot(p.byRef() ? nullptr : p.type);
-        s.readOnly = p.mode == ParamMode::Const;
-        declare(p.name, s, pos);
-    }
-    r->keepSlots.clear();
-    for (const Param &p : r->params)
-        r->keepSlots.push_back(p.byRef() ? allocSlot(nullptr) : -1);
-    auto *init = prog_.make<Block>(pos);
-    parseDeclarations(init);
-    if (!isKw("begin"))
-        failHere(QStringLiteral("'BEGIN' expected"));
-    Block *body = parseCompound();
-    expectSym(";");
-    if (!init->list.empty())
-        body->list.insert(body->list.begin(), init->list.begin(), init->list.end());
-    r->body = body;
-    if (body->list.size() == 1) // the call sets the position the block would have set
-        r->body = body->list[0];
-    r->defined = true;
-    finishFrame(r);
-    leave();
 }
 
 } // namespace pascal

@@ -1,4 +1,5 @@
 // Expressions: precedence parsing, operator typing, implicit conversions, constant folding.
+#include "calls.h"
 #include "compiler.h"
 #include "convert.h"
 
@@ -103,12 +104,48 @@ static Expr *conv(Program &p, Expr *e, Type *to,
     return c;
 }
 
+// The set type whose members t stands for as flags: a member of a flag enumeration or a
+// set of them; null for anything else.
+static Type *flagSetOf(const Type *t)
+{
+    if (t->kind == TK::Enum)
+        return t->flagsOf;
+    if (t->kind == TK::Set && t->elem && t->elem->kind == TK::Enum)
+        return t->elem->flagsOf;
+    return nullptr;
+}
+
+// As an Integer a flag is its bit (mbOK is 4) and a set of flags the bits of its members.
+static Value flagsToInt(const Value &v, const Type *from, const Type *to)
+{
+    int64_t bits = 0;
+    if (from->kind == TK::Enum)
+        bits = v.i >= 0 && v.i < 64 ? int64_t(uint64_t(1) << v.i) : 0;
+    else if (v.h)
+        bits = int64_t(setOf(v)->w[0]);
+    return typedValue(to, Value::int64(bits));
+}
+static Value intToFlags(const Value &v, const Type *, const Type *)
+{
+    auto *s = new SetObj;
+    Value r = Value::heap(Tag::Set, s);
+    s->w[0] = uint64_t(v.i);
+    return r;
+}
+
 Expr *Compiler::coerce(Expr *e, Type *to, Pos pos)
 {
     Type *from = e->type;
     TK f = from->kind, t = to->kind;
     if (from == to && !dynamic_cast<SetCtor *>(e))
         return e;
+    if (t == TK::Str && to->maxLength &&
+        !(f == TK::Str && from->maxLength && from->maxLength <= to->maxLength)) {
+        auto *c = prog_.make<TruncStr>(e->pos, coerce(e, T(builtins().tString), pos));
+        c->type = to;
+        c->isConst = c->a->isConst;
+        return fold(c);
+    }
     // Bracketed lists become open arrays, dynamic arrays and "array of const".
     if (auto *sc = dynamic_cast<SetCtor *>(e);
         sc && (t == TK::OpenArray || t == TK::DArray || t == TK::ConstArray)) {
@@ -156,6 +193,17 @@ Expr *Compiler::coerce(Expr *e, Type *to, Pos pos)
         (t == TK::Bool && (f == TK::Int || f == TK::Real || f == TK::Str)))
         return fold(
             conv(prog_, e, to, f == TK::Bool && t == TK::Str ? convToStr : convFromVariant));
+    if (t == TK::Int && flagSetOf(from))
+        return fold(conv(prog_, e, to, flagsToInt));
+    if (t == TK::Set && f == TK::Int && flagSetOf(to))
+        return fold(conv(prog_, e, to, intToFlags));
+    if (t == TK::Set && f == TK::Enum && from->flagsOf && sameType(from, to->elem)) {
+        auto *s = prog_.make<SetCtor>(e->pos); // one flag where a set of them is wanted
+        s->items.push_back({e, nullptr});
+        s->type = to;
+        s->isConst = e->isConst;
+        return s;
+    }
     switch (t) {
     case TK::Int:
         if (f == TK::Int) {
@@ -354,6 +402,18 @@ Expr *Compiler::binary(int opCode, Expr *a, Expr *b, Pos pos)
     Expr *r = nullptr;
     auto bad = [&]() -> Expr * { incompatible(ta, tb, pos); };
 
+    // Flags combine as the bits they are: "mbYes or mbNo" is the set [mbYes, mbNo], and with
+    // an Integer they are Integers.
+    if ((op == Op::Or || op == Op::And || op == Op::Add) && ka != TK::Variant &&
+        kb != TK::Variant && (flagSetOf(ta) || flagSetOf(tb)) &&
+        (op != Op::Add || ka == TK::Enum || kb == TK::Enum)) {
+        Type *flags = flagSetOf(ta) ? flagSetOf(ta) : flagSetOf(tb);
+        if (ka == TK::Int || kb == TK::Int)
+            return binary(opCode, coerce(a, T(B.tInteger), a->pos),
+                          coerce(b, T(B.tInteger), b->pos), pos);
+        return binary(int(op == Op::And ? Op::Mul : Op::Add), coerce(a, flags, a->pos),
+                      coerce(b, flags, b->pos), pos);
+    }
     if (op == Op::In) {
         if (kb != TK::Set)
             fail(QStringLiteral("Set type required"), b->pos);

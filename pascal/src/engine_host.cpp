@@ -712,6 +712,7 @@ bool Engine::addEnumSet(const QString &typeName, const QString &members)
     Type *set = d->host.prog.newType(TK::Set);
     set->name = typeName;
     set->elem = elem;
+    elem->flagsOf = set; // scripts use the members as flags too: mbOK, mbYes or mbNo
     if (!d->host.syms.contains(elemName.toLower()))
         declareType(d->host, elemName, elem);
     declareType(d->host, typeName, set);
@@ -907,7 +908,7 @@ bool ScriptProcedure::call(QVariantList &args) const
     std::shared_ptr<Engine *> e = engine_.lock();
     if (!e || name_.isEmpty())
         return true;
-    (*e)->callFunction1(name_, args);
+    (*e)->callFunction1(name_, args, Engine::ArgumentFit::Lenient);
     return (*e)->error().kind != ErrorInfo::Kind::Runtime;
 }
 

@@ -62,15 +62,23 @@ struct Engine::Impl {
         if (!baseDir.isEmpty())
             dirs << baseDir;
         dirs << includePaths;
+        // Scripts written on Windows name their files with backslashes and in any case.
+        const QString file = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
         QStringList candidates;
-        if (QFileInfo(name).isAbsolute())
-            candidates << name;
+        if (QFileInfo(file).isAbsolute())
+            candidates << file;
         else
             for (const QString &d : dirs)
-                candidates << QDir(d).filePath(name);
-        for (const QString &c : candidates) {
-            if (!QFileInfo(c).isFile())
-                continue;
+                candidates << QDir(d).filePath(file);
+        for (QString c : candidates) {
+            if (!QFileInfo(c).isFile()) {
+                const QFileInfo wanted(c);
+                const QStringList same = wanted.dir().entryList(
+                    {wanted.fileName()}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+                if (same.isEmpty())
+                    continue;
+                c = wanted.dir().filePath(same.first());
+            }
             QFile f(c);
             if (f.open(QIODevice::ReadOnly)) {
                 QByteArray bytes = f.read(16 * 1024 * 1024);

@@ -205,13 +205,13 @@ bool Engine::hasFunction(const QString &name) const
     return findRoutine(d->program.get(), name) != nullptr;
 }
 
-QVariant Engine::callFunction(const QString &name, const QVariantList &args)
+QVariant Engine::callFunction(const QString &name, const QVariantList &args, ArgumentFit fit)
 {
     QVariantList copy = args;
-    return callFunction1(name, copy);
+    return callFunction1(name, copy, fit);
 }
 
-QVariant Engine::callFunction1(const QString &name, QVariantList &args)
+QVariant Engine::callFunction1(const QString &name, QVariantList &args, ArgumentFit fit)
 {
     d->error = ErrorInfo();
     Routine *r = findRoutine(d->program.get(), name);
@@ -245,12 +245,21 @@ QVariant Engine::callFunction1(const QString &name, QVariantList &args)
         for (size_t i = 0; i < n; ++i) {
             const Param &p = r->params[i];
             Value v;
-            if (i < size_t(args.size()))
+            if (i < size_t(args.size()) && fit == ArgumentFit::Lenient) {
+                try {
+                    v = hostValue(args[qsizetype(i)], p.type, d->host);
+                } catch (const ScriptError &) {
+                    v = defaultValue(p.type);
+                }
+            } else if (i < size_t(args.size())) {
                 v = hostValue(args[qsizetype(i)], p.type, d->host);
-            else if (p.hasDefault)
+            } else if (p.hasDefault) {
                 v = p.defaultValue;
-            else
+            } else if (fit == ArgumentFit::Lenient) {
+                v = defaultValue(p.type);
+            } else {
                 raiseError(QStringLiteral("Not enough actual parameters for '%1'").arg(r->name));
+            }
             if (p.byRef()) {
                 auto cell = std::make_unique<CellExpr>();
                 cell->type = p.type;

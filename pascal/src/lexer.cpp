@@ -52,6 +52,12 @@ Pos Lexer::here(const Source &s) const
     return p;
 }
 
+void Lexer::feed(std::vector<Token> tokens)
+{
+    for (Token &t : tokens)
+        ahead_.push_back(std::move(t));
+}
+
 const Token &Lexer::peek(int ahead)
 {
     while (int(ahead_.size()) <= ahead) {

@@ -66,6 +66,8 @@ public:
     // tape replays it does nothing: the tape holds the file's tokens already, and the file
     // name table is the recorded one.
     void push(const QString &text, const QString &fileName);
+    // Hands out these tokens, taken from another lexer earlier, before anything pushed.
+    void feed(std::vector<Token> tokens);
     const Token &peek(int ahead = 0);
     Token next();
     [[noreturn]] void fail(const QString &message, Pos pos);

@@ -50,6 +50,10 @@ struct Type {
     Type *index = nullptr;  // static arrays: the index type
     int64_t lo = 0, hi = 0; // static array bounds; ordinal range of enums/subranges
     bool ranged = false;    // a subrange or an enumeration with known bounds
+    int64_t maxLength = 0;  // String[N]: at most N characters (0: no limit)
+    // An enumeration whose members are also bit flags (mbYes or mbNo): the set type they
+    // stand for, as sets of them cross to the host as bit masks.
+    Type *flagsOf = nullptr;
     QStringList enumNames;
     ClassInfo *cls = nullptr;
 

@@ -70,17 +70,22 @@ TEST(FormsLoader, FurtherFormsAreHiddenAndNamed)
     platform::Runtime rt;
     project::TAForm main(rt);
     rt.addForm(&main);
-    ASSERT_TRUE(load(rt, main, "<main><Main Caption=\"Hello\" Width=\"$200\"/>"
-                               "<frmB Caption=\"B\" dbOnShow=\"BShow\"/></main>")
+    // Names may use letters of any script.
+    ASSERT_TRUE(load(rt, main,
+                     "<main><Main Caption=\"Hello\" Width=\"$200\"/>"
+                     "<frmB Caption=\"B\" dbOnShow=\"BShow\"/>"
+                     "<фОтчеты Caption=\"Отчёты\"/></main>")
                     .ok);
     EXPECT_EQ(main.windowTitle(), "Hello");
-    ASSERT_EQ(rt.forms.size(), 2);
+    ASSERT_EQ(rt.forms.size(), 3);
     auto *b = qobject_cast<project::TAForm *>(rt.forms[1].data());
     ASSERT_TRUE(b);
     EXPECT_EQ(b->objectName(), "frmB");
     EXPECT_EQ(b->dbOnShow, "BShow");
     EXPECT_FALSE(b->isVisible());
+    EXPECT_EQ(rt.forms[2]->objectName(), QStringLiteral("фОтчеты"));
     delete b;
+    delete rt.forms[2].data();
 }
 
 TEST(FormsLoader, BadFilesAreErrors)

@@ -31,7 +31,11 @@ TEST(ValueText, BooleansAndIdentifiers)
     EXPECT_FALSE(ToBoolean("", false));
 
     EXPECT_TRUE(IsIdentifier("_Form1"));
+    EXPECT_TRUE(IsIdentifier(QStringLiteral("сheck_Task_Status"))); // a Cyrillic first letter
+    EXPECT_TRUE(IsIdentifier(QStringLiteral("фОтчеты2")));
     EXPECT_FALSE(IsIdentifier("1Form"));
+    EXPECT_FALSE(IsIdentifier(QStringLiteral("2фОтчеты")));
     EXPECT_FALSE(IsIdentifier("Form-1"));
+    EXPECT_FALSE(IsIdentifier(QStringLiteral("Отчёт №1")));
     EXPECT_FALSE(IsIdentifier(""));
 }

@@ -152,6 +152,15 @@ TEST(ScriptHost, ScriptFilesDecideWhatRuns)
         EXPECT_TRUE(p.ui.messages[0].text.endsWith(" at 3:3")) << p.texts()[0].toStdString();
         EXPECT_FALSE(p.host().compiled());
     }
+    { // An error in a unit names the unit; the designer still gets line and column alone.
+        ScriptProject p("uses 'otchety.pas';\nbegin\n  Report;\nend.\n");
+        p.write("Script/otchety.pas", "procedure Report;\nbegin\n  Nope(1);\nend;\nbegin\nend.\n");
+        ASSERT_TRUE(p.start().completed);
+        ASSERT_EQ(p.ui.messages.size(), 1);
+        EXPECT_EQ(p.ui.messages[0].caption, "Script error");
+        EXPECT_EQ(p.texts()[0], "otchety.pas 3:3: Undeclared identifier: 'Nope'");
+        EXPECT_FALSE(p.host().compiled());
+    }
     { // The main block runs before the tables of a new database exist.
         ScriptProject p(
             "begin ShowMessage(VarToStr(SQLExecute('SELECT COUNT(*) FROM sqlite_master'))); end.");
@@ -258,6 +267,39 @@ TEST(ScriptHost, ButtonClickRunsProcedureActionAndAfterClickUnlessCancelled)
         else
             EXPECT_EQ(p.texts(), (QStringList{"click btnShow", "after"}));
     }
+}
+
+// Projects bind procedures with more parameters than the event passes, or of other types:
+// those get empty values, nothing is reported and the event's own steps still run.
+TEST(ScriptHost, EventProceduresWithExtraParametersGetEmptyValues)
+{
+    ScriptProject p(R"(
+procedure ShowClick(Who: string; var Cancel: Boolean; Count: Integer; Extra: TObject);
+begin
+  ShowMessage('click [' + Who + '] ' + IntToStr(Count) + ' ' + IntToStr(Ord(Cancel)) + ' ' +
+    IntToStr(Ord(Extra = nil)));
+end;
+procedure ShowAfter(Sender: TObject; var Cancel: Boolean; Note: string; When: TDateTime);
+begin
+  Cancel := True;
+  ShowMessage('after ' + TComponent(Sender).Name + ' [' + Note + '] ' + FloatToStr(When));
+end;
+procedure NameChanged(Sender: TObject; Action: string);
+begin
+  ShowMessage('changed [' + Action + '] ' + frmMain.edName.Text);
+end;
+procedure Drive;
+begin
+  frmMain.btnShow.Click;
+  frmMain.edName.Text := 'x';
+end;
+begin
+end.
+)");
+    ASSERT_TRUE(p.start().completed);
+    p.host().engine()->callFunction("Drive");
+    EXPECT_EQ(p.texts(), (QStringList{"click [] 0 0 1", "after btnShow [] 0", "changed [] x"}));
+    EXPECT_EQ(p.host().uncaughtErrors(), 0);
 }
 
 TEST(ScriptHost, CloseProcedureGetsTheFormsActionWhichIsThenCleared)

@@ -92,13 +92,21 @@ public:
     bool checkDeclaration(const QString &declaration, QString *error = nullptr);
 
     // --- calling the script ---------------------------------------------------------------
+    // How arguments meet the parameters of the routine called. Strict: each argument must
+    // convert to its parameter's type, and parameters without a default need an argument.
+    // Lenient, for events that call whatever procedure a project names: a parameter beyond
+    // the arguments, or whose argument does not convert to its type, gets the type's empty
+    // value (0, '', False, nil). Too many arguments are an error either way.
+    enum class ArgumentFit { Strict, Lenient };
     // Runs a procedure or function of the compiled script with the arguments by position and
     // returns its result (an invalid QVariant for procedures). A name the script does not
     // define does nothing and returns an invalid QVariant; so does a run-time error, which
     // error() then describes.
-    QVariant callFunction(const QString &name, const QVariantList &args = {});
+    QVariant callFunction(const QString &name, const QVariantList &args = {},
+                          ArgumentFit fit = ArgumentFit::Strict);
     // The same; afterwards args holds the final values of all parameters (var parameters).
-    QVariant callFunction1(const QString &name, QVariantList &args);
+    QVariant callFunction1(const QString &name, QVariantList &args,
+                           ArgumentFit fit = ArgumentFit::Strict);
     bool hasFunction(const QString &name) const;
 
     // --- the compiled form ----------------------------------------------------------------

@@ -88,8 +88,8 @@ private:
 using HostFn = std::function<void(Call &)>;
 
 // A script procedure attached to a native event by the script. Calling it runs the procedure
-// with the arguments by position; the final values of var parameters are written back into
-// the list.
+// with the arguments by position, fitted leniently (Engine::ArgumentFit); the final values
+// of var parameters are written back into the list.
 // It refers to the engine weakly: once the engine is gone it is no longer assigned.
 class ScriptProcedure
 {
