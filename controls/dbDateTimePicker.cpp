@@ -2,20 +2,36 @@
 
 #include "controls/Builders.h"
 #include "controls/DateText.h"
-#include "runtime/LocaleText.h"
 #include "controls/dbMonthCalendar.h"
 #include "db/SqlDialect.h"
 #include "project/Parsers.h"
 #include "records/Dialect.h"
 #include "records/TableDefinitions.h"
+#include "runtime/LocaleText.h"
 
-#include <QDate>
 #include <QCalendarWidget>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QPointer>
 
 namespace controls
 {
+
+namespace
+{
+
+// Every year a stored date may have, the day of stored times (1899-12-30) included.
+QDateTime FirstValue()
+{
+    return QDateTime(QDate(100, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+QDateTime LastValue()
+{
+    return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+}
+
+} // namespace
 
 TdbDateTimePicker::TdbDateTimePicker(QWidget *parent)
     : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new QDateTimeEdit(this))
@@ -25,10 +41,8 @@ TdbDateTimePicker::TdbDateTimePicker(QWidget *parent)
     layout->setSpacing(2);
     layout->addWidget(m_check);
     layout->addWidget(m_edit, 1);
-    // Values carry no time zone, and every year a stored date may have can be shown.
+    // Values carry no time zone.
     m_edit->setTimeSpec(Qt::UTC);
-    m_edit->setDateTimeRange(QDateTime(QDate(100, 1, 1), QTime(0, 0), Qt::UTC),
-                             QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
     setKind(QStringLiteral("dtkDate"));
     FKind.clear();
     Now();
@@ -49,17 +63,25 @@ void TdbDateTimePicker::setKind(const QString &kind)
 {
     FKind = kind;
     if (kind == u"dtkTime") {
-        m_edit->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+        setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
         m_edit->setCalendarPopup(false);
     } else if (kind == u"dtkMonthYear") {
-        m_edit->setDisplayFormat(QStringLiteral("MMMM yyyy"));
+        setDisplayFormat(QStringLiteral("MMMM yyyy"));
         m_edit->setCalendarPopup(false);
         const QDate today = QDate::currentDate();
         setDateTime(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
     } else {
-        m_edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
         m_edit->setCalendarPopup(true);
     }
+}
+
+void TdbDateTimePicker::setDisplayFormat(const QString &format)
+{
+    m_edit->setDisplayFormat(format);
+    // A format without date sections narrows the editor's dates to the one it holds; a later
+    // format with dates must offer every year again.
+    m_edit->setDateTimeRange(FirstValue(), LastValue());
 }
 
 void TdbDateTimePicker::setShowCheckbox(bool show)
@@ -123,7 +145,9 @@ bool TdbDateTimePicker::setDbStringDateTime(const QString &text)
         return false;
     const QDateTime naive(value.date(), value.time(), Qt::UTC);
     // Never clamp a stored value into the editor's range: it would be written back changed.
-    if (naive < m_edit->minimumDateTime() || naive > m_edit->maximumDateTime())
+    // The editor's own range is no measure: without date sections Qt narrows it to the day
+    // of the value last set (today after Now()), while the day of a time is 1899-12-30.
+    if (naive < FirstValue() || naive > LastValue())
         return false;
     setDateTime(naive);
     return true;
@@ -228,7 +252,8 @@ std::optional<SearchTerm> TdbDateTimePicker::searchTerm(const RecordContext &) c
         if (term.timeKind)
             term.shownValue = platform::TimeText(term.value);
         else if (term.monthYear)
-            term.shownValue = platform::FormatDateTimePattern(term.value, QStringLiteral("mmmm, yyyy"));
+            term.shownValue =
+                platform::FormatDateTimePattern(term.value, QStringLiteral("mmmm, yyyy"));
         else
             term.shownValue = platform::DateText(QDateTime(term.value.date(), QTime(0, 0)));
     }
@@ -276,12 +301,12 @@ Created BuildTdbDateTimePicker(const project::Element &e, QWidget *parent, Build
         c->setKind(Text(e, "Kind"));
     const QString format = Text(e, "Format");
     if (!format.isEmpty())
-        c->editor()->setDisplayFormat(format);
+        c->setDisplayFormat(format);
     c->FFilter = FilterCode(Text(e, "dbFilter"), false);
     // An explicit display format wins over the long or short system format.
     const QString dateFormat = Text(e, "DateFormat");
     if (dateFormat == u"dfLong" && c->FKind != u"dtkTime" && format.isEmpty())
-        c->editor()->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+        c->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
     const QString dateMode = Text(e, "DateMode");
     if (dateMode == u"dmComboBox")
         c->setUpDown(false);

@@ -66,6 +66,8 @@ public:
     void setKind(const QString &kind);
     bool isChecked() const { return m_check->isChecked(); }
     void setChecked(bool checked) { m_check->setChecked(checked); }
+    // The editor's display format; the range of values it can hold stays the same.
+    void setDisplayFormat(const QString &format);
     void setShowCheckbox(bool show);
     bool showCheckbox() const { return m_check->isVisibleTo(this); }
     void setUpDown(bool upDown);

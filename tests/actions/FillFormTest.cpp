@@ -17,6 +17,7 @@
 #include "ui/UiServices.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ namespace {
 
 const char *TablesIni = "[customers]\n-name=TEXT\n"
                         "[orders]\n-number=TEXT\n>id_customers=customers\n_due=DATE\n"
-                        "_paid=BOOLEAN\n"
+                        "_paid=BOOLEAN\n_starts=TIME\n"
                         "[suppliers]\n-name=TEXT\n";
 
 class Load : public testsupport::ProjectDatabaseTest
@@ -201,6 +202,44 @@ TEST_P(Load, AnUnreadableDateEndsTheLoad)
     EXPECT_EQ(ui.messages.last().text, "'31/12/2024' is not a valid date and time");
     EXPECT_FALSE(due->isChecked());
     EXPECT_FALSE(order->isVisible());
+}
+
+// A time the user types into a time picker is saved and opens again, as do stored times.
+TEST_P(Load, ATimePickerOpensTheTimesThatAreStored)
+{
+    auto *starts = bound<TdbDateTimePicker>("orders", "starts");
+    starts->setKind("dtkTime");
+    starts->setObjectName("dtpStarts");
+    starts->setDisplayFormat("HH:mm:ss");
+    // The hours selected as a click selects them, then the digits typed over the sections.
+    starts->editor()->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(starts->editor(), "174802");
+    ASSERT_EQ(starts->editor()->text(), "17:48:02");
+    ASSERT_TRUE(starts->isChecked());
+    save->FListControls = "dtpStarts";
+    save->FGeneralTableId = 1;
+    save->FCloseFormAfterSave = false;
+    ASSERT_TRUE(actions::OnButtonClick(rt, *save)) << ui.texts().join('|').toStdString();
+    auto rs = rt.db().query("SELECT starts FROM orders WHERE id = 1");
+    ASSERT_TRUE(rs && rs->next());
+    EXPECT_EQ(rs->text(0), GetParam() ? "17:48:02" : "1899-12-30 17:48:02.000");
+
+    for (const char *stored : {"", "00:00:00", "23:59:59", "08:05:00"}) {
+        SCOPED_TRACE(stored);
+        if (*stored) {
+            const QString literal =
+                rt.dialect().dateLiteral((GetParam() ? QString() : QStringLiteral("1899-12-30 ")) +
+                                         stored + (GetParam() ? "" : ".000"));
+            ASSERT_TRUE(rt.db().exec("UPDATE orders SET starts = " + literal));
+        }
+        ui.messages.clear();
+        starts->setChecked(false);
+        QTimer::singleShot(0, order, [this] { order->close(); });
+        ASSERT_TRUE(actions::OnButtonClick(rt, *open)) << ui.texts().join('|').toStdString();
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join('|').toStdString();
+        EXPECT_TRUE(starts->isChecked());
+        EXPECT_EQ(starts->dateTime().time().toString("HH:mm:ss"), *stored ? stored : "17:48:02");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Load, ::testing::Values(false, true),
