@@ -129,7 +129,12 @@ int main(int argc, char **argv)
     int status = 0;
     if (cl.check) {
         std::printf("%s\n", result.completed ? "start-up completed" : "start-up ended early");
-        status = (result.completed && !result.statementFailed) ? 0 : 1;
+        // A script that does not compile leaves the project without its behaviour: the
+        // author checking it hears so from the status too.
+        status = (result.completed && !result.statementFailed &&
+                  !runtime.flags.ScriptFailedToCompile)
+                     ? 0
+                     : 1;
     } else if (result.fatal) {
         status = 1;
     } else if (cl.headless && runtime.flags.ScriptFailedToCompile) {

@@ -14,13 +14,17 @@
 #include "controls/dbImageDataBase.h"
 #include "controls/dbMemo.h"
 #include "controls/dbStringGridEx.h"
+#include "reports/ReportPreview.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QDir>
+#include <QLineEdit>
 #include <QEnterEvent>
 #include <QImage>
 #include <QMessageBox>
@@ -52,32 +56,6 @@ QByteArray png(const QSize &size)
     return bytes;
 }
 
-// Texts of one grid column, top to bottom.
-QStringList column(TdbStringGridEx *grid, int c)
-{
-    QStringList texts;
-    for (int r = 0; grid && r < grid->model()->rowCount(); ++r)
-        texts << grid->model()->index(r, c).data().toString();
-    return texts;
-}
-
-// The button that shows an action of a control (a line edit's button, a tool bar's),
-// wherever on the control's window it sits.
-QToolButton *buttonOf(QWidget *control, QAction *action)
-{
-    for (QToolButton *b : control->window()->findChildren<QToolButton *>())
-        if (b->defaultAction() == action && b->isVisible())
-            return b;
-    return nullptr;
-}
-
-// The mouse comes over a control (the window system says so before any move).
-void hover(QWidget *w)
-{
-    QEnterEvent enter(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), w->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(w, &enter);
-}
-
 class ContactsJourney : public ::testing::Test
 {
 protected:
@@ -99,7 +77,7 @@ protected:
     }
     int rowOf(const QString &lastName)
     {
-        return int(column(grid, 0).indexOf(lastName));
+        return int(Journey::columnTexts(grid, 0).indexOf(lastName));
     }
 
     std::unique_ptr<Journey> j;
@@ -122,7 +100,13 @@ TEST_F(ContactsJourney, SearchesByNameCountryCompanyAndTheActiveBox)
         j->typeInto(name, "Som");
         j->click(search);
     });
-    j->waitUntil("only Somerville is found", [&] { return column(grid, 0) == QStringList{"Somerville"}; });
+    j->waitUntil("only Somerville is found", [&] { return Journey::columnTexts(grid, 0) == QStringList{"Somerville"}; });
+    j->step("copy her row with Ctrl+C", [&] {
+        j->clickCell(grid, 0, 0);
+        j->press(grid, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(QApplication::clipboard()->text().contains("mary@example.org"))
+            << QApplication::clipboard()->text().toStdString();
+    });
     j->step("clear the name, choose Germany", [&] {
         j->typeInto(name, "");
         j->choose(country, "Germany");
@@ -135,7 +119,7 @@ TEST_F(ContactsJourney, SearchesByNameCountryCompanyAndTheActiveBox)
         EXPECT_EQ(offered, QStringList{"Zuse Werke"});
         j->click(search);
     });
-    j->waitUntil("only Zuse is found", [&] { return column(grid, 0) == QStringList{"Zuse"}; });
+    j->waitUntil("only Zuse is found", [&] { return Journey::columnTexts(grid, 0) == QStringList{"Zuse"}; });
     j->step("back to any country; tick Active only; search", [&] {
         j->choose(country, "");
         // The box starts in its third state, "any": one click ticks it.
@@ -145,14 +129,14 @@ TEST_F(ContactsJourney, SearchesByNameCountryCompanyAndTheActiveBox)
         j->click(search);
     });
     j->waitUntil("the two active people are found", [&] {
-        QStringList names = column(grid, 0);
+        QStringList names = Journey::columnTexts(grid, 0);
         names.sort();
         return names == QStringList{"Babbage", "Somerville"};
     });
     QStringList firstOrder;
     j->step("sort by last name with a click on its header", [&] { j->clickHeader(grid, 0); });
     j->waitUntil("the list is sorted by last name", [&] {
-        firstOrder = column(grid, 0);
+        firstOrder = Journey::columnTexts(grid, 0);
         QStringList ascending = firstOrder;
         ascending.sort();
         QStringList descending(ascending.rbegin(), ascending.rend());
@@ -160,7 +144,7 @@ TEST_F(ContactsJourney, SearchesByNameCountryCompanyAndTheActiveBox)
     });
     j->step("a second click on the header", [&] { j->clickHeader(grid, 0); });
     j->waitUntil("the order turned round", [&] {
-        return column(grid, 0) == QStringList(firstOrder.rbegin(), firstOrder.rend());
+        return Journey::columnTexts(grid, 0) == QStringList(firstOrder.rbegin(), firstOrder.rend());
     });
     j->step("close with the Close button", [&] { j->click(button("frmContacts", "btnClose")); });
     j->run();
@@ -188,8 +172,8 @@ TEST_F(ContactsJourney, APersonIsEnteredOpenedAgainChangedAndDeleted)
     });
     j->step("open the photo from the picture's tool bar", [&] {
         auto *picture = j->control<TdbImageDataBase>("frmPerson", "imgPhoto");
-        hover(picture);
-        j->click(buttonOf(picture, picture->toolButtonOpen()));
+        Journey::hover(picture);
+        j->click(Journey::actionButton(picture, picture->toolButtonOpen()));
     });
     j->chooseFile(photoFile);
     j->step("the photo shows; go to the notes tab", [&] {
@@ -200,7 +184,7 @@ TEST_F(ContactsJourney, APersonIsEnteredOpenedAgainChangedAndDeleted)
     });
     j->step("choose the CV with the file control's button", [&] {
         auto *cv = j->control<TdbFileToDatabase>("frmPerson", "fileCv");
-        j->click(buttonOf(cv, cv->leftButton()));
+        j->click(Journey::actionButton(cv, cv->leftButton()));
     });
     j->chooseFile(cvFile);
     j->step("Save", [&] {
@@ -320,4 +304,57 @@ TEST_F(ContactsJourney, CompaniesFormMenusAndDialogs)
     j->step("close through the File menu", [&] { j->chooseMenu(main, "File", "Close"); });
     j->run();
     EXPECT_EQ(j->value("SELECT COUNT(*) FROM companies"), "2");
+}
+
+TEST_F(ContactsJourney, PrintPreviewExportACardAndTheDesigner)
+{
+    const QString pdf = j->folder() + "/out/people.pdf";
+    QDir().mkpath(j->folder() + "/out");
+    const auto preview = [] { return qobject_cast<reports::ReportPreview *>(Journey::modalWindow()); };
+
+    j->step("Print list", [&] { j->click(button("frmContacts", "btnPrintList")); });
+    j->waitUntil("the preview is open", [&] { return preview() != nullptr; });
+    j->step("the page is readable; zoom in; find a name", [&] {
+        reports::ReportPreview *p = preview();
+        const double fitted = p->zoom();
+        EXPECT_GT(fitted, 0.5) << "the page is shown at " << fitted;
+        j->clickButton(p, "Zoom in");
+        EXPECT_GT(p->zoom(), fitted);
+        j->clickButton(p, "Whole page");
+        j->clickButton(p, "Last");
+        auto *find = p->findChild<QLineEdit *>();
+        ASSERT_NE(find, nullptr);
+        j->typeInto(find, "Zuse");
+        j->clickButton(p, "Find next");
+        EXPECT_EQ(p->currentPage(), 0);
+    });
+    j->step("Export to PDF", [&] { j->clickButton(preview(), "Export to PDF"); });
+    j->chooseFile(pdf);
+    j->answer("OK", "people.pdf");
+    j->step("the file is a PDF; close the preview", [&] {
+        EXPECT_TRUE(testsupport::readFile(pdf).startsWith("%PDF"));
+        j->clickButton(preview(), "Close");
+    });
+    j->waitUntil("it closed", [&] { return preview() == nullptr; });
+
+    j->step("open Babbage and print the card", [&] {
+        j->doubleClickCell(grid, rowOf("Babbage"), 0);
+    });
+    j->waitUntil("the person is shown", [&] { return person->isVisible(); });
+    j->step("Print card", [&] { j->click(button("frmPerson", "btnPrintCard")); });
+    j->waitUntil("the card's preview is open", [&] { return preview() != nullptr; });
+    j->step("close it and the person", [&] {
+        j->clickButton(preview(), "Close");
+        j->click(button("frmPerson", "btnCancel"));
+    });
+    j->waitUntil("both closed", [&] { return preview() == nullptr && !person->isVisible(); });
+
+    j->step("Options, Report designer", [&] { j->chooseMenu(main, "Options", "Report designer"); });
+    j->waitUntil("the designer is open", [&] { return Journey::modalWindow() != nullptr; });
+    j->step("close the designer", [&] { Journey::modalWindow()->close(); });
+    j->waitUntil("it closed", [&] { return Journey::modalWindow() == nullptr; });
+    j->step("close through the File menu", [&] { j->chooseMenu(main, "File", "Close"); });
+    j->run();
+    // Printing changes nothing: the card saved nothing new.
+    EXPECT_EQ(j->value("SELECT COUNT(*) FROM people"), "3");
 }

@@ -20,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -644,6 +645,10 @@ void Journey::choose(QComboBox *combo, const QString &itemText)
         ADD_FAILURE() << "the list of " << describe(combo).toStdString()
                       << " stayed open after the click on " << itemText.toStdString();
         combo->hidePopup();
+    } else if (combo->currentText() != itemText) {
+        ADD_FAILURE() << describe(combo).toStdString() << " shows \""
+                      << combo->currentText().toStdString() << "\" after the click on "
+                      << itemText.toStdString();
     }
 }
 
@@ -707,6 +712,38 @@ void Journey::clickButton(QWidget *window, const QString &text)
             return;
         }
     ADD_FAILURE() << describe(window).toStdString() << " has no button " << text.toStdString();
+}
+
+void Journey::hover(QWidget *control)
+{
+    const QPointF at(5, 5);
+    QEnterEvent enter(at, control->mapToGlobal(at), control->mapToGlobal(at));
+    QApplication::sendEvent(control, &enter);
+}
+
+QToolButton *Journey::actionButton(QWidget *control, QAction *action)
+{
+    for (QToolButton *b : control->window()->findChildren<QToolButton *>())
+        if (b->defaultAction() == action && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+QStringList Journey::columnTexts(const QTableView *grid, int column)
+{
+    QStringList texts;
+    for (int r = 0; grid && grid->model() && r < grid->model()->rowCount(); ++r)
+        texts << grid->model()->index(r, column).data().toString();
+    return texts;
+}
+
+int Journey::columnNamed(const QTableView *grid, const QString &caption)
+{
+    for (int c = 0; grid && grid->model() && c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    ADD_FAILURE() << "no column " << caption.toStdString();
+    return 0;
 }
 
 QList<QStringList> Journey::rows(const QString &sql) const

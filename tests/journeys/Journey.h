@@ -28,6 +28,8 @@ class QCalendarWidget;
 class QDateTimeEdit;
 class QComboBox;
 class QTableView;
+class QToolButton;
+class QAction;
 
 namespace shell {
 class Program;
@@ -127,7 +129,17 @@ public:
     // Clicks the button with this text on the given dialog or window.
     void clickButton(QWidget *window, const QString &text);
 
+    // The mouse comes over a control (the window system says so before any move).
+    static void hover(QWidget *control);
+    // The button that shows an action of a control (a line edit's button, a tool bar's),
+    // wherever on the control's window it sits; null when none is shown.
+    static QToolButton *actionButton(QWidget *control, QAction *action);
+
     // --- reading back ---
+    // The texts of one column of a grid, top to bottom.
+    static QStringList columnTexts(const QTableView *grid, int column);
+    // The column whose header says `caption` (a failure and 0 when none does).
+    static int columnNamed(const QTableView *grid, const QString &caption);
     // Rows of a query on the project's database, read through a connection of its own;
     // every value as text (NULL as "<null>").
     QList<QStringList> rows(const QString &sql) const;

@@ -45,37 +45,6 @@ QString fixture()
     return testsupport::fixturesFolder() + QStringLiteral("/journey-all");
 }
 
-QStringList column(TdbStringGridEx *grid, int c)
-{
-    QStringList texts;
-    for (int r = 0; grid && r < grid->model()->rowCount(); ++r)
-        texts << grid->model()->index(r, c).data().toString();
-    return texts;
-}
-
-int columnNamed(TdbStringGridEx *grid, const QString &caption)
-{
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        if (grid->model()->headerData(c, Qt::Horizontal).toString() == caption)
-            return c;
-    ADD_FAILURE() << "no column " << caption.toStdString();
-    return 0;
-}
-
-QToolButton *buttonOf(QWidget *control, QAction *action)
-{
-    for (QToolButton *b : control->window()->findChildren<QToolButton *>())
-        if (b->defaultAction() == action && b->isVisible())
-            return b;
-    return nullptr;
-}
-
-void hover(QWidget *w)
-{
-    QEnterEvent enter(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), w->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(w, &enter);
-}
-
 class OrdersJourney : public ::testing::Test
 {
 protected:
@@ -96,7 +65,7 @@ protected:
     }
     int orderRow(const QString &number)
     {
-        return int(column(orders, columnNamed(orders, "No.")).indexOf(number));
+        return int(Journey::columnTexts(orders, Journey::columnNamed(orders, "No.")).indexOf(number));
     }
 
     std::unique_ptr<Journey> j;
@@ -116,7 +85,7 @@ TEST_F(OrdersJourney, OrdersAreFoundByEachKindOfSearchControl)
     auto *minTotal = j->control<TdbEdit>("frmMain", "edSearchMinTotal");
     auto *search = button("frmMain", "btnSearch");
     const auto numbers = [this] {
-        QStringList n = column(orders, columnNamed(orders, "No."));
+        QStringList n = Journey::columnTexts(orders, Journey::columnNamed(orders, "No."));
         n.sort();
         return n;
     };
@@ -176,7 +145,9 @@ TEST_F(OrdersJourney, AnOrderWithEveryKindOfValueIsSavedOpenedAndDeleted)
     j->step("New order", [&] { j->click(button("frmMain", "btnNewOrder")); });
     j->waitUntil("the order form is open", [&] { return order->isVisible(); });
     j->step("customer, dates, boxes, amounts and notes", [&] {
-        j->choose(j->control<TdbComboBox>("frmOrder", "cbCustomer"), "Brandt Bakery GmbH");
+        auto *customer = j->control<TdbComboBox>("frmOrder", "cbCustomer");
+        j->choose(customer, "Brandt Bakery GmbH");
+        EXPECT_EQ(customer->currentText(), "Brandt Bakery GmbH");
         j->typeDateTime(j->control<TdbDateTimePicker>("frmOrder", "dtOrderDate")->editor(),
                      QDateTime(QDate(2026, 12, 24), QTime()));
         j->click(j->control<TdbCheckBox>("frmOrder", "chbPaid"));
@@ -191,7 +162,7 @@ TEST_F(OrdersJourney, AnOrderWithEveryKindOfValueIsSavedOpenedAndDeleted)
     });
     j->step("choose the invoice file", [&] {
         auto *file = j->control<TdbFileToDatabase>("frmOrder", "fileInvoice");
-        j->click(buttonOf(file, file->leftButton()));
+        j->click(Journey::actionButton(file, file->leftButton()));
     });
     j->chooseFile(invoice);
     j->step("Save", [&] { j->click(button("frmOrder", "btnSaveOrder")); });
@@ -225,14 +196,14 @@ TEST_F(OrdersJourney, AnOrderWithEveryKindOfValueIsSavedOpenedAndDeleted)
         EXPECT_EQ(j->control<TdbComboBox>("frmOrder", "cbCustomer")->currentText(),
                   "Brandt Bakery GmbH");
         EXPECT_EQ(j->control<TdbMemo>("frmOrder", "mmOrderNotes")->toPlainText(), "ring twice");
-        EXPECT_EQ(j->control<TdbDateTimePicker>("frmOrder", "dtDeliveryTime")->editor()->time(),
-                  QTime(10, 30));
+        EXPECT_EQ(j->control<TdbDateTimePicker>("frmOrder", "dtDeliveryTime")->editor()->text(),
+                  "10:30");
         j->clickTab(j->findControl("frmOrder", "pcOrder"), "Lines");
         auto *lines = j->control<TdbStringGridEx>("frmOrder", "gridLines");
         GridInputLine *input = lines->inputLine();
         ASSERT_NE(input, nullptr);
-        const int product = columnNamed(lines, "Product");
-        const int quantity = columnNamed(lines, "Quantity");
+        const int product = Journey::columnNamed(lines, "Product");
+        const int quantity = Journey::columnNamed(lines, "Quantity");
         auto *products = qobject_cast<QComboBox *>(input->input(product));
         ASSERT_NE(products, nullptr);
         j->choose(products, "Coffee beans, 1 kg");
@@ -244,7 +215,7 @@ TEST_F(OrdersJourney, AnOrderWithEveryKindOfValueIsSavedOpenedAndDeleted)
     });
     j->step("change its quantity in the cell", [&] {
         auto *lines = j->control<TdbStringGridEx>("frmOrder", "gridLines");
-        const int quantity = columnNamed(lines, "Quantity");
+        const int quantity = Journey::columnNamed(lines, "Quantity");
         QWidget *editor = j->editCell(lines, 0, quantity);
         ASSERT_NE(editor, nullptr);
         j->typeInto(editor, "6");
@@ -300,8 +271,8 @@ TEST_F(OrdersJourney, CustomersProductsStatisticsReportsAndMenus)
         j->choose(city, "Hamburg");
         j->click(j->control<TdbCheckBox>("frmCustomer", "chbVip"));
         auto *picture = j->control<TdbImageDataBase>("frmCustomer", "imgCustomerLogo");
-        hover(picture);
-        j->click(buttonOf(picture, picture->toolButtonOpen()));
+        Journey::hover(picture);
+        j->click(Journey::actionButton(picture, picture->toolButtonOpen()));
     });
     j->chooseFile(logo);
     j->step("Save", [&] { j->click(button("frmCustomer", "btnSaveCustomer")); });
@@ -314,7 +285,7 @@ TEST_F(OrdersJourney, CustomersProductsStatisticsReportsAndMenus)
     });
     j->step("a customer with orders is not deleted", [&] {
         auto *grid = j->control<TdbStringGridEx>("frmMain", "gridCustomers");
-        const int row = int(column(grid, columnNamed(grid, "Customer")).indexOf("Alder & Birch Ltd"));
+        const int row = int(Journey::columnTexts(grid, Journey::columnNamed(grid, "Customer")).indexOf("Alder & Birch Ltd"));
         j->clickCell(grid, row, 0);
         j->click(button("frmMain", "btnDeleteCustomer"));
         EXPECT_EQ(j->control<TdbLabel>("frmMain", "lblStatus")->text(),
@@ -326,8 +297,8 @@ TEST_F(OrdersJourney, CustomersProductsStatisticsReportsAndMenus)
     j->waitUntil("the products form is open", [&] { return products->isVisible(); });
     j->step("a price changed in its cell", [&] {
         auto *grid = j->control<TdbStringGridEx>("frmProducts", "gridProducts");
-        const int row = int(column(grid, columnNamed(grid, "Product")).indexOf("Espresso cups, 6"));
-        QWidget *editor = j->editCell(grid, row, columnNamed(grid, "Price"));
+        const int row = int(Journey::columnTexts(grid, Journey::columnNamed(grid, "Product")).indexOf("Espresso cups, 6"));
+        QWidget *editor = j->editCell(grid, row, Journey::columnNamed(grid, "Price"));
         ASSERT_NE(editor, nullptr);
         j->typeInto(editor, "21.5");
         j->press(editor, Qt::Key_Return);

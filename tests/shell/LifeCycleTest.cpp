@@ -140,6 +140,12 @@ TEST(LifeCycle, AScriptThatDoesNotCompileEndsAHeadlessRunWithStatusOne)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("Script error")) << run.err.toStdString();
 
+    // A check says so with its status too.
+    const ProcessRun check = orvane(dir, {"--project", dir.filePath("p"), "--check"});
+    ASSERT_TRUE(check.finished);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_TRUE(check.out.contains("compile error")) << check.out.toStdString();
+
     // A screenshot run tells the same on standard error instead of waiting for a click.
     const ProcessRun shot = orvane(dir, {"--project", dir.filePath("p"), "--screenshot",
                                   dir.filePath("shots")});
