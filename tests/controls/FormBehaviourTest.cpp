@@ -1,5 +1,6 @@
 #include "controls/ControlBuilder.h"
 #include "controls/dbButton.h"
+#include "controls/dbCheckBox.h"
 #include "controls/dbDateTimePicker.h"
 #include "controls/dbEdit.h"
 #include "controls/dbMemo.h"
@@ -15,6 +16,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,17 @@ void click(QWidget *target, const QPoint &at)
     QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
+}
+
+// The lightness of the darkest and of the lightest pixel of a row between two columns.
+std::pair<int, int> rowLightness(const QImage &image, int y, int fromX, int toX)
+{
+    std::pair<int, int> range(255, 0);
+    for (int x = fromX; x <= toX; ++x) {
+        const int v = image.pixelColor(x, y).lightness();
+        range = {std::min(range.first, v), std::max(range.second, v)};
+    }
+    return range;
 }
 
 } // namespace
@@ -257,4 +271,37 @@ TEST(Grid, SortedColumnShowsItsArrowWhenAskedFor)
         EXPECT_EQ(before != after, marked);
         EXPECT_EQ(header->isSortIndicatorShown(), marked);
     }
+}
+
+// The partial ("either") state of a three-state box is a bar across the middle of an empty
+// box: plainly neither the tick nor the empty box.
+TEST(CheckBox, PartialStateIsABarInAnEmptyBox)
+{
+    BuiltForm built(
+        "<TdbCheckBox Name=\"any\" Caption=\"Active only\" Left=\"10\" Top=\"10\" "
+        "Width=\"120\" Height=\"20\" AllowGrayed=\"True\" dbDefaultState=\"cbGrayed\"/>");
+    ASSERT_TRUE(built.ok) << built.error.toStdString();
+    auto *box = built.find<TdbCheckBox>("any");
+    ASSERT_TRUE(box);
+    built.form->show();
+    QApplication::processEvents();
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QImage shown[3];
+    const Qt::CheckState states[3] = {Qt::PartiallyChecked, Qt::Checked, Qt::Unchecked};
+    for (int i = 0; i < 3; ++i) {
+        box->setCheckState(states[i]);
+        shown[i] = box->grab(square).toImage();
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_NE(shown[0], shown[2]);
+    const QImage &partial = shown[0];
+    const int w = partial.width(), h = partial.height();
+    // A dark bar through the middle...
+    EXPECT_LT(rowLightness(partial, h / 2, w * 3 / 8, w * 5 / 8).second, 100);
+    // ...and nothing but the empty box above and below it.
+    for (int y : {h * 3 / 10, h * 7 / 10})
+        EXPECT_GT(rowLightness(partial, y, w * 3 / 8, w * 5 / 8).first, 200) << y;
 }
