@@ -111,7 +111,6 @@ GridFrozenView::GridFrozenView(TdbStringGridEx *grid) : QTableView(grid), m_grid
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalHeader()->hide();
-    horizontalHeader()->setSortIndicatorShown(true);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
 
@@ -170,6 +169,7 @@ void GridFrozenView::sync()
             setColumnWidth(c, m_grid->columnWidth(c));
     }
     const int sorted = m_grid->horizontalHeader()->sortIndicatorSection();
+    horizontalHeader()->setSortIndicatorShown(m_grid->horizontalHeader()->isSortIndicatorShown());
     horizontalHeader()->setSortIndicator(sorted, m_grid->horizontalHeader()->sortIndicatorOrder());
     verticalScrollBar()->setValue(m_grid->verticalScrollBar()->value());
     place();

@@ -4,6 +4,12 @@
 #include "project/Parsers.h"
 #include "runtime/Runtime.h"
 
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
+#include <cmath>
+
 namespace controls
 {
 
@@ -49,6 +55,27 @@ void TdbCheckBox::loadRecord(const RecordContext &, LoadRequest &request)
         if (null)
             setCheckState(Qt::PartiallyChecked);
     }
+}
+
+void TdbCheckBox::paintEvent(QPaintEvent *event)
+{
+    if (checkState() != Qt::PartiallyChecked) {
+        QCheckBox::paintEvent(event);
+        return;
+    }
+    // The style's partial mark is a filled square that reads as a tick, and "either" must not
+    // look like "yes": the box is drawn empty with a bar across its middle, the partial mark
+    // of most desktops.
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.state &= ~(QStyle::State_NoChange | QStyle::State_On);
+    option.state |= QStyle::State_Off;
+    painter.drawControl(QStyle::CE_CheckBox, option);
+    const QRectF box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+    QRectF bar(0, 0, box.width() / 2, std::max(2.0, std::round(box.height() / 6)));
+    bar.moveCenter(box.center());
+    painter.fillRect(bar, option.palette.color(QPalette::Text));
 }
 
 std::optional<SearchTerm> TdbCheckBox::searchTerm(const RecordContext &) const

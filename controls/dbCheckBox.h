@@ -61,6 +61,9 @@ public:
     void loadRecord(const RecordContext &context, LoadRequest &request) override;
     bool loadsJoinedColumns() const override { return true; }
     std::optional<SearchTerm> searchTerm(const RecordContext &context) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace controls

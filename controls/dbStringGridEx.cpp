@@ -47,8 +47,11 @@ TdbStringGridEx::TdbStringGridEx(QWidget *parent) : QTableView(parent), m_model(
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSortIndicatorShown(true);
+    // Sorting is the grid's own (header clicks, kept user sort); turning the view's off also
+    // hides the sort indicator, which the appearance options show again. No column is sorted
+    // before the first sort.
     setSortingEnabled(false);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section < 0 || section >= columnCount() || m_loading)
             return;
@@ -561,6 +564,9 @@ Created BuildTdbStringGridEx(const project::Element &e, QWidget *parent, BuildCo
         return (g->Options >> names.indexOf(QLatin1String(o))) & 1u;
     };
     g->setShowGrid(has("goGrid"));
+    const qsizetype sortedColumnBit =
+        project::AppearanceOptionNames().indexOf(QLatin1String("aoIndicateSortedColumn"));
+    g->horizontalHeader()->setSortIndicatorShown((g->AppearanceOptions >> sortedColumnBit) & 1u);
     g->horizontalHeader()->setVisible(has("goHeader"));
     g->horizontalHeader()->setSectionsMovable(!has("goDisableColumnMoving"));
     g->setSelectionMode(has("goMultiSelect") ? QAbstractItemView::ExtendedSelection

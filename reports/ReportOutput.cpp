@@ -156,6 +156,30 @@ bool exportImages(const PreparedReport &report, const QString &path, const char 
     return exportPictures(report, path, format, PictureSettings(), error);
 }
 
+bool exportPdfAsked(platform::UiServices &ui, QWidget *parent, const PreparedReport &report,
+                    const QString &errorCaption, const QString &infoCaption, QString *written)
+{
+    const QString proposed = QDir::homePath() + QLatin1Char('/') +
+                             QFileInfo(report.name).completeBaseName() + QStringLiteral(".pdf");
+    QString path = ui.saveFileName(parent, QStringLiteral("Export to PDF"), proposed,
+                                   QStringLiteral("PDF files (*.pdf)|*.pdf"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    QString error;
+    if (!exportPdf(report, path, &error)) {
+        ui.messageBox(parent, error, errorCaption, platform::MessageIcon::Error);
+        return false;
+    }
+    if (written)
+        *written = path;
+    ui.messageBox(parent,
+                  QStringLiteral("The report was saved as %1").arg(QDir::toNativeSeparators(path)),
+                  infoCaption, platform::MessageIcon::Information);
+    return true;
+}
+
 bool ReportOutput::fail(const QString &message)
 {
     m_runtime.ui().messageBox(m_parent, message, m_runtime.Lang.Error,
@@ -251,29 +275,6 @@ bool ReportOutput::exportTo(const PreparedReport &report, OpenIn kind)
     return true;
 }
 
-bool ReportOutput::exportChosenPdf(const PreparedReport &report, QWidget *preview)
-{
-    platform::UiServices &ui = m_runtime.ui();
-    const QString proposed = QDir::homePath() + QLatin1Char('/') +
-                             QFileInfo(report.name).completeBaseName() + QStringLiteral(".pdf");
-    QString path = ui.saveFileName(preview, QStringLiteral("Export to PDF"), proposed,
-                                   QStringLiteral("PDF files (*.pdf)|*.pdf"));
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    QString error;
-    if (!exportPdf(report, path, &error)) {
-        ui.messageBox(preview, error, m_runtime.Lang.Error, platform::MessageIcon::Error);
-        return false;
-    }
-    m_written = path;
-    ui.messageBox(preview,
-                  QStringLiteral("The report was saved as %1").arg(QDir::toNativeSeparators(path)),
-                  m_runtime.Lang.Info, platform::MessageIcon::Information);
-    return true;
-}
-
 bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
 {
     m_written.clear();
@@ -298,7 +299,8 @@ bool ReportOutput::produce(const ReportRequest &request, PrintOptions &options)
             print(r, options, true);
         };
         window->exportRequested = [this, preview = window.get()](const PreparedReport &r) {
-            exportChosenPdf(r, preview);
+            exportPdfAsked(m_runtime.ui(), preview, r, m_runtime.Lang.Error, m_runtime.Lang.Info,
+                           &m_written);
         };
         // The first page shows while the rest prepares.
         engine.pageFinished = [&window, &closedEarly](const PreparedReport &r, int page) {

@@ -19,7 +19,8 @@ class QWidget;
 namespace platform
 {
 class Runtime;
-}
+class UiServices;
+} // namespace platform
 
 namespace reports
 {
@@ -57,15 +58,19 @@ private:
     bool fail(const QString &message);
     bool print(const PreparedReport &report, const PrintOptions &options, bool dialog);
     bool exportTo(const PreparedReport &report, OpenIn kind);
-    // The preview's own export: the file asked for with a save dialog over the preview, and
-    // where it went said when it is written.
-    bool exportChosenPdf(const PreparedReport &report, QWidget *preview);
 
     platform::Runtime &m_runtime;
     ReportServices *m_services;
     QWidget *m_parent;
     QString m_written;
 };
+
+// A preview's export: asks for the PDF file with a save dialog over `parent` (the report's
+// name proposed in the home folder), writes the pages there and says where they went. False
+// when cancelled or failed (the failure is said under `errorCaption`); `written` gets the file.
+bool exportPdfAsked(platform::UiServices &ui, QWidget *parent, const PreparedReport &report,
+                    const QString &errorCaption, const QString &infoCaption,
+                    QString *written = nullptr);
 
 // A new, uniquely named empty file in the user's temporary folder, readable by its owner
 // only; the export goes to the same name with the extension replaced.

@@ -64,11 +64,11 @@ ReportPreview::ReportPreview(QWidget *parent) : QDialog(parent)
     m_status = new QLabel(this);
     layout->addWidget(m_status);
 
-    bar->addAction(tr("Print"), this, [this] {
+    m_printAction = bar->addAction(tr("Print"), this, [this] {
         if (printRequested)
             printRequested(m_report);
     });
-    bar->addAction(tr("Export to PDF"), this, [this] {
+    m_exportAction = bar->addAction(tr("Export to PDF"), this, [this] {
         if (exportRequested)
             exportRequested(m_report);
     });
@@ -175,6 +175,14 @@ void ReportPreview::setZoom(double zoom)
     m_zoom = std::clamp(zoom, 0.1, 8.0);
     m_view->zoom = m_zoom;
     m_view->relayout();
+}
+
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    // A preview opened without a way to print or export offers no button that does nothing.
+    m_printAction->setEnabled(bool(printRequested));
+    m_exportAction->setEnabled(bool(exportRequested));
+    QDialog::showEvent(event);
 }
 
 bool ReportPreview::eventFilter(QObject *watched, QEvent *event)

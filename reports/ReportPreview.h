@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -36,6 +37,7 @@ public:
     std::function<void(const PreparedReport &)> exportRequested;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -60,6 +62,8 @@ private:
     QSpinBox *m_pageBox = nullptr;
     QLabel *m_status = nullptr;
     QLineEdit *m_find = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_exportAction = nullptr;
 };
 
 } // namespace reports

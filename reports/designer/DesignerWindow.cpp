@@ -2,6 +2,7 @@
 
 #include "reports/PreparedReport.h"
 #include "reports/ReportEngine.h"
+#include "reports/ReportOutput.h"
 #include "reports/ReportPreview.h"
 #include "reports/designer/DesignPanels.h"
 #include "reports/designer/DesignSurface.h"
@@ -582,6 +583,9 @@ bool DesignerWindow::preview()
         previewPrepared(prepared);
     if (showPreviewWindow) {
         ReportPreview window(this);
+        window.exportRequested = [this, &window](const PreparedReport &r) {
+            exportPdfAsked(m_ui, &window, r, tr("Error"), tr("Information"));
+        };
         window.setReport(prepared, true);
         window.exec();
     }

@@ -1,17 +1,23 @@
 #include "controls/ControlBuilder.h"
 #include "controls/dbButton.h"
+#include "controls/dbCheckBox.h"
 #include "controls/dbDateTimePicker.h"
 #include "controls/dbEdit.h"
 #include "controls/dbMemo.h"
+#include "controls/dbStringGridEx.h"
 #include "project/AForm.h"
 #include "project/FormsLoader.h"
 #include "runtime/Runtime.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +70,27 @@ void press(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
     QKeyEvent event(QEvent::KeyPress, key, modifiers,
                     key == Qt::Key_Return ? QStringLiteral("\r") : QString());
     QApplication::sendEvent(target, &event);
+}
+
+void click(QWidget *target, const QPoint &at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+// The lightness of the darkest and of the lightest pixel of a row between two columns.
+std::pair<int, int> rowLightness(const QImage &image, int y, int fromX, int toX)
+{
+    std::pair<int, int> range(255, 0);
+    for (int x = fromX; x <= toX; ++x) {
+        const int v = image.pixelColor(x, y).lightness();
+        range = {std::min(range.first, v), std::max(range.second, v)};
+    }
+    return range;
 }
 
 } // namespace
@@ -208,4 +235,73 @@ TEST(HighDensity, AnchoredControlsFollowTheScaledForm)
     const QRect all = scaled(20, 40, 200, 100), corner = scaled(300, 200, 80, 60);
     EXPECT_EQ(f.find<TdbEdit>("all")->geometry(), all.adjusted(0, 0, 30, 20));
     EXPECT_EQ(f.find<TdbEdit>("corner")->geometry(), corner.translated(30, 20));
+}
+
+// A header click sorts, and the grid whose appearance options ask for it shows the sort
+// arrow on that column; the others show none, and no grid shows one before its first sort.
+TEST(Grid, SortedColumnShowsItsArrowWhenAskedFor)
+{
+    BuiltForm built("<TdbStringGrid Name=\"marked\" Left=\"0\" Top=\"0\" Width=\"300\" "
+                    "Height=\"100\" dbListFieldsNames=\"Alpha,Beta\" "
+                    "AppearanceOptions=\"[aoIndicateSortedColumn]\"/>"
+                    "<TdbStringGrid Name=\"plain\" Left=\"0\" Top=\"110\" Width=\"300\" "
+                    "Height=\"100\" dbListFieldsNames=\"Alpha,Beta\"/>");
+    ASSERT_TRUE(built.ok) << built.error.toStdString();
+    built.form->show();
+    for (const char *name : {"marked", "plain"}) {
+        SCOPED_TRACE(name);
+        auto *grid = built.find<TdbStringGridEx>(name);
+        ASSERT_TRUE(grid);
+        grid->AddRow(3);
+        for (int r = 0; r < 3; ++r) {
+            grid->setCells(0, r, QString::number(r));
+            grid->setCells(1, r, QString::number(9 - r));
+        }
+        QApplication::processEvents();
+        QHeaderView *header = grid->horizontalHeader();
+        const QRect beta(header->sectionViewportPosition(1), 0, header->sectionSize(1),
+                         header->height());
+        const QImage before = header->viewport()->grab(beta).toImage();
+        EXPECT_EQ(header->sortIndicatorSection(), -1);
+        click(header->viewport(), beta.center());
+        QApplication::processEvents();
+        EXPECT_EQ(grid->Cells(1, 0), "7"); // sorted by that column, smallest first
+        const QImage after = header->viewport()->grab(beta).toImage();
+        const bool marked = std::string(name) == "marked";
+        EXPECT_EQ(before != after, marked);
+        EXPECT_EQ(header->isSortIndicatorShown(), marked);
+    }
+}
+
+// The partial ("either") state of a three-state box is a bar across the middle of an empty
+// box: plainly neither the tick nor the empty box.
+TEST(CheckBox, PartialStateIsABarInAnEmptyBox)
+{
+    BuiltForm built(
+        "<TdbCheckBox Name=\"any\" Caption=\"Active only\" Left=\"10\" Top=\"10\" "
+        "Width=\"120\" Height=\"20\" AllowGrayed=\"True\" dbDefaultState=\"cbGrayed\"/>");
+    ASSERT_TRUE(built.ok) << built.error.toStdString();
+    auto *box = built.find<TdbCheckBox>("any");
+    ASSERT_TRUE(box);
+    built.form->show();
+    QApplication::processEvents();
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QImage shown[3];
+    const Qt::CheckState states[3] = {Qt::PartiallyChecked, Qt::Checked, Qt::Unchecked};
+    for (int i = 0; i < 3; ++i) {
+        box->setCheckState(states[i]);
+        shown[i] = box->grab(square).toImage();
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_NE(shown[0], shown[2]);
+    const QImage &partial = shown[0];
+    const int w = partial.width(), h = partial.height();
+    // A dark bar through the middle...
+    EXPECT_LT(rowLightness(partial, h / 2, w * 3 / 8, w * 5 / 8).second, 100);
+    // ...and nothing but the empty box above and below it.
+    for (int y : {h * 3 / 10, h * 7 / 10})
+        EXPECT_GT(rowLightness(partial, y, w * 3 / 8, w * 5 / 8).first, 200) << y;
 }

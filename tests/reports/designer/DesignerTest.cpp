@@ -4,6 +4,7 @@
 
 #include "DesignerTestSupport.h"
 
+#include "reports/ReportPreview.h"
 #include "reports/designer/DesignPanels.h"
 #include "reports/designer/DesignSurface.h"
 #include "reports/designer/DesignerWindow.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -350,4 +352,41 @@ TEST(ReportDesigner, OpensOnTheSheetOfItsPage)
     w.document().setLandscape(w.surface()->page(), true);
     settle();
     EXPECT_NEAR(w.surface()->sheet().width(), 297 * mm, 0.5);
+}
+
+// The designer's preview exports to the PDF file the user names; it has no printer to offer.
+TEST(ReportDesigner, PreviewExportsToTheChosenFile)
+{
+    QTemporaryDir dir;
+    platform::RecordingUiServices ui;
+    DesignerWindow w(ui);
+    w.show();
+    w.action("band:TfrxReportTitle")->trigger();
+    ui.fileAnswers = {dir.path() + "/title.pdf"};
+    bool exportOffered = false, printOffered = true;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *preview = qobject_cast<reports::ReportPreview *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        user.stop();
+        QAction *exportAction = nullptr;
+        for (QAction *a : preview->findChildren<QAction *>()) {
+            if (a->text() == "Print")
+                printOffered = a->isEnabled();
+            else if (a->text() == "Export to PDF")
+                exportAction = a;
+        }
+        exportOffered = exportAction && exportAction->isEnabled();
+        if (exportOffered)
+            exportAction->trigger();
+        preview->reject();
+    });
+    user.start(0);
+    EXPECT_TRUE(w.preview());
+    EXPECT_TRUE(exportOffered);
+    EXPECT_FALSE(printOffered);
+    EXPECT_TRUE(QFileInfo(dir.path() + "/title.pdf").size() > 0);
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.messages.last().text.contains(dir.path() + "/title.pdf"));
 }
