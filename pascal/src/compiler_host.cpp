@@ -127,7 +127,8 @@ Stmt *Compiler::parseEventAssign(Expr *dst, Pos pos)
             if (s && s->kind == SymK::Routine && !s->routine->native) {
                 Pos rp = next().pos;
                 Routine *r = s->routine;
-                if (m->eventSig && r->params.size() != m->eventSig->params.size())
+                // Parameters beyond the event's get empty values when it calls (lenient fit).
+                if (m->eventSig && r->params.size() < m->eventSig->params.size())
                     fail(QStringLiteral("Incompatible types: '%1' needs %2 parameters")
                              .arg(r->name)
                              .arg(m->eventSig->params.size()),

@@ -73,8 +73,8 @@ struct Engine::Impl {
         for (QString c : candidates) {
             if (!QFileInfo(c).isFile()) {
                 const QFileInfo wanted(c);
-                const QStringList same = wanted.dir().entryList(
-                    {wanted.fileName()}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+                const QStringList same = wanted.dir().entryList({wanted.fileName()}, QDir::Files,
+                                                                QDir::Name | QDir::IgnoreCase);
                 if (same.isEmpty())
                     continue;
                 c = wanted.dir().filePath(same.first());

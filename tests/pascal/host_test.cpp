@@ -212,8 +212,14 @@ TEST(PascalHost, EventsCallTheAttachedProcedureAndWriteBack)
     EXPECT_EQ(h.output, "fired 1\n");
     ASSERT_TRUE(h.run("begin Counter1.OnChanged := nil; end."));
     EXPECT_FALSE(h.counter.onChanged.isAssigned());
-    // A procedure with the wrong parameters is refused when the script is compiled.
+    // A procedure with fewer parameters is refused when the script is compiled; one with more
+    // gets empty values for the others.
     EXPECT_FALSE(h.run("procedure P(Sender: TObject); begin end; begin Counter1.OnChanged := P; end."));
+    ASSERT_TRUE(h.run("procedure P(Sender: TObject; var Accept: Boolean; N: Integer; S: string);"
+                      " begin WriteLn('more ', N, ' [', S, ']'); Accept := True; end;"
+                      " begin Counter1.OnChanged := P; end."));
+    EXPECT_TRUE(h.counter.fireChanged());
+    EXPECT_EQ(h.output, "more 0 []\n");
 }
 
 TEST(PascalHost, AnAttachedProcedureOutlivedByItsObjectCallsNothing)
@@ -254,6 +260,13 @@ TEST(PascalHost, CallingScriptRoutinesByName)
     h.engine.callFunction("Fail");
     EXPECT_EQ(h.engine.error().message, "boom");
     h.engine.callFunction("Add", {1});
+    EXPECT_EQ(h.engine.error().kind, pascal::ErrorInfo::Kind::Runtime);
+    // Fitted leniently, missing arguments and ones that do not convert give empty values.
+    const auto lenient = pascal::Engine::ArgumentFit::Lenient;
+    EXPECT_EQ(h.engine.callFunction("Add", {1}, lenient).toString(), "1");
+    EXPECT_EQ(h.engine.callFunction("Add", {"x", 2, ""}, lenient).toString(), "2");
+    EXPECT_EQ(h.engine.error().kind, pascal::ErrorInfo::Kind::None);
+    h.engine.callFunction("Add", {1, 2, "", 4}, lenient);
     EXPECT_EQ(h.engine.error().kind, pascal::ErrorInfo::Kind::Runtime);
 }
 
