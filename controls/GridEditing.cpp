@@ -34,8 +34,9 @@ namespace controls
 namespace
 {
 
-bool isBlank(const GridColumn &column, const QString &text, int item)
+bool isBlank(const GridColumn &column, const QVariant &value, int item)
 {
+    const QString text = value.toString();
     if (column.kind == GridColumnKind::List)
         return column.FFieldType == u"FK" ? (item < 0 || column.items.value(item).id <= 0)
                                           : item <= 0;
@@ -44,10 +45,12 @@ bool isBlank(const GridColumn &column, const QString &text, int item)
 
 } // namespace
 
-// The SQL value of what was typed into a column of the input line or a cell.
-static QString valueLiteral(platform::Runtime &rt, const GridColumn &column, const QString &text,
+// The SQL value of what was typed into a column of the input line or a cell: a text, or the
+// date and time of a date or time editor.
+static QString valueLiteral(platform::Runtime &rt, const GridColumn &column, const QVariant &input,
                             int item)
 {
+    const QString text = input.toString();
     const platform::SqlDialect &dialect = rt.dialect();
     const QString &type = column.FFieldType;
     if (type == u"COUNTER")
@@ -73,7 +76,8 @@ static QString valueLiteral(platform::Runtime &rt, const GridColumn &column, con
         return n ? SqlNumber(*n) : QStringLiteral("NULL");
     }
     if (type == u"DATETIME" || type == u"DATE" || type == u"TIME") {
-        const QDateTime value = ReadUserDateTime(text);
+        const QDateTime value =
+            input.typeId() == QMetaType::QDateTime ? input.toDateTime() : ReadUserDateTime(text);
         if (!value.isValid())
             return QStringLiteral("NULL");
         if (type == u"DATE")
@@ -104,7 +108,7 @@ bool TdbStringGridEx::insertFromInputLine()
         if (column.hidden || column.kind == GridColumnKind::RowNumber ||
             column.FFieldType == u"CALC")
             continue;
-        if (isBlank(column, m_input->inputText(c), m_input->inputItem(c)) &&
+        if (isBlank(column, m_input->inputValue(c), m_input->inputItem(c)) &&
             column.FFieldType != u"COUNTER" &&
             records::IsRequiredField(rt->schema(), main,
                                      column.FFieldType == u"FK" ? column.FForeignKey
@@ -126,7 +130,7 @@ bool TdbStringGridEx::insertFromInputLine()
         const bool fk = column.FFieldType == u"FK";
         names << rt->dialect().quoteIdentifier(fk ? column.FForeignKey : column.FFieldName);
         const QString value =
-            valueLiteral(*rt, column, m_input->inputText(c), m_input->inputItem(c));
+            valueLiteral(*rt, column, m_input->inputValue(c), m_input->inputItem(c));
         if (column.FFieldType != u"COUNTER" && value != u"NULL")
             anyValue = true;
         values << value;
@@ -171,11 +175,11 @@ bool TdbStringGridEx::commitCellEdit(int row, int c, const QVariant &value)
     if (column.FFieldName.isEmpty() || column.FFieldType.isEmpty() || !column.editable)
         return false;
     const bool list = column.kind == GridColumnKind::List;
-    const QString text = list ? QString() : value.toString();
+    const QVariant input = list ? QVariant() : value;
     const int item = list ? value.toInt() : -1;
     const bool fk = column.FFieldType == u"FK";
     const QString name = fk ? column.FForeignKey : column.FFieldName;
-    if (isBlank(column, text, item) && records::IsRequiredField(rt->schema(), mainTable(), name)) {
+    if (isBlank(column, input, item) && records::IsRequiredField(rt->schema(), mainTable(), name)) {
         const QRect cell = visualRect(m_model->index(row, c));
         const QPoint at = viewport()->mapToGlobal(cell.center());
         ShowControlHint(*rt, this, rt->Lang.This_Field_is_required, at.x(), at.y());
@@ -186,7 +190,7 @@ bool TdbStringGridEx::commitCellEdit(int row, int c, const QVariant &value)
         return false;
     const QString sql = QStringLiteral("UPDATE ") + rt->dialect().quoteIdentifier(FGeneralTable) +
                         QStringLiteral(" SET ") + rt->dialect().quoteIdentifier(name) + u'=' +
-                        valueLiteral(*rt, column, text, item) + QStringLiteral(" WHERE id=") +
+                        valueLiteral(*rt, column, input, item) + QStringLiteral(" WHERE id=") +
                         QString::number(id);
     if (!records::ExecSQL(*rt, sql, FormOfControl(this), this))
         return false;
@@ -339,7 +343,7 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
         return;
     }
     if (m_grid->gridColumn(index.column()).kind != GridColumnKind::Text) {
-        SetCellEditorText(editor, index.data(Qt::EditRole).toString());
+        SetCellEditorValue(editor, index.data(Qt::EditRole));
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -353,7 +357,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         return;
     }
     if (m_grid->gridColumn(index.column()).kind != GridColumnKind::Text) {
-        model->setData(index, CellEditorText(editor), Qt::EditRole);
+        model->setData(index, CellEditorValue(editor), Qt::EditRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
@@ -434,6 +438,11 @@ QString GridInputLine::inputText(int c) const
     return CellEditorText(input(c));
 }
 
+QVariant GridInputLine::inputValue(int c) const
+{
+    return CellEditorValue(input(c));
+}
+
 int GridInputLine::inputItem(int c) const
 {
     auto *box = qobject_cast<QComboBox *>(input(c));
@@ -443,7 +452,7 @@ int GridInputLine::inputItem(int c) const
 void GridInputLine::setInputText(int c, const QString &text)
 {
     if (QWidget *editor = input(c))
-        SetCellEditorText(editor, text);
+        SetCellEditorValue(editor, text);
 }
 
 void GridInputLine::setInputItem(int c, int item)
