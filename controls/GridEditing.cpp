@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace controls
 {
 
@@ -329,8 +331,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
                                     const QModelIndex &index) const
 {
     const GridColumn &column = m_grid->gridColumn(index.column());
-    if (column.kind == GridColumnKind::Text)
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (column.kind == GridColumnKind::Text) {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // Texts of any length: the line edit would cut them at 32,767 characters.
+        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            edit->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
     QWidget *editor = CreateCellEditor(column, parent);
     editor->setAutoFillBackground(true);
     return editor;

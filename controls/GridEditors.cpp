@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include <limits>
+
 namespace controls
 {
 
@@ -149,8 +151,12 @@ QWidget *CreateCellEditor(const GridColumn &column, QWidget *parent)
         SetCellEditorValue(edit, QVariant());
         return edit;
     }
-    default:
-        return new QLineEdit(parent);
+    default: {
+        auto *edit = new QLineEdit(parent);
+        // Texts of any length: the line edit would cut them at 32,767 characters.
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        return edit;
+    }
     }
 }
 

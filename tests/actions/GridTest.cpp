@@ -415,6 +415,38 @@ TEST_P(Grid, DateAndTimeEditorsWriteTheValuesTheyShow)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE note='timeless' AND starts IS NULL"), "1");
 }
 
+// A text longer than a line edit takes by default survives an edit in its cell, unchanged or
+// lengthened, and the input line.
+TEST_P(Grid, LongTextsAreEditedWhole)
+{
+    const QString longText = QString("0123456789").repeated(4001) + "ab";
+    ASSERT_EQ(longText.size(), 40012);
+    ASSERT_TRUE(rt.db().exec("UPDATE orders SET note = '" + longText + "' WHERE id = 1"));
+    grid->setAllowEdit(true);
+    grid->setAllowCreate(true);
+    grid->dbExecute();
+    for (const char *typed : {"", "!"}) {
+        grid->setItemID(1);
+        const QModelIndex index = grid->gridModel()->index(grid->currentRow(), 1);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits and closes the editor queued
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(scalar("SELECT note FROM orders WHERE id=1"), longText + typed);
+    }
+    QLineEdit *input = qobject_cast<QLineEdit *>(grid->inputLine()->input(1));
+    ASSERT_NE(input, nullptr);
+    input->setText(longText);
+    QTest::keyClicks(input, "?");
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE note = '" + longText + "?'"), "1");
+}
+
 // A click on a header sorts: the script hears the column and direction first (the header's
 // indicator), then that the rows are in order; each once, also after a new query.
 TEST_P(Grid, HeaderClickSortsAndTellsTheScriptOnce)
