@@ -359,15 +359,25 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                 const QModelIndex &index) const
 {
-    if (auto *box = qobject_cast<QComboBox *>(editor)) {
-        model->setData(index, box->currentIndex(), Qt::EditRole);
+    if (m_committing)
         return;
-    }
-    if (m_grid->gridColumn(index.column()).kind != GridColumnKind::Text) {
-        model->setData(index, CellEditorValue(editor), Qt::EditRole);
-        return;
-    }
-    QStyledItemDelegate::setModelData(editor, model, index);
+    m_committing = true;
+    QVariant value;
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        value = box->currentIndex();
+    else if (m_grid->gridColumn(index.column()).kind != GridColumnKind::Text)
+        value = CellEditorValue(editor);
+    else
+        value = editor->property(editor->metaObject()->userProperty().name());
+    m_refused = model->setData(index, value, Qt::EditRole) ? nullptr : editor;
+    m_committing = false;
+}
+
+bool GridDelegate::takeRefused(const QWidget *editor)
+{
+    const bool refused = editor && m_refused == editor;
+    m_refused = nullptr;
+    return refused;
 }
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -50,9 +50,16 @@ public:
                       const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // Whether the last value `editor` gave was refused (then the editor stays open with what
+    // was typed); asking forgets it.
+    bool takeRefused(const QWidget *editor);
 
 private:
     TdbStringGridEx *m_grid;
+    mutable const QWidget *m_refused = nullptr;
+    // A message about a refused value takes the focus from the editor, which would hand its
+    // value over once more.
+    mutable bool m_committing = false;
 };
 
 // The row of inputs above the rows, in which a new record is typed.

@@ -447,6 +447,50 @@ TEST_P(Grid, LongTextsAreEditedWhole)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE note = '" + longText + "?'"), "1");
 }
 
+// A value the grid refuses (an empty required cell) or the database refuses stays in the
+// open editor as typed; Escape then drops it.
+TEST_P(Grid, RefusedEditsStayInTheirEditor)
+{
+    grid->setAllowEdit(true);
+    grid->dbExecute();
+    const struct {
+        const char *typed;
+        bool breakTable;
+    } cases[] = {{"   ", false}, {"kept text", true}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.typed);
+        if (k.breakTable) {
+            ASSERT_TRUE(rt.db().exec("ALTER TABLE orders RENAME COLUMN note TO remark"));
+        }
+        ui.messages.clear();
+        ui.hints.clear();
+        grid->setItemID(1);
+        const QModelIndex index = grid->gridModel()->index(grid->currentRow(), 1);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, k.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits and closes the editor queued
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(ui.hints.isEmpty() && ui.messages.isEmpty());
+        EXPECT_LE(ui.texts().join('|').count("UPDATE "), 1); // told once
+        ASSERT_EQ(grid->viewport()->findChild<QLineEdit *>(), editor);
+        EXPECT_EQ(editor->text(), k.typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(grid->viewport()->findChild<QLineEdit *>(), nullptr);
+        EXPECT_EQ(grid->Cells(1, grid->currentRow()), "first");
+        if (k.breakTable) {
+            ASSERT_TRUE(rt.db().exec("ALTER TABLE orders RENAME COLUMN remark TO note"));
+        }
+    }
+    EXPECT_EQ(scalar("SELECT note FROM orders WHERE id=1"), "first");
+}
+
 // A click on a header sorts: the script hears the column and direction first (the header's
 // indicator), then that the rows are in order; each once, also after a new query.
 TEST_P(Grid, HeaderClickSortsAndTellsTheScriptOnce)
