@@ -322,9 +322,9 @@ void TdbEdit::focusOutEvent(QFocusEvent *event)
 
 std::optional<QChar> TdbEdit::acceptedNumberKey(QChar typed) const
 {
-    // Copy, paste and undo arrive as the control characters 3, 22 and 26.
-    if ((typed >= u'0' && typed <= u'9') || typed == QChar(8) || typed == QChar(3) ||
-        typed == QChar(22) || typed == QChar(26))
+    // Control characters are editing keys, never text: Backspace (8), Delete (127, as X11
+    // sends it), copy, cut, paste and undo (3, 24, 22, 26).
+    if ((typed >= u'0' && typed <= u'9') || !typed.isPrint())
         return typed;
     const QChar separator = decimalSeparator();
     if (typed == u',' || typed == u'.') {
