@@ -28,14 +28,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace controls
 {
 
 namespace
 {
 
-bool isBlank(const GridColumn &column, const QString &text, int item)
+bool isBlank(const GridColumn &column, const QVariant &value, int item)
 {
+    const QString text = value.toString();
     if (column.kind == GridColumnKind::List)
         return column.FFieldType == u"FK" ? (item < 0 || column.items.value(item).id <= 0)
                                           : item <= 0;
@@ -44,10 +47,12 @@ bool isBlank(const GridColumn &column, const QString &text, int item)
 
 } // namespace
 
-// The SQL value of what was typed into a column of the input line or a cell.
-static QString valueLiteral(platform::Runtime &rt, const GridColumn &column, const QString &text,
+// The SQL value of what was typed into a column of the input line or a cell: a text, or the
+// date and time of a date or time editor.
+static QString valueLiteral(platform::Runtime &rt, const GridColumn &column, const QVariant &input,
                             int item)
 {
+    const QString text = input.toString();
     const platform::SqlDialect &dialect = rt.dialect();
     const QString &type = column.FFieldType;
     if (type == u"COUNTER")
@@ -73,7 +78,8 @@ static QString valueLiteral(platform::Runtime &rt, const GridColumn &column, con
         return n ? SqlNumber(*n) : QStringLiteral("NULL");
     }
     if (type == u"DATETIME" || type == u"DATE" || type == u"TIME") {
-        const QDateTime value = ReadUserDateTime(text);
+        const QDateTime value =
+            input.typeId() == QMetaType::QDateTime ? input.toDateTime() : ReadUserDateTime(text);
         if (!value.isValid())
             return QStringLiteral("NULL");
         if (type == u"DATE")
@@ -104,7 +110,7 @@ bool TdbStringGridEx::insertFromInputLine()
         if (column.hidden || column.kind == GridColumnKind::RowNumber ||
             column.FFieldType == u"CALC")
             continue;
-        if (isBlank(column, m_input->inputText(c), m_input->inputItem(c)) &&
+        if (isBlank(column, m_input->inputValue(c), m_input->inputItem(c)) &&
             column.FFieldType != u"COUNTER" &&
             records::IsRequiredField(rt->schema(), main,
                                      column.FFieldType == u"FK" ? column.FForeignKey
@@ -126,7 +132,7 @@ bool TdbStringGridEx::insertFromInputLine()
         const bool fk = column.FFieldType == u"FK";
         names << rt->dialect().quoteIdentifier(fk ? column.FForeignKey : column.FFieldName);
         const QString value =
-            valueLiteral(*rt, column, m_input->inputText(c), m_input->inputItem(c));
+            valueLiteral(*rt, column, m_input->inputValue(c), m_input->inputItem(c));
         if (column.FFieldType != u"COUNTER" && value != u"NULL")
             anyValue = true;
         values << value;
@@ -171,11 +177,11 @@ bool TdbStringGridEx::commitCellEdit(int row, int c, const QVariant &value)
     if (column.FFieldName.isEmpty() || column.FFieldType.isEmpty() || !column.editable)
         return false;
     const bool list = column.kind == GridColumnKind::List;
-    const QString text = list ? QString() : value.toString();
+    const QVariant input = list ? QVariant() : value;
     const int item = list ? value.toInt() : -1;
     const bool fk = column.FFieldType == u"FK";
     const QString name = fk ? column.FForeignKey : column.FFieldName;
-    if (isBlank(column, text, item) && records::IsRequiredField(rt->schema(), mainTable(), name)) {
+    if (isBlank(column, input, item) && records::IsRequiredField(rt->schema(), mainTable(), name)) {
         const QRect cell = visualRect(m_model->index(row, c));
         const QPoint at = viewport()->mapToGlobal(cell.center());
         ShowControlHint(*rt, this, rt->Lang.This_Field_is_required, at.x(), at.y());
@@ -186,7 +192,7 @@ bool TdbStringGridEx::commitCellEdit(int row, int c, const QVariant &value)
         return false;
     const QString sql = QStringLiteral("UPDATE ") + rt->dialect().quoteIdentifier(FGeneralTable) +
                         QStringLiteral(" SET ") + rt->dialect().quoteIdentifier(name) + u'=' +
-                        valueLiteral(*rt, column, text, item) + QStringLiteral(" WHERE id=") +
+                        valueLiteral(*rt, column, input, item) + QStringLiteral(" WHERE id=") +
                         QString::number(id);
     if (!records::ExecSQL(*rt, sql, FormOfControl(this), this))
         return false;
@@ -325,8 +331,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
                                     const QModelIndex &index) const
 {
     const GridColumn &column = m_grid->gridColumn(index.column());
-    if (column.kind == GridColumnKind::Text)
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (column.kind == GridColumnKind::Text) {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // Texts of any length: the line edit would cut them at 32,767 characters.
+        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            edit->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
     QWidget *editor = CreateCellEditor(column, parent);
     editor->setAutoFillBackground(true);
     return editor;
@@ -339,7 +350,7 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
         return;
     }
     if (m_grid->gridColumn(index.column()).kind != GridColumnKind::Text) {
-        SetCellEditorText(editor, index.data(Qt::EditRole).toString());
+        SetCellEditorValue(editor, index.data(Qt::EditRole));
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -348,15 +359,25 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                 const QModelIndex &index) const
 {
-    if (auto *box = qobject_cast<QComboBox *>(editor)) {
-        model->setData(index, box->currentIndex(), Qt::EditRole);
+    if (m_committing)
         return;
-    }
-    if (m_grid->gridColumn(index.column()).kind != GridColumnKind::Text) {
-        model->setData(index, CellEditorText(editor), Qt::EditRole);
-        return;
-    }
-    QStyledItemDelegate::setModelData(editor, model, index);
+    m_committing = true;
+    QVariant value;
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        value = box->currentIndex();
+    else if (m_grid->gridColumn(index.column()).kind != GridColumnKind::Text)
+        value = CellEditorValue(editor);
+    else
+        value = editor->property(editor->metaObject()->userProperty().name());
+    m_refused = model->setData(index, value, Qt::EditRole) ? nullptr : editor;
+    m_committing = false;
+}
+
+bool GridDelegate::takeRefused(const QWidget *editor)
+{
+    const bool refused = editor && m_refused == editor;
+    m_refused = nullptr;
+    return refused;
 }
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -434,6 +455,11 @@ QString GridInputLine::inputText(int c) const
     return CellEditorText(input(c));
 }
 
+QVariant GridInputLine::inputValue(int c) const
+{
+    return CellEditorValue(input(c));
+}
+
 int GridInputLine::inputItem(int c) const
 {
     auto *box = qobject_cast<QComboBox *>(input(c));
@@ -443,7 +469,7 @@ int GridInputLine::inputItem(int c) const
 void GridInputLine::setInputText(int c, const QString &text)
 {
     if (QWidget *editor = input(c))
-        SetCellEditorText(editor, text);
+        SetCellEditorValue(editor, text);
 }
 
 void GridInputLine::setInputItem(int c, int item)

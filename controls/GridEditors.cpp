@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include <limits>
+
 namespace controls
 {
 
@@ -24,20 +26,55 @@ namespace
 // The first day an editor offers stands for "no date": it shows blank.
 const QDate NoDate(1753, 1, 1);
 
+GridColumnKind kindOf(const QDateTimeEdit *edit)
+{
+    return GridColumnKind(edit->property("gridColumnKind").toInt());
+}
+
+// A time editor holds no date to stand for "no time", and midnight is a time: its blank is a
+// mark of its own, shown as blank, which the first other time takes away.
+void setTimeBlank(QDateTimeEdit *edit, bool blank)
+{
+    edit->setProperty("blankTime", blank);
+    edit->setSpecialValueText(blank ? QStringLiteral(" ") : QString());
+}
+
+// A two-digit year lies within fifty years of today, as users of such formats mean it; Qt
+// would read it as 19xx.
+QDate withCenturyOfToday(const QDate &date, const QString &pattern)
+{
+    if (!date.isValid() || !pattern.contains(QLatin1String("yy")) ||
+        pattern.contains(QLatin1String("yyyy")))
+        return date;
+    const int thisYear = QDate::currentDate().year();
+    int year = thisYear - thisYear % 100 + date.year() % 100;
+    if (year > thisYear + 49)
+        year -= 100;
+    else if (year <= thisYear - 50)
+        year += 100;
+    return QDate(year, date.month(), date.day());
+}
+
 } // namespace
 
 QString QtDatePattern(QString pattern, bool time)
 {
     const pascal::FormatSettings &f = pascal::formatSettings();
-    pattern.replace(u'/', f.dateSeparator);
-    pattern.replace(u':', f.timeSeparator);
     if (time) {
+        // The morning and afternoon markers: "am/pm" and "a/p" keep their case, "ampm" is the
+        // user's own text; Qt's "ap" and "AP" take theirs from the locale.
+        pattern.replace(QLatin1String("am/pm"), QLatin1String("ap"));
+        pattern.replace(QLatin1String("a/p"), QLatin1String("ap"));
+        pattern.replace(QRegularExpression(QStringLiteral("am/pm|a/p|ampm"),
+                                           QRegularExpression::CaseInsensitiveOption),
+                        QStringLiteral("AP"));
         pattern.replace(QLatin1String("nn"), QLatin1String("mm"));
         pattern.replace(QLatin1String("n"), QLatin1String("m"));
-        pattern.remove(QLatin1String(" ampm"));
     } else {
         pattern.replace(u'm', u'M');
     }
+    pattern.replace(u'/', f.dateSeparator);
+    pattern.replace(u':', f.timeSeparator);
     return pattern;
 }
 
@@ -52,11 +89,11 @@ QDateTime ReadUserDateTime(const QString &input)
         if (value.isValid()) {
             if (pattern == time)
                 return QDateTime(DayZero(), value.time());
-            return value;
+            return QDateTime(withCenturyOfToday(value.date(), pattern), value.time());
         }
         const QDate day = QDate::fromString(text, pattern);
         if (day.isValid())
-            return QDateTime(day, QTime(0, 0));
+            return QDateTime(withCenturyOfToday(day, pattern), QTime(0, 0));
     }
     return records::ParseStoredDateTime(text);
 }
@@ -96,6 +133,11 @@ QWidget *CreateCellEditor(const GridColumn &column, QWidget *parent)
         } else if (column.kind == GridColumnKind::Time) {
             edit = new QTimeEdit(parent);
             edit->setDisplayFormat(time);
+            // Qt reports the blank's midnight again on Enter: only another time ends it.
+            QObject::connect(edit, &QDateTimeEdit::timeChanged, edit, [edit](QTime time) {
+                if (edit->property("blankTime").toBool() && time != QTime(0, 0))
+                    setTimeBlank(edit, false);
+            });
         } else {
             edit = new QDateTimeEdit(parent);
             edit->setDisplayFormat(date + u' ' + time);
@@ -106,46 +148,71 @@ QWidget *CreateCellEditor(const GridColumn &column, QWidget *parent)
             edit->setSpecialValueText(QStringLiteral(" "));
         }
         edit->setProperty("gridColumnKind", int(column.kind));
-        SetCellEditorText(edit, QString());
+        SetCellEditorValue(edit, QVariant());
         return edit;
     }
-    default:
-        return new QLineEdit(parent);
+    default: {
+        auto *edit = new QLineEdit(parent);
+        // Texts of any length: the line edit would cut them at 32,767 characters.
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        return edit;
+    }
     }
 }
 
-QString CellEditorText(const QWidget *editor)
+QVariant CellEditorValue(const QWidget *editor)
 {
     if (auto *edit = qobject_cast<const QLineEdit *>(editor))
         return edit->text();
     if (auto *box = qobject_cast<const QComboBox *>(editor))
         return box->currentText();
     if (auto *edit = qobject_cast<const QDateTimeEdit *>(editor)) {
-        const auto kind = GridColumnKind(edit->property("gridColumnKind").toInt());
         const QDateTime value = edit->dateTime();
-        if (kind == GridColumnKind::Time)
-            return platform::TimeText(QDateTime(DayZero(), value.time()));
+        if (kindOf(edit) == GridColumnKind::Time)
+            return edit->property("blankTime").toBool() ? QDateTime()
+                                                        : QDateTime(DayZero(), value.time());
         if (value.date() <= NoDate)
-            return QString();
-        return kind == GridColumnKind::Date ? platform::DateText(value)
-                                            : platform::DateTimeText(value);
+            return QDateTime();
+        return kindOf(edit) == GridColumnKind::Date ? QDateTime(value.date(), QTime(0, 0))
+                                                    : QDateTime(value.date(), value.time());
     }
     return QString();
 }
 
-void SetCellEditorText(QWidget *editor, const QString &text)
+QString CellEditorText(const QWidget *editor)
+{
+    const QVariant value = CellEditorValue(editor);
+    if (value.typeId() != QMetaType::QDateTime)
+        return value.toString();
+    const QDateTime when = value.toDateTime();
+    if (!when.isValid())
+        return QString();
+    switch (kindOf(qobject_cast<const QDateTimeEdit *>(editor))) {
+    case GridColumnKind::Time:
+        return platform::TimeText(when);
+    case GridColumnKind::Date:
+        return platform::DateText(when);
+    default:
+        return platform::DateTimeText(when);
+    }
+}
+
+void SetCellEditorValue(QWidget *editor, const QVariant &value)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
-        edit->setText(text);
+        edit->setText(value.toString());
     } else if (auto *edit = qobject_cast<QDateTimeEdit *>(editor)) {
-        const QDateTime value = text.trimmed().isEmpty() ? QDateTime() : ReadUserDateTime(text);
-        const bool time = qobject_cast<QTimeEdit *>(edit) != nullptr;
-        if (value.isValid())
-            edit->setDateTime(value);
-        else if (time)
-            edit->setTime(QTime(0, 0));
-        else
-            edit->setDateTime(QDateTime(NoDate, QTime(0, 0)));
+        QDateTime when;
+        if (value.typeId() == QMetaType::QDateTime)
+            when = value.toDateTime();
+        else if (!value.toString().trimmed().isEmpty())
+            when = ReadUserDateTime(value.toString());
+        if (kindOf(edit) == GridColumnKind::Time) {
+            edit->setTime(when.isValid() ? when.time() : QTime(0, 0));
+            setTimeBlank(edit, !when.isValid());
+        } else {
+            edit->setDateTime(when.isValid() ? when : QDateTime(NoDate, QTime(0, 0)));
+        }
     }
 }
 

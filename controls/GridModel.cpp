@@ -908,6 +908,10 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             return std::isnan(v) ? QString()
                                  : platform::GeneralNumberText(v, pascal::formatSettings());
         }
+        // Dates go to their editors as values: the shown text may have lost the century.
+        if (column.kind == GridColumnKind::Date || column.kind == GridColumnKind::Time ||
+            column.kind == GridColumnKind::DateTime)
+            return dateValue(index.row(), c);
         return displayText(index.row(), c);
     case Qt::DecorationRole:
         if (column.kind == GridColumnKind::Picture) {
@@ -1004,10 +1008,17 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     }
     if (role != Qt::EditRole)
         return false;
+    // An edit that leaves the value as it was writes nothing: what is stored may hold more
+    // than its text shows (digits, the form of a date), and would be written back changed.
+    if (value == data(index, Qt::EditRole))
+        return true;
     if (commitEdit && !commitEdit(row, c, value))
         return false;
     if (m_columns[c].kind == GridColumnKind::List) {
         m_rows.storeItem(c, stored(row), value.toInt());
+        emit dataChanged(index, index);
+    } else if (value.typeId() == QMetaType::QDateTime) {
+        m_rows.storeDate(c, stored(row), value.toDateTime());
         emit dataChanged(index, index);
     } else {
         setCellText(c, row, value.toString());

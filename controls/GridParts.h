@@ -27,9 +27,14 @@ QDateTime ReadUserDateTime(const QString &text);
 // columns, a line edit taking only a number for number columns, a date, time or date-and-time
 // editor in the user's formats for those columns, a plain line edit otherwise.
 QWidget *CreateCellEditor(const GridColumn &column, QWidget *parent);
-// What an editor holds as the text the grid reads (the user's formats; empty for no date).
+// What an editor holds: the text of text, number and list editors; the date, time or both
+// of date and time editors, an invalid one for none. Values are written from this, never
+// from a text that a short year or a missing morning/afternoon marker would change.
+QVariant CellEditorValue(const QWidget *editor);
+// The same in the user's formats (empty for none).
 QString CellEditorText(const QWidget *editor);
-void SetCellEditorText(QWidget *editor, const QString &text);
+// Takes a value as CellEditorValue gives it, or a text as the user or a script writes it.
+void SetCellEditorValue(QWidget *editor, const QVariant &value);
 
 // Edits a cell in place: a drop-down list of the column's choices for list columns, a line
 // edit otherwise. One editor at a time, made when editing starts.
@@ -45,9 +50,16 @@ public:
                       const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // Whether the last value `editor` gave was refused (then the editor stays open with what
+    // was typed); asking forgets it.
+    bool takeRefused(const QWidget *editor);
 
 private:
     TdbStringGridEx *m_grid;
+    mutable const QWidget *m_refused = nullptr;
+    // A message about a refused value takes the focus from the editor, which would hand its
+    // value over once more.
+    mutable bool m_committing = false;
 };
 
 // The row of inputs above the rows, in which a new record is typed.
@@ -62,6 +74,8 @@ public:
     void place();
     // The text typed into column c; for list columns the choice index as text.
     QString inputText(int c) const;
+    // What an input holds, as CellEditorValue gives it.
+    QVariant inputValue(int c) const;
     int inputItem(int c) const;
     void setInputText(int c, const QString &text);
     void setInputItem(int c, int item);

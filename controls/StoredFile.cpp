@@ -60,10 +60,11 @@ void AddStoredFileColumns(const RecordContext &context, SaveRequest &request, St
         QByteArray data;
         if (file.isFile) {
             QFile source(file.fileName);
+            // A file that cannot be read fails the save: leaving it out would keep another
+            // file under the new name, or no file at all.
             if (!source.open(QIODevice::ReadOnly)) {
-                if (request.insert)
-                    request.error = file.fileName + QStringLiteral(": ") + source.errorString();
-                return; // an UPDATE adds nothing for a file that is gone
+                request.error = file.fileName + QStringLiteral(": ") + source.errorString();
+                return;
             }
             data = source.readAll();
         } else {
@@ -78,7 +79,7 @@ void AddStoredFileColumns(const RecordContext &context, SaveRequest &request, St
         return;
     QString stored = file.fileName;
     const bool copied = !file.copiedPath.isEmpty() && file.copiedPath == file.fileName;
-    if (file.type == TTypeFileDatabase::tflLinkFile && file.copyTo.size() > 1 && !copied) {
+    if (file.type == TTypeFileDatabase::tflLinkFile && !file.copyTo.isEmpty() && !copied) {
         const records::LinkedFile target =
             records::LinkedFileTarget(file.fileName, context.databaseFile, file.copyTo);
         if (!target.target.isEmpty()) {

@@ -328,6 +328,7 @@ void TdbComboBox::dbDeleteRecord(int id)
 
 void TdbComboBox::Clear()
 {
+    m_followedParentId.reset();
     m_stored.clear();
     setVisibleItems({});
     if (lineEdit())
@@ -396,7 +397,8 @@ void TdbComboBox::fillFollowing(const QString &linkColumn, int parentId)
         sql += QStringLiteral(" AND ") + FFilter;
     if (FSort && !order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
-    appendLookupRows(sql, false);
+    if (appendLookupRows(sql, false))
+        m_followedParentId = parentId;
 }
 
 void TdbComboBox::refillChildren()
@@ -406,6 +408,10 @@ void TdbComboBox::refillChildren()
         QSet<TdbComboBox *> seen{this};
         for (TdbComboBox *box = child; box && !seen.contains(box);) {
             seen.insert(box);
+            // A parent that reports its choice again (chosen once more, or a searchable list
+            // closing) leaves the lists below, and the records chosen in them, as they are.
+            if (box->m_followedParentId == parent->itemID())
+                break;
             QString link = parent->dbForeignKeyShort();
             if (!link.startsWith(QLatin1String("id_"), Qt::CaseInsensitive))
                 link.prepend(QStringLiteral("id_"));

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace controls
 {
 
@@ -164,6 +166,9 @@ private:
     void typedTextEdited(const QString &text);
 
     ComboItems m_stored;
+    // The parent record this list was filled for by fillFollowing; none once it is filled or
+    // emptied otherwise.
+    std::optional<int> m_followedParentId;
     bool m_filtering = false;
 };
 

@@ -140,6 +140,8 @@ QString TdbEdit::stripped(const QString &input, bool separatorSeen, bool minusBl
 
 double TdbEdit::value() const
 {
+    if (FCurrencyEnabled && m_given && stripped(text()) == m_given->digits)
+        return m_given->value;
     const QString source = FCurrencyEnabled ? stripped(text()) : text();
     return platform::ParseUserNumber(source, pascal::formatSettings()).value_or(0.0);
 }
@@ -148,9 +150,10 @@ void TdbEdit::setValue(double v)
 {
     // In currency mode the number is formatted directly: its general text may hold an
     // exponent, which reading the text back would not understand.
-    if (FCurrencyEnabled)
+    if (FCurrencyEnabled) {
         setText(formatted(v));
-    else
+        m_given = GivenNumber{v, stripped(text())};
+    } else
         setText(platform::GeneralNumberText(v, pascal::formatSettings()));
 }
 
@@ -284,8 +287,19 @@ void TdbEdit::loadRecord(const RecordContext &context, LoadRequest &request)
     for (int col = 0; col < row.columnCount(); ++col) {
         if (!ColumnMatches(row.columnName(col), request.table, FTable, FField))
             continue;
-        setText(StoredValueText(row, col, records::FieldTypeOf(context.schema, FTable, FField)));
-        if (FCurrencyEnabled)
+        const QString text =
+            StoredValueText(row, col, records::FieldTypeOf(context.schema, FTable, FField));
+        // A currency edit takes the stored number itself: the text of a very large or very
+        // small number has an exponent, which the edit's digits cannot hold.
+        const auto number =
+            FCurrencyEnabled && !row.isNull(col)
+                ? platform::ParseUserNumber(row.text(col), pascal::FormatSettings::invariant())
+                : std::nullopt;
+        if (number)
+            setValue(*number);
+        else
+            setText(text);
+        if (FCurrencyEnabled && !number)
             Refresh();
     }
 }
@@ -322,9 +336,9 @@ void TdbEdit::focusOutEvent(QFocusEvent *event)
 
 std::optional<QChar> TdbEdit::acceptedNumberKey(QChar typed) const
 {
-    // Copy, paste and undo arrive as the control characters 3, 22 and 26.
-    if ((typed >= u'0' && typed <= u'9') || typed == QChar(8) || typed == QChar(3) ||
-        typed == QChar(22) || typed == QChar(26))
+    // Control characters are editing keys, never text: Backspace (8), Delete (127, as X11
+    // sends it), copy, cut, paste and undo (3, 24, 22, 26).
+    if ((typed >= u'0' && typed <= u'9') || !typed.isPrint())
         return typed;
     const QChar separator = decimalSeparator();
     if (typed == u',' || typed == u'.') {

@@ -146,6 +146,14 @@ protected:
 
 private:
     QString formatted(double value) const;
+    // The number a currency edit was given and the digits it showed for it: while it shows
+    // them, that number is its value, with the digits its format rounds away or cannot
+    // show (10^15 and above, below 10^-5).
+    struct GivenNumber {
+        double value;
+        QString digits;
+    };
+    std::optional<GivenNumber> m_given;
 };
 
 } // namespace controls

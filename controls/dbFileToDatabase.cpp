@@ -216,10 +216,22 @@ void TdbFileToDatabase::deleteFile()
     FFileIsChanged = true;
 }
 
-void TdbFileToDatabase::clearFile()
+void TdbFileToDatabase::forgetFile()
 {
     ClearEx();
     m_copiedPath.clear();
+}
+
+void TdbFileToDatabase::clearFile()
+{
+    forgetFile();
+    FFileIsChanged = true;
+}
+
+void TdbFileToDatabase::setDbFileName(const QString &fileName)
+{
+    FFileName = fileName;
+    FFileIsChanged = true;
 }
 
 void TdbFileToDatabase::addSaveColumns(const RecordContext &context, SaveRequest &request)

@@ -19,7 +19,7 @@ namespace controls
 class TdbFileToDatabase : public QLineEdit, public DataControl
 {
     Q_OBJECT
-    Q_PROPERTY(QString dbFileName MEMBER FFileName)
+    Q_PROPERTY(QString dbFileName MEMBER FFileName WRITE setDbFileName)
     Q_PROPERTY(QString dbTable MEMBER FTable)
     Q_PROPERTY(QString dbField MEMBER FField)
     Q_PROPERTY(int dbID MEMBER FID)
@@ -74,11 +74,15 @@ public:
     QString boundField() const override { return FField; }
     bool isEmptyValue() const override { return FFileName.isEmpty(); }
     void addSaveColumns(const RecordContext &context, SaveRequest &request) override;
-    void resetForNewRecord(const RecordContext &) override { clearFile(); }
-    void clearBeforeLoad() override { clearFile(); }
+    void resetForNewRecord(const RecordContext &) override { forgetFile(); }
+    void clearBeforeLoad() override { forgetFile(); }
     void loadRecord(const RecordContext &context, LoadRequest &request) override;
     // Forgets the file: no name, nothing changed.
+    void forgetFile();
+    // The script's Clear: no file, a change that saving writes.
     void clearFile();
+    // A file name given by a script: a change that saving writes.
+    void setDbFileName(const QString &fileName);
     // Empties the text and the name, forgets the record (dbID -1) and disables the right
     // button.
     void ClearEx();

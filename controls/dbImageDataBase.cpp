@@ -102,7 +102,8 @@ bool TdbImageDataBase::showImage(const QByteArray &data, const char *format,
     QString error;
     const QImage image = DecodePicture(data, format, &error);
     if (image.isNull()) {
-        Clear();
+        // The picture shown stays: emptying the control would delete the stored one on the
+        // next save.
         platform::Runtime *rt = RuntimeOf(this);
         if (!error.isEmpty() && rt)
             rt->ui().messageBox(FormOfControl(this), error, rt->Lang.Error,
@@ -148,7 +149,7 @@ void TdbImageDataBase::LoadPictureFromStream(const QByteArray *data, const QStri
     }
     if (const char *format = PictureFormatOf(fileName)) {
         if (!showImage(bytes, format, nullptr))
-            return; // bytes that are no picture leave the control empty
+            return; // bytes that are no picture leave the control as it was
     }
     isEmpty = false;
     update();
@@ -174,6 +175,8 @@ bool TdbImageDataBase::LoadFromDatabase(const QString &table, const QString &col
     }
     if (!hasRow || rs->columnCount() < 2)
         return false;
+    // The picture read is a change of this control's record, saved with it.
+    FImageIsChanged = true;
     if (!rs->isNull(0)) {
         if (!rs->isNull(1))
             FFileName = rs->text(1);
@@ -205,6 +208,13 @@ void TdbImageDataBase::Clear()
 {
     setPicture(QImage());
     FFileName.clear();
+    FImageIsChanged = true;
+}
+
+void TdbImageDataBase::setDbFileName(const QString &fileName)
+{
+    FFileName = fileName;
+    FImageIsChanged = true;
 }
 
 void TdbImageDataBase::clearPicture()

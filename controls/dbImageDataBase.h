@@ -20,7 +20,7 @@ class TdbImageDataBase : public PictureView, public DataControl
     Q_OBJECT
     Q_PROPERTY(QString dbTable MEMBER FTable)
     Q_PROPERTY(QString dbField MEMBER FField)
-    Q_PROPERTY(QString dbFileName MEMBER FFileName)
+    Q_PROPERTY(QString dbFileName MEMBER FFileName WRITE setDbFileName)
     Q_PROPERTY(bool dbImageIsChanged MEMBER FImageIsChanged)
     Q_PROPERTY(bool EnablePreview MEMBER FEnablePreview)
     Q_PROPERTY(TTypeFileDatabase dbType MEMBER FType)
@@ -61,8 +61,8 @@ public:
     void setPicture(const QImage &picture) override;
     // Shows the picture encoded in `data` (read by the extension of `fileName`, or by its
     // first bytes when the name has none) and keeps those bytes as they are, so that saving
-    // writes exactly what was read. False, with the control left empty, when the bytes are no
-    // picture or one too large to show.
+    // writes exactly what was read. False, with the control left as it was, when the bytes
+    // are no picture or one too large to show.
     bool loadPictureData(const QByteArray &data, const QString &fileName);
 
     // A picture file chosen by the user or a script: loaded by its extension when it exists;
@@ -74,8 +74,10 @@ public:
     // Reads a record's picture: its stored bytes (true), or the file its companion column
     // names (false, as when there is none or the query failed).
     bool LoadFromDatabase(const QString &table, const QString &column, int id);
-    // No picture, no file name; the placeholder shows.
+    // No picture, no file name; the placeholder shows. A change of the record.
     void Clear();
+    // A file name given by a script: a change of the record.
+    void setDbFileName(const QString &fileName);
     // Kept for scripts; pictures are saved through the tool bar.
     void SavePicture(const QString &) {}
 
@@ -117,7 +119,7 @@ private:
     void makeToolBar();
     // Hides the tool bar unless the mouse is well inside the picture.
     void hideToolBarOutside(const QPoint &globalPosition);
-    // Shows the decoded bytes, or empties the control (with a message for a refused picture);
+    // Shows the decoded bytes, or keeps what is shown (with a message for a refused picture);
     // `fileName`, when given, becomes dbFileName.
     bool showImage(const QByteArray &data, const char *format, const QString *fileName);
 

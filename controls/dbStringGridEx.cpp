@@ -408,6 +408,13 @@ void TdbStringGridEx::keyPressEvent(QKeyEvent *event)
 
 void TdbStringGridEx::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A refused or failed value stays in its editor, to be mended or dropped with Escape.
+    auto *delegate = qobject_cast<GridDelegate *>(itemDelegate());
+    if (delegate && delegate->takeRefused(editor) &&
+        hint != QAbstractItemDelegate::RevertModelCache) {
+        editor->setFocus();
+        return;
+    }
     QTableView::closeEditor(editor, hint);
     setFocus();
 }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QValidator>
 
@@ -34,6 +35,7 @@ namespace
 const char *Tables = "[clients]\n-name=TEXT\n"
                      "[orders]\n-note=TEXT\n_amount=CURRENCY\n@3amount=2\n@4amount=1\n"
                      "@1amount=\"( $ )\"\n_paid=BOOLEAN\n_day=DATE\n_qty=INTEGER\n"
+                     "_at=DATETIME\n_starts=TIME\n"
                      ">id_clients=clients\n"
                      "[items]\n_text=TEXT\n^id_orders=orders\n"
                      "[refs]\n_text=TEXT\n>id_clients=clients\n";
@@ -327,6 +329,166 @@ TEST_P(Grid, EditorsFollowTheColumnKind)
     inputDay->setDate(QDate(2023, 12, 31));
     ASSERT_TRUE(grid->insertFromInputLine()) << ui.texts().join('|').toStdString();
     EXPECT_EQ(scalar("SELECT day FROM orders WHERE note='dated'").left(10), "2023-12-31");
+}
+
+// Date and time cells are edited through their editors under day-month and month-day
+// formats with two-digit years and a morning/afternoon marker: what is left unchanged stays as
+// stored, what is typed is written with its century and hour, an empty time stays empty.
+TEST_P(Grid, DateAndTimeEditorsWriteTheValuesTheyShow)
+{
+    const bool my = isMySQL();
+    const QString at = my ? "2024-03-01 17:48:02" : "2024-03-01 17:48:02.000";
+    const QString starts = my ? "17:48:02" : "1899-12-30 17:48:02.000";
+    ASSERT_TRUE(rt.db().exec("UPDATE orders SET at = '" + at + "', starts = '" + starts +
+                             "' WHERE id = 1"));
+    grid->FListFields = "orders.note,orders.day,orders.at,orders.starts";
+    grid->FListFieldsNames = "Note,Day,At,Starts";
+    grid->FListFooters.clear();
+    grid->setAllowEdit(true);
+    grid->setAllowCreate(true);
+    const QString columns = "SELECT day, at, starts FROM orders WHERE id=";
+    const auto row = [&](int id) {
+        auto rs = rt.db().query(columns + QString::number(id));
+        QStringList values;
+        if (rs && rs->next())
+            for (int c = 0; c < 3; ++c)
+                values << (rs->isNull(c) ? QStringLiteral("NULL") : rs->text(c));
+        return values.join(u'|').toStdString();
+    };
+    QString shown;
+    // Opens the cell's editor as a double click does, types into one section, leaves with Enter.
+    const auto edit = [&](int id, int c, QDateTimeEdit::Section section, const char *typed) {
+        grid->setItemID(id);
+        const QModelIndex index = grid->gridModel()->index(grid->currentRow(), c);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *editor = grid->viewport()->findChild<QDateTimeEdit *>();
+        ASSERT_NE(editor, nullptr);
+        shown = editor->text();
+        if (*typed) {
+            editor->setSelectedSection(section);
+            QTest::keyClicks(editor, typed);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits and closes the editor queued
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(grid->viewport()->findChild<QDateTimeEdit *>(), nullptr);
+    };
+    const struct {
+        const char *locale, *shortDate, *longTime;
+        char16_t separator;
+        const char *timeShown;
+    } formats[] = {{"de_DE", "dd/mm/yy", "hh:nn:ss", u'.', "17:48:02"},
+                   {"en_US", "m/d/yy", "h:nn:ss am/pm", u'/', "5:48:02 pm"}};
+    const std::string before1 = row(1), before3 = row(3);
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.locale);
+        QLocale::setDefault(QLocale(f.locale));
+        pascal::FormatSettings settings = testsupport::commaFormats();
+        settings.shortDateFormat = f.shortDate;
+        settings.longTimeFormat = f.longTime;
+        settings.dateSeparator = f.separator;
+        testsupport::ScopedFormatSettings scoped(settings);
+        ASSERT_TRUE(rt.db().exec("UPDATE orders SET day = '2024-03-01', at = '" + at +
+                                 "', starts = '" + starts + "' WHERE id = 1"));
+        grid->dbExecute();
+        for (int id : {3, 1})
+            for (int c : {1, 2, 3})
+                edit(id, c, QDateTimeEdit::NoSection, "");
+        EXPECT_EQ(shown, f.timeShown);
+        EXPECT_EQ(row(1), before1);
+        EXPECT_EQ(row(3), before3);
+        EXPECT_EQ(row(3), "NULL|NULL|NULL");
+
+        edit(1, 1, QDateTimeEdit::DaySection, "05");
+        edit(1, 2, QDateTimeEdit::MinuteSection, "30");
+        edit(1, 3, QDateTimeEdit::SecondSection, "09");
+        EXPECT_EQ(row(1), my ? "2024-03-05|2024-03-01 17:30:02|17:48:09"
+                             : "2024-03-05 00:00:00.000|2024-03-01 17:30:02.000|"
+                               "1899-12-30 17:48:09.000");
+    }
+    QLocale::setDefault(QLocale::c());
+
+    // The input line leaves a time that is not typed empty.
+    grid->inputLine()->setInputText(0, "timeless");
+    QTest::keyClick(grid->inputLine()->input(0), Qt::Key_Return);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE note='timeless' AND starts IS NULL"), "1");
+}
+
+// A text longer than a line edit takes by default survives an edit in its cell, unchanged or
+// lengthened, and the input line.
+TEST_P(Grid, LongTextsAreEditedWhole)
+{
+    const QString longText = QString("0123456789").repeated(4001) + "ab";
+    ASSERT_EQ(longText.size(), 40012);
+    ASSERT_TRUE(rt.db().exec("UPDATE orders SET note = '" + longText + "' WHERE id = 1"));
+    grid->setAllowEdit(true);
+    grid->setAllowCreate(true);
+    grid->dbExecute();
+    for (const char *typed : {"", "!"}) {
+        grid->setItemID(1);
+        const QModelIndex index = grid->gridModel()->index(grid->currentRow(), 1);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits and closes the editor queued
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(scalar("SELECT note FROM orders WHERE id=1"), longText + typed);
+    }
+    QLineEdit *input = qobject_cast<QLineEdit *>(grid->inputLine()->input(1));
+    ASSERT_NE(input, nullptr);
+    input->setText(longText);
+    QTest::keyClicks(input, "?");
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE note = '" + longText + "?'"), "1");
+}
+
+// A value the grid refuses (an empty required cell) or the database refuses stays in the
+// open editor as typed; Escape then drops it.
+TEST_P(Grid, RefusedEditsStayInTheirEditor)
+{
+    grid->setAllowEdit(true);
+    grid->dbExecute();
+    const struct {
+        const char *typed;
+        bool breakTable;
+    } cases[] = {{"   ", false}, {"kept text", true}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.typed);
+        if (k.breakTable) {
+            ASSERT_TRUE(rt.db().exec("ALTER TABLE orders RENAME COLUMN note TO remark"));
+        }
+        ui.messages.clear();
+        ui.hints.clear();
+        grid->setItemID(1);
+        const QModelIndex index = grid->gridModel()->index(grid->currentRow(), 1);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, k.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits and closes the editor queued
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(ui.hints.isEmpty() && ui.messages.isEmpty());
+        EXPECT_LE(ui.texts().join('|').count("UPDATE "), 1); // told once
+        ASSERT_EQ(grid->viewport()->findChild<QLineEdit *>(), editor);
+        EXPECT_EQ(editor->text(), k.typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(grid->viewport()->findChild<QLineEdit *>(), nullptr);
+        EXPECT_EQ(grid->Cells(1, grid->currentRow()), "first");
+        if (k.breakTable) {
+            ASSERT_TRUE(rt.db().exec("ALTER TABLE orders RENAME COLUMN remark TO note"));
+        }
+    }
+    EXPECT_EQ(scalar("SELECT note FROM orders WHERE id=1"), "first");
 }
 
 // A click on a header sorts: the script hears the column and direction first (the header's

@@ -328,6 +328,53 @@ TEST_P(Combo, LinkedListsFollowTheirParentWhenTheUserChooses)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
 }
 
+// A parent that reports its choice again without changing it, chosen once more from its list
+// or a searchable list closing, leaves the record chosen in its child.
+TEST_P(Combo, ChildKeepsItsRecordWhenTheParentStaysTheSame)
+{
+    if (stopped())
+        return;
+    for (const char *searchable : {"False", "True"}) {
+        SCOPED_TRACE(searchable);
+        delete form;
+        form = new ComboForm(rt);
+        form->setObjectName("frmOrder");
+        build(QString("<TdbComboBox Name=\"cbCountry\" dbForeignKey=\"cities.id_countries\" "
+                      "dbField=\"name\" Searchable=\"%1\"/>"
+                      "<TdbComboBox Name=\"cbCity\" dbForeignKey=\"orders.id_cities\" "
+                      "dbField=\"name\" dbParentCombo=\"cbCountry\"/>")
+                  .arg(searchable));
+        auto *country = form->findChild<TdbComboBox *>("cbCountry");
+        auto *city = form->findChild<TdbComboBox *>("cbCity");
+        ASSERT_TRUE(country && city);
+        country->dbUpdate();
+        form->show();
+        country->setItemID(1);
+        country->DoOnChange();
+        city->setFocus();
+        key(city, Qt::Key_Down);
+        key(city, Qt::Key_Down);
+        ASSERT_EQ(city->itemID(), 2); // Bonn
+
+        // The list opens and Germany, still chosen, is taken again.
+        country->setFocus();
+        form->calls.clear();
+        country->showPopup();
+        key(country->view(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->calls.contains("OnComboChange:cbCountry"));
+        EXPECT_EQ(country->itemID(), 1);
+        EXPECT_EQ(texts(city), (QStringList{"Berlin", "Bonn"}));
+        EXPECT_EQ(city->itemID(), 2);
+
+        // Another country still empties the city's choice.
+        country->setItemID(2);
+        country->DoOnChange();
+        EXPECT_EQ(texts(city), (QStringList{"Rome"}));
+        EXPECT_EQ(city->itemID(), -1);
+    }
+}
+
 TEST_P(Combo, TypingFiltersTheStoredItemsAndClosingBringsThemBack)
 {
     if (stopped())

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,49 @@ TEST_P(FileControl, ChoosingClearingAndLinkedFolders)
     control->FInitialDir.clear();
     control->leftButton()->trigger();
     EXPECT_EQ(ui.dialogs.last(), "Select Folder|" + m_dir.path() + "|");
+}
+
+// Files a script changes in an existing record are saved; a file that cannot be read fails the
+// save; "/" copies linked files beside the database.
+TEST_P(FileControl, ScriptChangesUnreadableFilesAndCopiesBesideTheDatabase)
+{
+    if (stopped())
+        return;
+    QTemporaryDir elsewhere;
+    testsupport::writeFile(elsewhere.path(), "cv.odt", "text");
+    const QString cv = elsewhere.filePath("cv.odt");
+    const auto update = [&] {
+        SaveRequest request;
+        request.insert = false;
+        control->addSaveColumns(RecordContext::of(rt), request);
+        return request;
+    };
+    control->FID = 1;
+    control->clearFile();
+    SaveRequest cleared = update();
+    ASSERT_EQ(cleared.columns.size(), 2);
+    EXPECT_EQ(cleared.columns[0].literal, "NULL");
+
+    control->ClearEx();
+    control->setProperty("dbFileName", cv);
+    SaveRequest chosen = update();
+    EXPECT_TRUE(chosen.error.isEmpty());
+    ASSERT_EQ(chosen.params.size(), 1);
+    EXPECT_EQ(chosen.params[0].data, "text");
+
+    control->ClearEx();
+    control->setProperty("dbFileName", elsewhere.filePath("gone.odt"));
+    EXPECT_TRUE(update().error.contains("gone.odt"));
+
+    control->ClearEx();
+    control->FType = TTypeFileDatabase::tflLinkFile;
+    control->FCopyTo = "/";
+    control->setProperty("dbFileName", cv);
+    SaveRequest linked = update();
+    ASSERT_EQ(linked.columns.size(), 1);
+    EXPECT_EQ(linked.columns[0].literal, rt.dialect().textLiteral("\\cv.odt"));
+    EXPECT_TRUE(QFileInfo::exists(
+        QFileInfo(RecordContext::of(rt).databaseFile).absoluteDir().filePath("cv.odt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FileControl, ::testing::Values(false, true),

@@ -69,15 +69,20 @@ TEST(NumberKeys, TypedCharactersKeepTheTextANumber)
         {u'.', true, "1.2", 3, ",", "1.2"},
         {u'.', true, "12", 1, "-", "12"}, // a minus only in front
         {u'.', true, "12", 0, "-", "-12"},
-        {u'.', true, "-12", 0, "-", "-12"}, // and only once
-        {u'.', false, "12", 2, "\b", "1"},  // Backspace
+        {u'.', true, "-12", 0, "-", "-12"},  // and only once
+        {u'.', false, "12", 2, "\b", "1"},   // Backspace
+        {u'.', false, "12", 0, "\x7f", "2"}, // Delete, which X11 sends as U+007F
+        {u'.', true, "12", 0, "\x7f", "2"},
     };
     for (const Case &c : cases) {
         testsupport::ScopedFormatSettings formats(withDecimal(QChar(c.separator)));
         NumberEdit n(c.currency);
         n.edit->setText(c.before);
         n.edit->setCursorPosition(c.caret);
-        typeKey(n.edit, QString::fromUtf8(c.typed), c.typed[0] == '\b' ? Qt::Key_Backspace : 0);
+        const int key = c.typed[0] == '\b'     ? Qt::Key_Backspace
+                        : c.typed[0] == '\x7f' ? Qt::Key_Delete
+                                               : 0;
+        typeKey(n.edit, QString::fromUtf8(c.typed), key);
         EXPECT_EQ(n.edit->text().toStdString(), c.after)
             << "separator " << char(c.separator) << ", \"" << c.before << "\" + \"" << c.typed
             << "\"";

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace controls;
@@ -327,6 +329,48 @@ TEST_P(PictureRecords, StoredBytesOrALinkedPathBesideTheDatabase)
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].text.contains(
         "\r\rComponent: \rfrmPerson.imgPhoto\r\rScript:\rfunction LoadFromDatabase\r\r"));
+}
+
+// Pictures a script changes in an existing record are saved; bytes that are no picture leave
+// the shown one in place, so that saving keeps it.
+TEST_P(PictureRecords, ScriptChangesAreSavedAndBadBytesKeepThePicture)
+{
+    if (stopped())
+        return;
+    const QByteArray png = encoded(QSize(11, 12), "PNG");
+    platform::BlobParams params{platform::BlobParam{"photo", png, false, {}}};
+    ASSERT_TRUE(rt.db().exec("INSERT INTO people (name, photo, photo_filename) VALUES "
+                             "('Ann', :photo, 'ann.png')",
+                             params));
+    picture->FTable = "people";
+    picture->FField = "photo";
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        const char *nameColumn;
+    } cases[] = {
+        {"Clear", [&] { picture->Clear(); }, "NULL"},
+        {"LoadFromDatabase", [&] { picture->LoadFromDatabase("people", "photo", 1); }, "'ann.png'"},
+        {"dbFileName", [&] { picture->setProperty("dbFileName", "other.png"); }, "'other.png'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        picture->clearBeforeLoad();
+        picture->loadPictureData(png, "ann.png");
+        c.change();
+        SaveRequest update;
+        update.insert = false;
+        picture->addSaveColumns(RecordContext::of(rt), update);
+        ASSERT_FALSE(update.columns.isEmpty());
+        EXPECT_EQ(update.columns.last().literal, c.nameColumn);
+    }
+
+    picture->clearBeforeLoad();
+    ASSERT_TRUE(picture->loadPictureData(png, "ann.png"));
+    EXPECT_FALSE(picture->loadPictureData("not a picture at all", "x.png"));
+    EXPECT_EQ(picture->picture().size(), QSize(11, 12));
+    EXPECT_EQ(picture->FFileName, "ann.png");
+    EXPECT_EQ(picture->pictureData(), png);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PictureRecords, ::testing::Values(false, true),

@@ -308,6 +308,31 @@ TEST_P(ValueOps, NumbersSurviveALoadAndSaveUnderADecimalComma)
     EXPECT_EQ(SaveLiteral(rt, amount)->literal, "1234.5");
 }
 
+// A currency edit opened on numbers its digits cannot show saves them unchanged.
+TEST_P(ValueOps, CurrencyEditsKeepVeryLargeAndVerySmallNumbers)
+{
+    testsupport::ScopedFormatSettings formats(testsupport::commaFormats());
+    auto *amount = add<TdbEdit>("price");
+    amount->FCurrencyEnabled = true;
+    amount->FThousandSeparator = true;
+    amount->FFormatAccuracy = 2;
+    for (const char *stored : {"2E15", "1E18", "1.5E-6", "5E-8", "-3.25E16", "1234.5"}) {
+        SCOPED_TRACE(stored);
+        ASSERT_TRUE(rt.db().exec(QStringLiteral("DELETE FROM notes")));
+        ASSERT_TRUE(
+            rt.db().exec(QStringLiteral("INSERT INTO notes (price) VALUES (%1)").arg(stored)));
+        auto rs = rt.db().query("SELECT * FROM notes");
+        ASSERT_TRUE(rs && rs->next());
+        EXPECT_EQ(LoadRow(rt, amount, *rs), "");
+        amount->Refresh();
+        EXPECT_EQ(SaveLiteral(rt, amount)->literal.toDouble(), QString(stored).toDouble())
+            << amount->text().toStdString();
+    }
+    EXPECT_EQ(amount->text(), "1.234,50");
+    amount->setText("7,25"); // typed: the number typed
+    EXPECT_EQ(SaveLiteral(rt, amount)->literal, "7.25");
+}
+
 TEST_P(ValueOps, IntegersBeyondSixtyFourBitsAreRefused)
 {
     for (const char *text : {"1e30", "99999999999999999999", "-9.3e18"}) {
