@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QEnterEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -133,6 +134,14 @@ TEST_F(OrdersJourney, OrdersAreFoundByEachKindOfSearchControl)
         j->click(search);
     });
     j->waitUntil("order 1003 is found", [&] { return numbers() == QStringList{"1003"}; });
+    j->step("sort by customer with a click on its header", [&] {
+        j->clickHeader(orders, Journey::columnNamed(orders, "Customer"));
+    });
+    j->waitUntil("the header shows the sort arrow on that column", [&] {
+        QHeaderView *header = orders->horizontalHeader();
+        return header->isSortIndicatorShown() &&
+               header->sortIndicatorSection() == Journey::columnNamed(orders, "Customer");
+    });
     j->step("Exit", [&] { j->click(button("frmMain", "btnExit")); });
     j->run();
 }
