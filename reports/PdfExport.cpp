@@ -1,10 +1,11 @@
 #include "reports/PdfExport.h"
 
+#include "store/AtomicFile.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace reports
 {
@@ -29,11 +30,12 @@ bool exportPdf(const PreparedReport &report, const QString &path, QString *error
     };
     if (report.pages.isEmpty())
         return fail(QStringLiteral("the report has no pages"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+    platform::AtomicFile file(path);
+    QString reason;
+    if (!file.open(&reason))
+        return fail(reason);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.file());
         writer.setResolution(96);
         writer.setTitle(report.name);
         writer.setCreator(QStringLiteral("Orvane"));
@@ -53,8 +55,8 @@ bool exportPdf(const PreparedReport &report, const QString &path, QString *error
         }
         painter.end();
     }
-    if (!file.commit())
-        return fail(file.errorString());
+    if (!file.commit(&reason))
+        return fail(reason);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "reports/export/ReportExports.h"
 
 #include "runtime/Runtime.h"
+#include "store/AtomicFile.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -141,13 +141,7 @@ bool exportHtml(const PreparedReport &report, const QString &path, QString *erro
         html += "</div>\n";
     }
     html += "</body></html>\n";
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(html) != html.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("HTML file %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    return platform::writeFileAtomically(path, html, error);
 }
 
 bool exportImages(const PreparedReport &report, const QString &path, const char *format,

@@ -1,8 +1,9 @@
 #include "reports/Template.h"
 
+#include "store/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -252,13 +253,7 @@ QByteArray writeTemplate(const Template &report)
 
 bool saveTemplateFile(const Template &report, const QString &path, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(writeTemplate(report)) < 0 || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("Report template %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    return platform::writeFileAtomically(path, writeTemplate(report), error);
 }
 
 } // namespace reports

@@ -1,10 +1,11 @@
 #include "Archive.h"
 
+#include "store/AtomicFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <zlib.h>
@@ -290,7 +291,7 @@ bool Archive::write(const QString &target, const QStringList &sources, const QSt
         setError(error, QStringLiteral("The lists of files and names differ in length"));
         return false;
     }
-    // Creating the target empties it before it is read as a source.
+    // The archive would take the place of a file it is to hold.
     for (const QString &source : sources)
         if (sameFile(target, source)) {
             setError(error, QStringLiteral("Cannot write the archive %1 over %2, one of the files "
@@ -298,11 +299,13 @@ bool Archive::write(const QString &target, const QStringList &sources, const QSt
                                 .arg(target, source));
             return false;
         }
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        setError(error, QStringLiteral("Cannot create %1: %2").arg(target, out.errorString()));
+    platform::AtomicFile file(target);
+    QString why;
+    if (!file.open(&why)) {
+        setError(error, why);
         return false;
     }
+    QIODevice &out = file.file();
     const auto failed = [&](const QString &text) {
         setError(error, text);
         return false;
@@ -326,8 +329,8 @@ bool Archive::write(const QString &target, const QStringList &sources, const QSt
         if (size != -1 && !deflateFile(in, out))
             return failed(QStringLiteral("Cannot compress %1 into %2").arg(sources[i], target));
     }
-    if (!out.flush())
-        return failed(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+    if (!file.commit(&why))
+        return failed(why);
     return true;
 }
 
@@ -348,16 +351,19 @@ bool Archive::extract(const QString &archive, const QString &destination, QStrin
                 why = QStringLiteral("cannot create the folder of %1").arg(path);
                 return false;
             }
-            QFile out(path);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                why = QStringLiteral("cannot create %1: %2").arg(path, out.errorString());
+            platform::AtomicFile out(path);
+            if (!out.open(&why))
+                return false;
+            if (size != -1 &&
+                !reader.inflateEntry(
+                    size,
+                    [&](const char *data, qsizetype n) { return out.file().write(data, n) == n; },
+                    why)) {
+                if (!out.writeFailure().isEmpty())
+                    why = out.failure(out.writeFailure());
                 return false;
             }
-            if (size == -1)
-                return true;
-            return reader.inflateEntry(
-                size,
-                [&](const char *data, qsizetype n) { return out.write(data, n) == n; }, why);
+            return out.commit(&why);
         },
         error);
 }

@@ -13,8 +13,9 @@ namespace script {
 
 // Archives of zlib-compressed files: a count, then for each entry its name (in a
 // single-byte code page), its size (-1 for an empty file) and one zlib stream at level 9.
-// Every routine returns false with `error` set when it fails; what was written before
-// stays on disk.
+// Every routine returns false with `error` set when it fails. An archive, and each extracted
+// file, is written beside its final name and put in place only when complete, so a failure
+// never leaves a cut file where a whole one was; files extracted before a failure stay.
 class Archive
 {
 public:

@@ -71,19 +71,29 @@ bool CodePage::isValid() const
     return Converter(m_name.toLatin1(), "UTF-16LE").valid();
 }
 
-QByteArray CodePage::fromUnicode(const QString &text) const
+QByteArray CodePage::fromUnicode(const QString &text, bool *complete) const
 {
+    if (complete)
+        *complete = true;
     Converter conv(m_name.toLatin1(), "UTF-16LE");
-    if (!conv.valid())
+    if (!conv.valid()) {
+        if (complete)
+            for (const QChar c : text)
+                if (c.unicode() > 0xFF)
+                    *complete = false;
         return text.toLatin1();
+    }
     QByteArray out;
     // Character by character, so that one the code page lacks becomes a single "?".
     for (qsizetype i = 0; i < text.size(); ++i) {
         qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
         size_t consumed = 0;
-        if (!conv.convert(reinterpret_cast<const char *>(text.constData() + i), size_t(n) * 2,
-                          out, consumed))
+        if (!conv.convert(reinterpret_cast<const char *>(text.constData() + i), size_t(n) * 2, out,
+                          consumed)) {
             out.append('?');
+            if (complete)
+                *complete = false;
+        }
         i += n - 1;
     }
     return out;

@@ -17,7 +17,8 @@ public:
     QString name() const { return m_name; }
     bool isValid() const;
 
-    QByteArray fromUnicode(const QString &text) const;
+    // `complete` (when given) tells whether the code page held every character.
+    QByteArray fromUnicode(const QString &text, bool *complete = nullptr) const;
     QString toUnicode(const QByteArray &bytes) const;
 
     // "1251", "cp1251" and "windows-1251" all name the same code page.

@@ -127,9 +127,9 @@ QStringList registerCharts(ScriptHost &host)
                  const bool png = QFileInfo(file).suffix().compare(QLatin1String("png"),
                                                                    Qt::CaseInsensitive) == 0;
                  const QImage image = chartSelf(c)->picture();
-                 if (!image.convertToFormat(QImage::Format_RGB32).save(file, png ? "PNG" : "BMP"))
-                     c.raise(QStringLiteral("Cannot create file \"%1\"").arg(file),
-                             QStringLiteral("EFCreateError"));
+                 const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+                 writeScriptFile(
+                     c, file, [&](QIODevice &out) { return rgb.save(&out, png ? "PNG" : "BMP"); });
              }},
             // Metafiles are a Windows format; the drawing is written as SVG under the name given.
             {"SaveToMetaFile",

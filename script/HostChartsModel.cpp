@@ -3,6 +3,8 @@
 
 #include "HostChartsModel.h"
 
+#include "store/AtomicFile.h"
+
 #include <pascal/stdaccess.h>
 
 #include <QBuffer>
@@ -377,13 +379,17 @@ void ChartControl::writeSvg(QIODevice &out)
 
 bool ChartControl::saveSvg(const QString &file, QString *error)
 {
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = QStringLiteral("Cannot create file \"%1\". %2").arg(file, out.errorString());
-        return false;
-    }
-    writeSvg(out);
-    return true;
+    QString why;
+    if (platform::writeFileAtomically(
+            file,
+            [&](QIODevice &out) {
+                writeSvg(out);
+                return true;
+            },
+            &why))
+        return true;
+    *error = QStringLiteral("Cannot create file \"%1\". %2").arg(file, why);
+    return false;
 }
 
 QByteArray ChartControl::svg()

@@ -121,14 +121,9 @@ std::vector<MemberHandler> memoMembers()
          [](Call &c) { self<QPlainTextEdit>(c)->setPlainText(c.stringArg(0)); }},
         {"SaveToFileUTF8",
          [](Call &c) {
-             QFile file(c.stringArg(0));
-             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                 c.raise(QStringLiteral("Cannot create file \"%1\". %2")
-                             .arg(c.stringArg(0), file.errorString()),
-                         QStringLiteral("EFCreateError"));
              QString text = self<QPlainTextEdit>(c)->toPlainText();
              text.replace(u'\n', QLatin1String("\r\n"));
-             file.write(text.toUtf8() + "\r\n");
+             writeScriptFile(c, c.stringArg(0), text.toUtf8() + "\r\n");
          }},
     };
 }

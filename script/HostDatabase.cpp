@@ -9,6 +9,7 @@
 #include "db/Database.h"
 #include "db/SqlDialect.h"
 #include "db/SqliteDatabase.h"
+#include "store/AtomicFile.h"
 #include "ui/UiServices.h"
 
 #include <pascal/engine.h>
@@ -309,10 +310,70 @@ DataSetObject *runStatement(ScriptHost &host, const QString &function, const QSt
     return ds.release();
 }
 
-QString xmlOfDataSet(const DataSetObject &ds)
+bool isNameStart(char32_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar(char32_t c)
+{
+    return isNameStart(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// A field name as an XML attribute name: a character a name cannot hold (a blank, a
+// bracket, a leading digit) is written as _xHHHH_, and so is the "_" that begins a "_x" of
+// the name itself, so that the name can be read back.
+QString xmlName(const QString &name)
 {
     QString out;
-    QXmlStreamWriter xml(&out);
+    const QList<uint> codes = name.toUcs4();
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const char32_t c = codes[i];
+        const bool startsEscape = c == u'_' && i + 1 < codes.size() && codes[i + 1] == u'x';
+        if (startsEscape || !(out.isEmpty() ? isNameStart(c) : isNameChar(c)))
+            out += QStringLiteral("_x") +
+                   QString::number(uint(c), 16).toUpper().rightJustified(c > 0xFFFF ? 8 : 4, u'0') +
+                   u'_';
+        else
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+// Whether XML 1.0 can hold the text at all (not even as a character reference).
+bool fitsXml(const QString &text)
+{
+    for (const char32_t c : text.toUcs4())
+        if (!(c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+              (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF)))
+            return false;
+    return true;
+}
+
+// The rows as a data packet: field definitions, then one ROW element per row whose
+// attributes hold the values (blobs in hexadecimal). A field whose name is no XML name gets
+// an encoded one as attribute, and its own name in "fieldname". False when a value holds a
+// character XML cannot carry.
+bool xmlOfDataSet(const DataSetObject &ds, QByteArray &out, QString &error)
+{
+    static const char *const types[] = {"string", "i8", "r8", "string", "bin.hex", "dateTime"};
+    QStringList attributes;
+    for (const QString &name : ds.names) {
+        const QString base = xmlName(name);
+        QString attribute = base;
+        for (int n = 1; attributes.contains(attribute); ++n)
+            attribute = base + u'_' + QString::number(n);
+        attributes << attribute;
+    }
+    QString text;
+    QXmlStreamWriter xml(&text);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("DATAPACKET"));
@@ -320,9 +381,15 @@ QString xmlOfDataSet(const DataSetObject &ds)
     xml.writeStartElement(QStringLiteral("METADATA"));
     xml.writeStartElement(QStringLiteral("FIELDS"));
     for (int i = 0; i < ds.names.size(); ++i) {
-        static const char *const types[] = {"string", "i8", "r8", "string", "bin.hex", "dateTime"};
+        if (!fitsXml(ds.names[i])) {
+            error =
+                QStringLiteral("The field name \"%1\" cannot be written as XML").arg(ds.names[i]);
+            return false;
+        }
         xml.writeStartElement(QStringLiteral("FIELD"));
-        xml.writeAttribute(QStringLiteral("attrname"), ds.names[i]);
+        xml.writeAttribute(QStringLiteral("attrname"), attributes[i]);
+        if (attributes[i] != ds.names[i])
+            xml.writeAttribute(QStringLiteral("fieldname"), ds.names[i]);
         xml.writeAttribute(QStringLiteral("fieldtype"), QLatin1String(types[int(ds.classes[i])]));
         xml.writeEndElement();
     }
@@ -331,15 +398,30 @@ QString xmlOfDataSet(const DataSetObject &ds)
     xml.writeStartElement(QStringLiteral("ROWDATA"));
     for (const QVariantList &row : ds.rows) {
         xml.writeStartElement(QStringLiteral("ROW"));
-        for (int i = 0; i < ds.names.size(); ++i)
-            if (row[i].typeId() != QMetaType::Nullptr)
-                xml.writeAttribute(ds.names[i], row[i].toString());
+        for (int i = 0; i < ds.names.size(); ++i) {
+            const QVariant &v = row[i];
+            if (!v.isValid() || v.typeId() == QMetaType::Nullptr)
+                continue;
+            // Blob bytes are held as the characters of the same numbers.
+            const QString value = ds.classes[i] != platform::ValueClass::Blob ? v.toString()
+                                  : v.typeId() == QMetaType::QByteArray
+                                      ? QString::fromLatin1(v.toByteArray().toHex())
+                                      : QString::fromLatin1(v.toString().toLatin1().toHex());
+            if (!fitsXml(value)) {
+                error = QStringLiteral("A value of the field \"%1\" holds a character that "
+                                       "cannot be written as XML")
+                            .arg(ds.names[i]);
+                return false;
+            }
+            xml.writeAttribute(attributes[i], value);
+        }
         xml.writeEndElement();
     }
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    return out;
+    out = text.toUtf8();
+    return true;
 }
 
 } // namespace
@@ -438,9 +520,7 @@ QStringList registerDatabaseLibrary(ScriptHost &host)
              if (stored.isEmpty() || r->next())
                  return;
              const QString path = QDir(QDir::tempPath()).filePath(stored);
-             QFile file(path);
-             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                 file.write(data) == data.size())
+             if (platform::writeFileAtomically(path, data, nullptr))
                  c.setStringResult(path);
          }},
         {"DataSetToXML",
@@ -448,12 +528,10 @@ QStringList registerDatabaseLibrary(ScriptHost &host)
              auto *ds = qobject_cast<DataSetObject *>(c.objectArg(0));
              if (!ds)
                  c.raise(QStringLiteral("DataSetToXML needs a result set"));
-             QFile file(c.stringArg(1));
-             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                 c.raise(QStringLiteral("Cannot create file \"%1\"").arg(c.stringArg(1)),
-                         QStringLiteral("EFCreateError"));
-             file.write(xmlOfDataSet(*ds).toUtf8());
-             c.setBoolResult(true);
+             QByteArray xml;
+             QString error;
+             c.setBoolResult(xmlOfDataSet(*ds, xml, error) &&
+                             platform::writeFileAtomically(c.stringArg(1), xml, &error));
          }},
         // The transaction object lives until the commit ends it (or the host ends); nil when
         // the transaction did not begin (one is already open).

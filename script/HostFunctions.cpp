@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <climits>
 #include <ctime>
 
 namespace script
@@ -93,6 +94,8 @@ int idOfButton(int button)
         return IdIgnore;
     case Yes:
         return IdYes;
+    case TimedOut:
+        return IdTimeout;
     case No:
         return IdNo;
     default:
@@ -100,13 +103,19 @@ int idOfButton(int button)
     }
 }
 
+// With `milliseconds` above 0 the box closes itself after that time (IdTimeout).
 int windowsMessageBox(ScriptHost &host, QWidget *owner, const QString &text, const QString &caption,
-                      qint64 flags)
+                      qint64 flags, qint64 milliseconds = 0)
 {
     const int buttons = buttonsOfFlags(flags);
     const int defaultButton = nthButton(buttons, int((flags >> 8) & 0x3));
-    return idOfButton(host.runtime().ui().messageBox(owner, text, caption, iconOfFlags(flags),
-                                                     buttons, defaultButton));
+    platform::UiServices &ui = host.runtime().ui();
+    if (milliseconds > 0)
+        return idOfButton(ui.timedMessageBox(owner, text, caption, iconOfFlags(flags), buttons,
+                                             defaultButton,
+                                             int(qMin<qint64>(milliseconds, INT_MAX))));
+    return idOfButton(
+        ui.messageBox(owner, text, caption, iconOfFlags(flags), buttons, defaultButton));
 }
 
 // MessageDlg's buttons (TMsgDlgBtn ordinals) and answers (mrXxx).
@@ -191,15 +200,8 @@ QStringList registerHostFunctions(ScriptHost &host)
          }},
         {"MessageDlgTimeOut",
          [&host](pascal::Call &c) {
-             // Without anyone there to answer, the box has timed out.
-             if (host.runtime().flags.Unattended) {
-                 host.runtime().ui().messageBox(nullptr, c.stringArg(0), c.stringArg(1),
-                                                iconOfFlags(c.intArg(2)), platform::NoButton);
-                 c.setIntResult(IdTimeout);
-                 return;
-             }
-             c.setIntResult(
-                 windowsMessageBox(host, nullptr, c.stringArg(0), c.stringArg(1), c.intArg(2)));
+             c.setIntResult(windowsMessageBox(host, nullptr, c.stringArg(0), c.stringArg(1),
+                                              c.intArg(2), c.intArg(3)));
          }},
         {"UpdateDatabase",
          [&rt](pascal::Call &c) {

@@ -8,13 +8,14 @@
 #include "LibraryHandlers.h"
 #include "ScriptHost.h"
 
+#include "store/AtomicFile.h"
+
 #include <pascal/engine.h>
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <gif_lib.h>
 
@@ -222,13 +223,12 @@ bool WriteGif(const QString &fileName, const GifAnimation &animation, QString *e
         *error = written ? gifError(closeCode) : reason;
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("Cannot create file \"%1\". %2")
-                     .arg(QDir::toNativeSeparators(fileName), file.errorString());
-        return false;
-    }
-    return true;
+    QString why;
+    if (platform::writeFileAtomically(fileName, bytes, &why))
+        return true;
+    *error = QStringLiteral("Cannot create file \"%1\". %2")
+                 .arg(QDir::toNativeSeparators(fileName), why);
+    return false;
 }
 
 bool ReadGif(const QString &fileName, GifAnimation *animation, QString *error)

@@ -356,11 +356,6 @@ void saveToHtml(Call &c, Grid *g)
 {
     const bool headers = c.boolArg(1), allRows = c.boolArg(2), styles = c.boolArg(3),
                footer = c.boolArg(4), caption = c.boolArg(5);
-    QFile file(c.stringArg(0));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        c.raise(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(c.stringArg(0), file.errorString()),
-            QStringLiteral("EFCreateError"));
     const QList<int> columns = shownColumns(g);
     QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n");
     if (styles)
@@ -395,7 +390,7 @@ void saveToHtml(Call &c, Grid *g)
         html += QStringLiteral("</tr></tfoot>\n");
     }
     html += QStringLiteral("</table>\n</body>\n</html>\n");
-    file.write(html.toUtf8());
+    writeScriptFile(c, c.stringArg(0), html.toUtf8());
 }
 
 QChar charArg(Call &c, int i, QChar fallback)
@@ -407,11 +402,6 @@ QChar charArg(Call &c, int i, QChar fallback)
 void saveToTextFile(Call &c, Grid *g)
 {
     const QChar separator = charArg(c, 1, u','), lineSeparator = charArg(c, 2, u'|');
-    QFile file(c.stringArg(0));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        c.raise(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(c.stringArg(0), file.errorString()),
-            QStringLiteral("EFCreateError"));
     const QList<int> columns = shownColumns(g);
     QString text;
     for (int row = 0; row < g->RowCount(); ++row) {
@@ -424,7 +414,7 @@ void saveToTextFile(Call &c, Grid *g)
         }
         text += cells.join(separator) + QLatin1String("\r\n");
     }
-    file.write(text.toUtf8());
+    writeScriptFile(c, c.stringArg(0), text.toUtf8());
 }
 
 void loadFromTextFile(Call &c, Grid *g)

@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace script
 {
@@ -359,11 +358,7 @@ void saveAttachment(Call &c, const LibraryContext &context)
 {
     auto *attachment = selfAs<AttachmentObject>(c, "an attachment");
     const QString path = context.localPath(c.stringArg(0));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(attachment->part.data) < 0 || !file.commit())
-        c.raise(QStringLiteral("Cannot create file \"%1\". %2")
-                    .arg(QDir::toNativeSeparators(path), file.errorString()),
-                QStringLiteral("EFCreateError"));
+    writeScriptFile(c, path, attachment->part.data);
 }
 
 } // namespace

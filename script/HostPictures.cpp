@@ -159,9 +159,10 @@ void saveImage(Call &c, const QImage &image)
     const QString file = c.stringArg(0);
     const QString suffix = QFileInfo(file).suffix();
     const QByteArray format = suffix.isEmpty() ? QByteArray("BMP") : suffix.toLatin1().toUpper();
-    if (image.isNull() || !image.save(file, format.constData()))
+    if (image.isNull())
         c.raise(QStringLiteral("Cannot create file \"%1\"").arg(file),
                 QStringLiteral("EFCreateError"));
+    writeScriptFile(c, file, [&](QIODevice &out) { return image.save(&out, format.constData()); });
 }
 
 CanvasObject *bitmapCanvas(BitmapObject *b)

@@ -9,7 +9,6 @@
 #include "LibraryHandlers.h"
 #include "ScriptHost.h"
 
-#include "store/IniFile.h"
 #include "store/RegistryStore.h"
 
 #include <pascal/engine.h>
@@ -77,13 +76,7 @@ public:
 // where a key's parents always exist.
 bool keyExists(const platform::RegistryStore &store, const QString &section)
 {
-    if (store.keyExists(section))
-        return true;
-    const QString below = section + u'\\';
-    for (const QString &name : platform::IniFile(store.file()).sections())
-        if (name.startsWith(below, Qt::CaseInsensitive))
-            return true;
-    return false;
+    return store.keyExists(section) || store.hasKeysBelow(section);
 }
 
 RegistryObject *registrySelf(Call &c)

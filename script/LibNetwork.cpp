@@ -5,13 +5,13 @@
 #include "Ping.h"
 #include "SmsClients.h"
 #include "WordDocuments.h"
+#include "store/AtomicFile.h"
 #include "ui/UiServices.h"
 
 #include <pascal/stdaccess.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -277,11 +277,7 @@ ScriptHttpOutcome ScriptHttp::getFile(const QString &url, const QString &saveTo,
     }
     // Whatever arrived is written, also after a swallowed error.
     const QString path = m_context.localPath(saveTo);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(r.body);
-        file.commit();
-    }
+    platform::writeFileAtomically(path, r.body, nullptr);
     out.fileWritten = QFileInfo::exists(path);
     return out;
 }

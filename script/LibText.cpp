@@ -163,26 +163,38 @@ QVariant calculate(const QString &expression)
 std::vector<FunctionHandler> textFunctions(const LibraryContext &context)
 {
     const LibraryContext *ctx = &context;
-    auto rc5File = [ctx](bool encrypt) {
-        return [ctx, encrypt](pascal::Call &c) {
-            QFile file(c.stringArg(0));
-            if (!file.open(QIODevice::ReadWrite))
-                c.raise(QStringLiteral("Cannot open file \"%1\". %2")
-                            .arg(c.stringArg(0), file.errorString()),
+    // Two keys must never become one: a key the project's code page cannot hold is refused.
+    auto checkKey = [ctx](pascal::Call &c, const QString &key) {
+        if (!rc5KeyFits(key, ctx->codePage))
+            c.raise(QStringLiteral("The key holds a character that the code page %1 cannot hold")
+                        .arg(ctx->codePage));
+    };
+    auto rc5File = [ctx, checkKey](bool encrypt) {
+        return [ctx, checkKey, encrypt](pascal::Call &c) {
+            const QString path = c.stringArg(0), key = c.stringArg(1);
+            checkKey(c, key);
+            // Opened for reading first: a missing file is an error, never made anew.
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                c.raise(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()),
                         QStringLiteral("EFOpenError"));
-            c.setBoolResult(rc5ProcessDevice(file, c.stringArg(1), ctx->codePage, encrypt));
+            file.close();
+            QString error;
+            c.setBoolResult(rc5ProcessFile(path, key, ctx->codePage, encrypt, &error));
         };
     };
-    auto rc5Stream = [ctx](bool encrypt) {
-        return [ctx, encrypt](pascal::Call &c) {
+    auto rc5Stream = [ctx, checkKey](bool encrypt) {
+        return [ctx, checkKey, encrypt](pascal::Call &c) {
             QObject *stream = c.objectArg(0);
             if (!stream)
                 c.raise(QStringLiteral("The stream is nil"));
+            checkKey(c, c.stringArg(1));
             c.setBoolResult(rc5ProcessScriptStream(stream, c.stringArg(1), ctx->codePage, encrypt));
         };
     };
-    auto rc5Text = [ctx](bool encrypt) {
-        return [ctx, encrypt](pascal::Call &c) {
+    auto rc5Text = [ctx, checkKey](bool encrypt) {
+        return [ctx, checkKey, encrypt](pascal::Call &c) {
+            checkKey(c, c.stringArg(1));
             c.setStringResult(
                 rc5ProcessText(c.stringArg(0), c.stringArg(1), ctx->codePage, encrypt));
         };

@@ -2,6 +2,8 @@
 
 #include "LibraryDeclarations.h"
 
+#include "store/AtomicFile.h"
+
 #include <cstring>
 
 namespace script
@@ -190,6 +192,19 @@ void registerLibraryTypes(pascal::Engine &engine)
         if (!engine.findClass(text(c->name)).isValid())
             engine.addClass(text(c->name), text(c->ancestor));
     }
+}
+
+void writeScriptFile(pascal::Call &c, const QString &path, const QByteArray &data)
+{
+    writeScriptFile(c, path, [&](QIODevice &out) { return out.write(data) == data.size(); });
+}
+
+void writeScriptFile(pascal::Call &c, const QString &path,
+                     const std::function<bool(QIODevice &)> &write)
+{
+    QString error;
+    if (!platform::writeFileAtomically(path, write, &error))
+        c.raise(error, QStringLiteral("EFCreateError"));
 }
 
 } // namespace script

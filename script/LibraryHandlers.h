@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <span>
 
+class QIODevice;
 class QMetaObject;
 
 namespace script
@@ -73,6 +75,14 @@ QStringList registerFunctions(pascal::Engine &engine, std::span<const FunctionHa
 QStringList registerClassMembers(pascal::Engine &engine, const char *className,
                                  std::span<const MemberHandler> handlers,
                                  const QMetaObject *meta = nullptr);
+
+// Writes a whole file for a script (beside its final name, put in place when complete); a
+// script error (EFCreateError, naming the file and the reason) when it cannot be written,
+// the file it was to replace unchanged.
+void writeScriptFile(pascal::Call &c, const QString &path, const QByteArray &data);
+// The same for a writer that writes into the device it is given (false when it fails).
+void writeScriptFile(pascal::Call &c, const QString &path,
+                     const std::function<bool(QIODevice &)> &write);
 
 // Registers the events of the tables' class `className` that have a connector, each with the
 // parameter list its adapter passes. The class must be registered already.

@@ -2,8 +2,11 @@
 
 #include "CodePage.h"
 
+#include "store/AtomicFile.h"
+
 #include <pascal/stdaccess.h>
 
+#include <QFile>
 #include <QIODevice>
 
 namespace script
@@ -152,6 +155,50 @@ bool rc5ProcessDevice(QIODevice &device, const QString &key, const QString &code
 {
     DeviceStream stream(device);
     return stream.setPosition(0) && rc5ProcessStream(stream, key, codePage, encrypt);
+}
+
+bool rc5KeyFits(const QString &key, const QString &codePage)
+{
+    bool complete = false;
+    CodePage(codePage).fromUnicode(key, &complete);
+    return complete;
+}
+
+bool rc5ProcessFile(const QString &path, const QString &key, const QString &codePage, bool encrypt,
+                    QString *error)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, in.errorString());
+        return false;
+    }
+    if (key.isEmpty())
+        return true;
+    const Rc5 cipher(CodePage(codePage).fromUnicode(key));
+    return platform::writeFileAtomically(
+        path,
+        [&](QIODevice &out) {
+            // Whole blocks are processed; the bytes after the last one are copied as they are.
+            QByteArray pending;
+            for (;;) {
+                const QByteArray chunk = in.read(64 * 1024);
+                if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+                    return false;
+                pending += chunk;
+                const qsizetype whole = chunk.isEmpty() ? 0 : pending.size() / 8 * 8;
+                auto *b = reinterpret_cast<unsigned char *>(pending.data());
+                for (qsizetype at = 0; at < whole; at += 8)
+                    encrypt ? cipher.encryptBlock(b + at) : cipher.decryptBlock(b + at);
+                const qsizetype done = chunk.isEmpty() ? pending.size() : whole;
+                if (out.write(pending.constData(), done) != done)
+                    return false;
+                pending.remove(0, done);
+                if (chunk.isEmpty())
+                    return true;
+            }
+        },
+        error);
 }
 
 bool rc5ProcessScriptStream(QObject *stream, const QString &key, const QString &codePage,

@@ -41,12 +41,21 @@ public:
     virtual qint64 write(const char *data, qint64 count) = 0;
 };
 
+// The key as the cipher takes it: in the code page, which must hold every character of it
+// (a key is never folded into another one). False when it does not.
+bool rc5KeyFits(const QString &key, const QString &codePage);
+
 // Processes as many bytes as the stream's size from its position, block by block. An empty
 // key leaves the data alone and moves the position on by the size. False when a read or
 // write fails (blocks done so far stay changed).
 bool rc5ProcessStream(Rc5Stream &stream, const QString &key, const QString &codePage, bool encrypt);
 // A whole device from its first byte (a file opened for reading and writing).
 bool rc5ProcessDevice(QIODevice &device, const QString &key, const QString &codePage, bool encrypt);
+// A whole file, written anew beside itself and put in place when complete, so that a failure
+// leaves the file as it was. False with `error` set when it cannot be read or written (a
+// missing file among them).
+bool rc5ProcessFile(const QString &path, const QString &key, const QString &codePage, bool encrypt,
+                    QString *error);
 // One of the engine's TStream objects from its position; false for other objects.
 bool rc5ProcessScriptStream(QObject *stream, const QString &key, const QString &codePage,
                             bool encrypt);

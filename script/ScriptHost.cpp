@@ -21,6 +21,7 @@
 
 #include "actions/ReportActions.h"
 #include "reports/ReportFunctions.h"
+#include "store/AtomicFile.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
@@ -185,9 +186,11 @@ platform::ScriptHooks::ScriptRun ScriptHost::runUserScript()
 
     m_compiled = true;
     if (debug && haveSource) {
-        QFile out(compiledFile);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !m_engine->saveCompiled(&out))
-            m_runtime.log(QStringLiteral("user script: cannot write ") + compiledFile);
+        QString why;
+        if (!platform::writeFileAtomically(
+                compiledFile, [&](QIODevice &out) { return m_engine->saveCompiled(&out); }, &why))
+            m_runtime.log(QStringLiteral("user script: cannot write ") + compiledFile +
+                          QStringLiteral(": ") + why);
     }
     if (!m_engine->execute()) {
         showRuntimeError(m_engine->error());

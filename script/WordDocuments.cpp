@@ -2,10 +2,11 @@
 
 #include "LibraryContext.h"
 
+#include "store/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace script
@@ -338,12 +339,8 @@ bool WordApplication::saveAs(const QString &fileName, QString *error)
         if (!doc->package.write(&bytes, error))
             return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("\"%1\" cannot be written: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
+    if (!platform::writeFileAtomically(path, bytes, error))
         return false;
-    }
     doc->path = QFileInfo(path).absoluteFilePath();
     doc->name = QFileInfo(path).fileName();
     doc->readOnly = false;

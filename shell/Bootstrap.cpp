@@ -42,10 +42,14 @@ QStringList schemaStatements(const Runtime &runtime)
 }
 
 // A new database file whose schema could not be completed is removed, so that the next
-// start creates it again instead of taking the half-made file for a finished one.
+// start creates it again instead of taking the half-made file for a finished one. For the
+// rest of this run the connection no longer creates a missing file: a later statement (of the
+// script, of a button) would otherwise make an empty file that the next start takes for
+// complete.
 void removeNewDatabase(Runtime &runtime)
 {
     runtime.sqlite().close();
+    runtime.sqlite().setCreateIfMissing(false);
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(runtime.paths.DatabaseFile + QLatin1String(suffix));
     runtime.log(QStringLiteral("removed the incomplete database file: ") +

@@ -135,6 +135,7 @@ StartupResult TfrmMainOrvane::Init()
             m_options->useRussianCaptions();
     }
 
+    rt.paths.ProgramFileName = PerUserName(rt, rt.paths.ProgramFileName);
     rt.paths.SettingsFolder = ChooseSettingsFolder(rt, rt.paths.ProjectFolder, this);
     rt.log(QStringLiteral("settings folder: ") + rt.paths.SettingsFolder);
 

@@ -169,11 +169,11 @@ void TfrmMySQLLogin::bConnectClick()
     FillDatabaseList();
     platform::UiServices &ui = m_runtime.ui();
     if (cbDatabase->count() == 0 &&
-        ui.messageBox(this,
-                      QStringLiteral(
-                          "On the server has not yet created a database. Create it now?"),
-                      QStringLiteral("Error"), MessageIcon::Question,
-                      platform::Yes | platform::No) == platform::Yes) {
+        ui.messageBox(
+            this, QStringLiteral("On the server has not yet created a database. Create it now?"),
+            QStringLiteral("Error"), MessageIcon::Question, platform::Yes | platform::No,
+            // Yes creates a database: without a user only an explicit yes does.
+            platform::No) == platform::Yes) {
         QString name = QStringLiteral("zkt");
         ui.inputQuery(QStringLiteral("Create database"), QStringLiteral("Enter name of database"),
                       name);

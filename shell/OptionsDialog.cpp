@@ -183,8 +183,8 @@ void TfrmOptionsOrvane::bOKClick()
     // The folder is switched first, so that the database location is saved where the
     // settings are read at the next start.
     const bool inAppData = rbSettingsIniAppData->isChecked();
-    if (!m_runtime.registry().writeBool(m_runtime.registryKey(),
-                                        QStringLiteral("SettingsInAppData"), inAppData)) {
+    if (!WritePerUserValue(m_runtime, QStringLiteral("SettingsInAppData"),
+                           inAppData ? QStringLiteral("1") : QStringLiteral("0"))) {
         m_runtime.ui().messageBox(this, m_runtime.registry().file(), m_runtime.Lang.Error,
                                   platform::MessageIcon::Error);
         return;

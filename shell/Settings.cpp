@@ -7,6 +7,7 @@
 #include "ui/UiServices.h"
 #include "ui/LiveChildren.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,45 @@ bool saveIni(Runtime &runtime, const IniFile &ini)
 }
 
 } // namespace
+
+namespace
+{
+
+// The per-user value that names the project folder a per-user key belongs to.
+const QString OwnerValue = QStringLiteral("ProjectFolder");
+
+QString keyOfName(const QString &name)
+{
+    return QStringLiteral("Software\\QuorlinConfigs\\") + name + u'\\';
+}
+
+QString projectFolderOf(const Runtime &runtime)
+{
+    return QDir::cleanPath(QFileInfo(runtime.paths.ProjectFolder).absoluteFilePath());
+}
+
+} // namespace
+
+QString PerUserName(Runtime &runtime, const QString &name)
+{
+    const QString folder = projectFolderOf(runtime);
+    const auto owner = runtime.registry().readString(keyOfName(name), OwnerValue);
+    // A key without an owner is taken as it is: values kept before keys had owners are found.
+    if (!owner || *owner == folder)
+        return name;
+    const QByteArray mark = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1);
+    return name + u'-' + QString::fromLatin1(mark.toHex().left(12));
+}
+
+bool WritePerUserValue(Runtime &runtime, const QString &name, const QString &value)
+{
+    platform::RegistryStore &store = runtime.registry();
+    const QString key = runtime.registryKey();
+    if (!store.readString(key, OwnerValue) &&
+        !store.writeString(key, OwnerValue, projectFolderOf(runtime)))
+        return false;
+    return store.writeString(key, name, value);
+}
 
 QString PerUserSettingsFolder(const Runtime &runtime)
 {
@@ -170,7 +210,7 @@ QString SavedPassword(Runtime &runtime, PasswordMode mode, const QString &passwo
         s = runtime.registry().readString(runtime.registryKey(), value).value_or(QString());
     s = ScramblePassword(s, PasswordKey(runtime), mode);
     if (mode == PasswordMode::Write)
-        runtime.registry().writeString(runtime.registryKey(), value, s);
+        WritePerUserValue(runtime, value, s);
     return s;
 }
 
@@ -210,12 +250,11 @@ void LoadGridLayout(Runtime &runtime)
 
 bool SettingsFileWritable(const QString &path, QString *error)
 {
-    // Opening for writing proves the right to write without touching a byte: the user's
-    // comments, key order and unknown keys stay as they are.
+    // Proves the right to write without touching a byte: the file is replaced by a new one
+    // written beside it, so the folder must take a new file, and a file the user made
+    // read-only stays so.
     QFile file(path);
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadWrite))
-            return true;
+    if (file.exists() && !file.open(QIODevice::ReadWrite)) {
         *error = file.errorString();
         return false;
     }

@@ -27,6 +27,13 @@ struct MySqlLoginFields {
 // `fallback`. A folder that cannot be made is reported over `parent`.
 QString ChooseSettingsFolder(platform::Runtime &runtime, const QString &fallback,
                              QWidget *parent);
+// The name that keys the project's per-user values and settings folder: `name` (the program
+// file's or project folder's name), unless the key of that name belongs to another project
+// folder; then `name` followed by a mark of this project's folder, so that two projects of
+// one name never share their values.
+QString PerUserName(platform::Runtime &runtime, const QString &name);
+// Writes a value into the project's per-user key and marks the key as this project's.
+bool WritePerUserValue(platform::Runtime &runtime, const QString &name, const QString &value);
 // The per-user folder for settings.ini.
 QString PerUserSettingsFolder(const platform::Runtime &runtime);
 // The per-user value SettingsInAppData; off when the key or the value is missing.

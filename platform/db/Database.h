@@ -99,8 +99,9 @@ public:
     virtual void interrupt() {}
 
     virtual qint64 lastInsertId() = 0;
-    // The rows the last successful statement of exec() found to change (an UPDATE counts
-    // the rows it matched, whether or not their values differ).
+    // The rows the last successful statement found to change (an UPDATE counts the rows it
+    // matched, whether or not their values differ); of query(), once its rows were read to the
+    // end. 0 for a statement that changes no rows.
     virtual qint64 changedRows() const = 0;
     virtual QString errorText() const = 0;
 };

@@ -85,11 +85,22 @@ bool bindParams(sqlite3_stmt *stmt, const BlobParams &params, QString &error)
     return true;
 }
 
+// The rows a finished statement changed. SQLite keeps the count of the last INSERT, UPDATE
+// or DELETE, so a statement that changed nothing (a SELECT, a CREATE) would report an earlier
+// statement's count; the connection's running total tells whether this one changed rows.
+qint64 changesOf(sqlite3 *db, sqlite3_int64 totalBefore)
+{
+    return sqlite3_total_changes64(db) != totalBefore ? sqlite3_changes64(db) : 0;
+}
+
 class SqliteResultSet : public ResultSet
 {
 public:
-    SqliteResultSet(sqlite3 *db, sqlite3_stmt *stmt, std::shared_ptr<void> keep)
-        : m_db(db), m_stmt(stmt), m_keep(std::move(keep))
+    // `changed` receives the statement's count of changed rows once it has run to its end.
+    SqliteResultSet(sqlite3 *db, sqlite3_stmt *stmt, std::shared_ptr<void> keep,
+                    std::shared_ptr<qint64> changed = nullptr)
+        : m_db(db), m_stmt(stmt), m_keep(std::move(keep)), m_changed(std::move(changed)),
+          m_totalBefore(sqlite3_total_changes64(db))
     {
         const int n = sqlite3_column_count(stmt);
         for (int i = 0; i < n; ++i) {
@@ -113,6 +124,8 @@ public:
         m_done = true;
         if (rc != SQLITE_DONE)
             m_error = lastError(m_db);
+        else if (m_changed)
+            *m_changed = changesOf(m_db, m_totalBefore);
         return false;
     }
 
@@ -156,6 +169,8 @@ private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt;
     std::shared_ptr<void> m_keep;
+    std::shared_ptr<qint64> m_changed;
+    sqlite3_int64 m_totalBefore;
     QStringList m_names;
     QList<ValueClass> m_classes;
     bool m_done = false;
@@ -245,7 +260,7 @@ bool SqliteDatabase::exec(const QString &sql, const BlobParams &params)
     m_error.clear();
     if (!ensureOpen())
         return false;
-    m_changedRows = 0;
+    *m_changedRows = 0;
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     if (!prepareOne(text, &stmt))
@@ -256,6 +271,7 @@ bool SqliteDatabase::exec(const QString &sql, const BlobParams &params)
         sqlite3_finalize(stmt);
         return false;
     }
+    const sqlite3_int64 totalBefore = sqlite3_total_changes64(m_db);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -265,7 +281,7 @@ bool SqliteDatabase::exec(const QString &sql, const BlobParams &params)
         return false;
     }
     sqlite3_finalize(stmt);
-    m_changedRows = sqlite3_changes64(m_db);
+    *m_changedRows = changesOf(m_db, totalBefore);
     return true;
 }
 
@@ -300,6 +316,7 @@ std::unique_ptr<ResultSet> SqliteDatabase::query(const QString &sql, const BlobP
     m_error.clear();
     if (!ensureOpen())
         return nullptr;
+    *m_changedRows = 0;
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     if (!prepareOne(text, &stmt))
@@ -312,7 +329,7 @@ std::unique_ptr<ResultSet> SqliteDatabase::query(const QString &sql, const BlobP
         sqlite3_finalize(stmt);
         return nullptr;
     }
-    return std::make_unique<SqliteResultSet>(m_db, stmt, nullptr);
+    return std::make_unique<SqliteResultSet>(m_db, stmt, nullptr, m_changedRows);
 }
 
 qint64 SqliteDatabase::lastInsertId()

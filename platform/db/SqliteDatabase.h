@@ -3,6 +3,7 @@
 #include "db/Database.h"
 
 #include <atomic>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,7 +36,8 @@ public:
     std::unique_ptr<Database> openReader() override;
     void interrupt() override;
     qint64 lastInsertId() override;
-    qint64 changedRows() const override { return m_changedRows; }
+    // Of exec(), or of query() once its rows have been read to the end.
+    qint64 changedRows() const override { return *m_changedRows; }
     QString errorText() const override { return m_error; }
 
     sqlite3 *handle() const { return m_db; }
@@ -44,7 +46,8 @@ private:
     bool ensureOpen();
     // Compiles the one statement of `text`; null (and true) when the text holds none.
     bool prepareOne(const QByteArray &text, sqlite3_stmt **stmt);
-    qint64 m_changedRows = 0;
+    // Shared with the result sets of query(), which count when they reach their end.
+    std::shared_ptr<qint64> m_changedRows = std::make_shared<qint64>(0);
 
     sqlite3 *m_db = nullptr;
     QString m_path;

@@ -2,13 +2,13 @@
 
 #include "net/HttpGet.h"
 #include "net/MbTiles.h"
+#include "store/AtomicFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace platform::net
@@ -189,9 +189,7 @@ void TileSource::fetch(const TileKey &key)
         }
         if (error.isEmpty() && !file.isEmpty()) {
             QDir().mkpath(QFileInfo(file).path());
-            QSaveFile out(file);
-            if (out.open(QIODevice::WriteOnly) && out.write(reply.body) == reply.body.size())
-                out.commit();
+            writeFileAtomically(file, reply.body, nullptr);
         }
         if (cancel->load())
             return;

@@ -179,7 +179,11 @@ QString amountInWords(double value, const QString &currency, int decimals, bool 
 
     // The whole part right-aligned in 12 characters; a minus sign there is not a digit and
     // fails as a conversion error.
-    const QString w = QString::number(whole, 'f', 0).rightJustified(12, QLatin1Char(' '));
+    // An amount between -1 and 0 has a whole part of 0 but is negative all the same.
+    QString wholeText = QString::number(whole, 'f', 0);
+    if (value < 0 && !wholeText.startsWith(u'-'))
+        wholeText.prepend(u'-');
+    const QString w = wholeText.rightJustified(12, QLatin1Char(' '));
     if (w.size() > 12)
         throw AmountInWordsError("The amount is too large to spell");
     const QString spelled = capitalised(spellWhole(w, language), language).trimmed();

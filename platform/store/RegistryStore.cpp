@@ -22,12 +22,32 @@ QString RegistryStore::sectionOf(const QString &keyPath)
     QString s = keyPath;
     while (s.endsWith(u'\\'))
         s.chop(1);
-    return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = s[i].unicode();
+        const bool atEdge = i == 0 || i == s.size() - 1;
+        if (u < 0x20 || u == 0x7F || u == u'%' || u == u'[' || u == u']' ||
+            (atEdge && s[i].isSpace() && u < 0x80))
+            out += QStringLiteral("%%1").arg(uint(u), 2, 16, QChar(u'0')).toUpper();
+        else
+            out += s[i];
+    }
+    return out;
 }
 
 bool RegistryStore::keyExists(const QString &keyPath) const
 {
     return IniFile(m_file).hasSection(sectionOf(keyPath));
+}
+
+bool RegistryStore::hasKeysBelow(const QString &keyPath) const
+{
+    const QString below = sectionOf(keyPath) + u'\\';
+    for (const QString &name : IniFile(m_file).sections())
+        if (name.startsWith(below, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 std::optional<QString> RegistryStore::readString(const QString &keyPath, const QString &name) const
@@ -68,9 +88,9 @@ bool RegistryStore::write(const QString &keyPath, const QString &name, const QSt
         return false;
     IniFile ini(m_file);
     ini.setValue(sectionOf(keyPath), name, raw);
-    if (!ini.save())
-        return false;
     // The store may hold a saved password: readable by its owner only.
+    if (!ini.save(nullptr, true))
+        return false;
     QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }

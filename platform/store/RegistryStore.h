@@ -19,6 +19,8 @@ public:
     QString file() const { return m_file; }
 
     bool keyExists(const QString &keyPath) const;
+    // Whether any key lies below the key (the key itself need not hold values).
+    bool hasKeysBelow(const QString &keyPath) const;
     std::optional<QString> readString(const QString &keyPath, const QString &name) const;
     // Absent or not a number: nothing.
     std::optional<bool> readBool(const QString &keyPath, const QString &name) const;
@@ -38,6 +40,8 @@ public:
     static QString unescape(const QString &text);
 
 private:
+    // The key path as the section name of the file: the characters a section name cannot
+    // hold ("[", "]", line breaks, blanks at its ends) and "%" written as %XX.
     static QString sectionOf(const QString &keyPath);
     bool write(const QString &keyPath, const QString &name, const QString &raw);
 

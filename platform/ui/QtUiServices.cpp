@@ -68,7 +68,24 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
 int QtUiServices::messageBox(QWidget *parent, const QString &text, const QString &caption,
                              MessageIcon icon, int buttons, int defaultButton)
 {
+    return timedMessageBox(parent, text, caption, icon, buttons, defaultButton, 0);
+}
+
+int QtUiServices::timedMessageBox(QWidget *parent, const QString &text, const QString &caption,
+                                  MessageIcon icon, int buttons, int defaultButton,
+                                  int milliseconds)
+{
     QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, parent);
+    bool timedOut = false;
+    QTimer timer;
+    if (milliseconds > 0) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &box, [&] {
+            timedOut = true;
+            box.done(0);
+        });
+        timer.start(milliseconds);
+    }
     for (const ButtonMap &m : Buttons)
         if (buttons & m.ours)
             box.addButton(m.qt);
@@ -77,6 +94,8 @@ int QtUiServices::messageBox(QWidget *parent, const QString &text, const QString
         if (m.ours == def)
             box.setDefaultButton(m.qt);
     const int pressed = box.exec();
+    if (timedOut)
+        return TimedOut;
     for (const ButtonMap &m : Buttons)
         if (m.qt == pressed)
             return m.ours;

@@ -15,6 +15,16 @@ int RecordingUiServices::messageBox(QWidget *parent, const QString &text, const 
     return defaultButton ? defaultButton : firstButton(buttons);
 }
 
+int RecordingUiServices::timedMessageBox(QWidget *parent, const QString &text,
+                                         const QString &caption, MessageIcon icon, int buttons,
+                                         int defaultButton, int)
+{
+    if (!answers.isEmpty())
+        return messageBox(parent, text, caption, icon, buttons, defaultButton);
+    RecordingUiServices::messageBox(parent, text, caption, icon, buttons, defaultButton);
+    return TimedOut;
+}
+
 void RecordingUiServices::showMessage(const QString &text)
 {
     messageBox(nullptr, text, applicationTitle, MessageIcon::None, Ok, Ok);

@@ -33,6 +33,8 @@ enum MessageButton : int {
     Abort = 0x10,
     Retry = 0x20,
     Ignore = 0x40,
+    // Not a button: the answer of a box that closed itself after its time.
+    TimedOut = 0x1000,
 };
 
 // Every dialog, sound, clipboard access and shell action of the program goes through this
@@ -46,6 +48,14 @@ public:
     // there to press one). `defaultButton` 0 means the first of `buttons`.
     virtual int messageBox(QWidget *parent, const QString &text, const QString &caption,
                            MessageIcon icon, int buttons = Ok, int defaultButton = 0) = 0;
+    // The same box, closing itself after `milliseconds` unless a button is pressed before:
+    // TimedOut then. Without a way to keep time, the plain box.
+    virtual int timedMessageBox(QWidget *parent, const QString &text, const QString &caption,
+                                MessageIcon icon, int buttons, int defaultButton, int milliseconds)
+    {
+        Q_UNUSED(milliseconds);
+        return messageBox(parent, text, caption, icon, buttons, defaultButton);
+    }
     // The plain message with the application's title as caption.
     virtual void showMessage(const QString &text) = 0;
     // Asks for a line of text; false when cancelled (`value` is then unchanged).
@@ -120,6 +130,9 @@ class QtUiServices : public UiServices
 public:
     int messageBox(QWidget *parent, const QString &text, const QString &caption, MessageIcon icon,
                    int buttons = Ok, int defaultButton = 0) override;
+    int timedMessageBox(QWidget *parent, const QString &text, const QString &caption,
+                        MessageIcon icon, int buttons, int defaultButton,
+                        int milliseconds) override;
     void showMessage(const QString &text) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
@@ -180,6 +193,10 @@ public:
 
     int messageBox(QWidget *parent, const QString &text, const QString &caption, MessageIcon icon,
                    int buttons = Ok, int defaultButton = 0) override;
+    // Recorded like a message box; with no answer queued, no one pressed a button in time.
+    int timedMessageBox(QWidget *parent, const QString &text, const QString &caption,
+                        MessageIcon icon, int buttons, int defaultButton,
+                        int milliseconds) override;
     void showMessage(const QString &text) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,

@@ -1,6 +1,6 @@
 #include "reports/export/OdfPackage.h"
 
-#include "reports/export/ExportFile.h"
+#include "store/AtomicFile.h"
 
 #include <zip.h>
 
@@ -57,7 +57,7 @@ bool OdfPackage::write(const QString &path, QString *error) const
     manifest += "</manifest:manifest>\n";
     const QByteArray mime = m_mimeType.toUtf8();
 
-    ExportFile target(path);
+    platform::AtomicFile target(path, platform::NewFileAccess::OwnerOnly);
     if (!target.open(error))
         return false;
     int code = 0;

@@ -1,5 +1,5 @@
-#include "reports/export/ExportFile.h"
 #include "reports/export/ReportExports.h"
+#include "store/AtomicFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -56,7 +56,7 @@ bool savePicture(const QImage &image, const QString &path, const char *format,
                          .arg(path, writer.errorString());
         return false;
     }
-    return writeExportFile(path, data, error);
+    return platform::writeFileAtomically(path, data, error, platform::NewFileAccess::OwnerOnly);
 }
 
 // A multi-page TIFF: each page one deflate-compressed strip of 8-bit RGB or grey samples, with
@@ -172,7 +172,8 @@ bool exportPictures(const PreparedReport &report, const QString &path, const cha
                                  .arg(path);
                 return false;
             }
-        if (!writeExportFile(path, writer.data(), error))
+        if (!platform::writeFileAtomically(path, writer.data(), error,
+                                           platform::NewFileAccess::OwnerOnly))
             return false;
         if (written)
             written->append(path);

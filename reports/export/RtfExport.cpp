@@ -1,7 +1,7 @@
 #include "reports/MemoHtml.h"
-#include "reports/export/ExportFile.h"
 #include "reports/export/ReportExports.h"
 #include "reports/export/SheetLayout.h"
+#include "store/AtomicFile.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -378,7 +378,7 @@ bool exportRtf(const PreparedReport &report, const QString &path, QString *error
                            "\\paperw" + QByteArray::number(twips(first.width())) + "\\paperh" +
                            QByteArray::number(twips(first.height())) +
                            "\\margl0\\margr0\\margt0\\margb0\n" + body + "}\n";
-    return writeExportFile(path, rtf, error);
+    return platform::writeFileAtomically(path, rtf, error, platform::NewFileAccess::OwnerOnly);
 }
 
 } // namespace reports

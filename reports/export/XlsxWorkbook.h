@@ -3,8 +3,8 @@
 // A one-sheet .xlsx workbook with each text stored as the number, date or text it shows.
 // Used by the report's spreadsheet export and by the grid's copy into a spreadsheet.
 
-#include "reports/export/ExportFile.h"
 #include "reports/export/SheetLayout.h"
+#include "store/AtomicFile.h"
 
 #include <QColor>
 #include <QHash>
@@ -45,7 +45,8 @@ public:
     // Streaming writes every row as it is finished (little memory, rows in ascending order, no
     // merged cells); otherwise the sheet is kept until close.
     enum Mode { Streaming, Whole };
-    explicit XlsxWorkbook(const QString &path, Mode mode = Streaming) : m_file(path), m_mode(mode)
+    explicit XlsxWorkbook(const QString &path, Mode mode = Streaming)
+        : m_file(path, platform::NewFileAccess::OwnerOnly), m_mode(mode)
     {
     }
     ~XlsxWorkbook();
@@ -70,7 +71,7 @@ public:
 private:
     lxw_format *format(const XlsxStyle &style, const QString &numberFormat);
 
-    ExportFile m_file;
+    platform::AtomicFile m_file;
     Mode m_mode;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;

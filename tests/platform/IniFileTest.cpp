@@ -1,6 +1,9 @@
 #include "store/IniFile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -61,4 +64,57 @@ TEST(IniFile, WritesAndReadsBack)
     QString error;
     EXPECT_FALSE(unwritable.save(&error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Saving keeps the file as it was except the lines of keys whose values changed, removed
+// keys and sections (every line of them) and new keys (after the last key of their section)
+// and sections (at the end).
+TEST(IniFile, EditsChangeOnlyTheirOwnLines)
+{
+    struct Case {
+        const char *what;
+        QByteArray before;
+        std::function<void(IniFile &)> edit;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"nothing changed", "; c\n[a]\nx = 1 \n\n;y=2\n", [](IniFile &) {},
+         "; c\n[a]\nx = 1 \n\n;y=2\n"},
+        {"same value written", "[a]\nx = 1\n", [](IniFile &i) { i.setValue("A", "X", "1"); },
+         "[a]\nx = 1\n"},
+        {"value changed", "[a]\r\nx = 1\r\n;x=0\r\n", [](IniFile &i) { i.setValue("a", "x", "2"); },
+         "[a]\r\nx = 2\r\n;x=0\r\n"},
+        {"key added after the last key", "[a]\nx=1\n; about b\n[b]\ny=2",
+         [](IniFile &i) {
+             i.setValue("a", "z", "3");
+             i.setValue("b", "w", "4");
+         },
+         "[a]\nx=1\nz=3\n; about b\n[b]\ny=2\nw=4\n"},
+        {"key removed with its later copies", "[a]\nx=1\ny=2\nx=3\n",
+         [](IniFile &i) { i.removeKey("a", "x"); }, "[a]\ny=2\n"},
+        {"section removed, both parts", "; top\n[a]\nx=1\n[b]\ny=2\n[A]\nz=3\n",
+         [](IniFile &i) { i.removeSection("a"); }, "; top\n[b]\ny=2\n"},
+        {"section added at the end", "[a]\nx=1\n", [](IniFile &i) { i.setValue("n", "k", "v"); },
+         "[a]\nx=1\n\n[n]\nk=v\n"},
+        {"section removed and made again", "[a]\nx=1\n; note\n[b]\ny=2\n",
+         [](IniFile &i) {
+             i.removeSection("a");
+             i.setValue("a", "x", "9");
+         },
+         "[b]\ny=2\n\n[a]\nx=9\n"},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath("t.ini");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.before);
+        file.close();
+        IniFile ini(path);
+        c.edit(ini);
+        ASSERT_TRUE(ini.save()) << c.what;
+        QFile back(path);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), c.after) << c.what;
+    }
 }

@@ -49,3 +49,25 @@ TEST(RegistryStore, KeepsWhiteSpaceAtEitherEnd)
         }
     }
 }
+
+// Key names come from folder names, which may hold any character: each keeps its own values,
+// and the keys below a key are found.
+TEST(RegistryStore, KeyNamesWithBracketsAndOtherCharactersKeepTheirValues)
+{
+    QTemporaryDir dir;
+    RegistryStore store(dir.filePath("registry.ini"));
+    const QStringList names = {"sh]op", "[shop]", "50%", "50%25", " edge ", "two\nlines", "shop"};
+    for (const QString &name : names)
+        ASSERT_TRUE(store.writeString("Software\\QuorlinConfigs\\" + name + "\\", "v", name))
+            << name.toStdString();
+    for (const QString &name : names) {
+        const QString key = "Software\\QuorlinConfigs\\" + name + "\\";
+        EXPECT_TRUE(store.keyExists(key)) << name.toStdString();
+        EXPECT_EQ(store.readString(key, "v").value_or("absent"), name) << name.toStdString();
+    }
+    EXPECT_TRUE(store.hasKeysBelow("Software\\QuorlinConfigs\\"));
+    EXPECT_FALSE(store.hasKeysBelow("Software\\QuorlinConfigs\\sh]op\\"));
+    ASSERT_TRUE(store.removeKey("Software\\QuorlinConfigs\\sh]op\\"));
+    EXPECT_FALSE(store.keyExists("Software\\QuorlinConfigs\\sh]op\\"));
+    EXPECT_EQ(store.readString("Software\\QuorlinConfigs\\shop\\", "v").value_or(""), "shop");
+}

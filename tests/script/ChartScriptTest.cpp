@@ -85,7 +85,8 @@ TEST(ScriptChart, TwoSeriesOverDatesReachPictureSvgClipboardAndPrint)
     QFile::remove(preview);
 
     EXPECT_EQ(p.call("Mistakes", {p.dir.path()}),
-              "List index out of bounds (5) | Cannot create file \"/no/such/folder/chart.png\"");
+              "List index out of bounds (5) | The file /no/such/folder/chart.png could not be "
+              "written: the folder /no/such/folder does not exist");
 }
 
 TEST(ScriptChart, EverySeriesKindDraws)

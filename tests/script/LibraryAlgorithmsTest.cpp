@@ -83,11 +83,19 @@ TEST(AmountInWords, DocumentedTexts)
 
 TEST(AmountInWords, AmountsThatCannotBeSpelledFailClearly)
 {
-    for (double v : {-5.0, 1e12, 1e300})
-        EXPECT_THROW(amountInWords(v, u8("usd"), 2, false, WordsLanguage::English),
-                     AmountInWordsError)
-            << v;
-    EXPECT_EQ(amountInWords(-0.4, u8("usd"), 0, false, WordsLanguage::English), u8("Null dollars"));
+    // A negative amount fails with the conversion error, also one between -1 and 0.
+    for (double v : {-5.0, -0.5, -0.4, -0.001, 1e12, 1e300})
+        for (int decimals : {0, 2})
+            EXPECT_THROW(amountInWords(v, u8("usd"), decimals, false, WordsLanguage::English),
+                         AmountInWordsError)
+                << v;
+    try {
+        amountInWords(-0.5, u8("usd"), 2, false, WordsLanguage::English);
+    } catch (const AmountInWordsError &e) {
+        EXPECT_EQ(QString::fromStdString(e.what()),
+                  u8("Ошибка преобразования строки в число:\r-в позиции 2."));
+    }
+    EXPECT_EQ(amountInWords(-0.0, u8("usd"), 0, false, WordsLanguage::English), u8("Null dollars"));
 }
 
 QByteArray hex(const char *h)

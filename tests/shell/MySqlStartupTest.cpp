@@ -169,3 +169,40 @@ TEST(MySqlLogin, EscapeAfterAFailedAttemptIsACancel)
         EXPECT_TRUE(h.logged("executed: ").isEmpty());
     }
 }
+
+// "Create a database?" is a question whose Yes creates something: without a user it is
+// answered No, unless the command line answered yes for every question.
+TEST(MySqlLogin, WithoutAUserNoDatabaseIsCreatedUnlessAskedTo)
+{
+    REQUIRE_MYSQL_OR_SKIP(login);
+    // A user who sees no database: the server looks empty to it.
+    platform::MysqlDatabase admin;
+    admin.setLogin(*login);
+    ASSERT_TRUE(admin.connect()) << admin.errorText().toStdString();
+    const QString user = QStringLiteral("nobody_%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(admin.exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'pw'").arg(user)))
+        << admin.errorText().toStdString();
+    for (bool answerYes : {false, true}) {
+        SCOPED_TRACE(answerYes ? "--answer yes" : "no answer given");
+        StartupHarness h;
+        h.write("forms.xml", formsXml(false));
+        h.rt.setDatabaseKind(platform::Dialect::MySql);
+        h.start();
+        shell::MySqlLoginFields f;
+        f.server = login->host;
+        f.port = QString::number(login->port);
+        f.user = user;
+        f.password = "pw";
+        h.login->setFields(f);
+        h.ui.messages.clear();
+        if (answerYes)
+            h.ui.answers = {platform::Yes};
+        EXPECT_EQ(h.login->Connect(), shell::TfrmMySQLLogin::Result::Failed);
+        ASSERT_FALSE(h.ui.messages.isEmpty());
+        EXPECT_EQ(h.ui.messages[0].text,
+                  "On the server has not yet created a database. Create it now?");
+        // Yes goes on to ask for the name and to create it (which this user may not do).
+        EXPECT_EQ(h.ui.inputs.isEmpty(), !answerYes) << h.ui.inputs.join(',').toStdString();
+    }
+    admin.exec(QStringLiteral("DROP USER '%1'@'%'").arg(user));
+}

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QtEndian>
 
 #include <fcntl.h>
@@ -437,6 +438,100 @@ TEST(ScriptHost, DatabaseFunctionsOnMariaDb)
     ASSERT_TRUE(p.start().completed) << p.texts().join('|').toStdString();
     ASSERT_EQ(p.rt.dialect().kind(), platform::Dialect::MySql);
     checkDatabaseFunctions(p);
+}
+
+namespace
+{
+
+const QByteArray CountScript = R"(
+function Changed(SQL: string): Integer;
+var ds: TDataSet;
+begin
+  ds := nil;
+  Result := SQLQuery(SQL, ds);
+  if ds <> nil then ds.Free;
+end;
+begin
+end.
+)";
+
+// The count SQLQuery returns after each statement: SQLite's own count of the rows the
+// statement changed (none for a query), MySQL's 0.
+void checkChangedRows(ScriptProject &p, bool mysql)
+{
+    const struct {
+        const char *sql;
+        int changed;
+    } steps[] = {
+        {"INSERT INTO people (name) VALUES ('a')", 1},
+        {"INSERT INTO people (name) VALUES ('b')", 1},
+        {"INSERT INTO people (name) VALUES ('c')", 1},
+        {"UPDATE people SET age = 5", 3},
+        {"SELECT name FROM people", 0},
+        {"UPDATE people SET age = 6 WHERE name = 'none'", 0},
+        {"DELETE FROM people WHERE name <> 'a'", 2},
+        {"CREATE TABLE more (x INTEGER)", 0},
+    };
+    for (const auto &step : steps)
+        EXPECT_EQ(p.host().engine()->callFunction("Changed", {step.sql}).toInt(),
+                  mysql ? 0 : step.changed)
+            << step.sql;
+    EXPECT_TRUE(p.texts().isEmpty()) << p.texts().join('|').toStdString();
+}
+
+} // namespace
+
+TEST(ScriptHost, SqlQueryCountsTheRowsTheStatementChanged)
+{
+    {
+        ScriptProject p(CountScript);
+        ASSERT_TRUE(p.start().completed) << p.texts().join('|').toStdString();
+        checkChangedRows(p, false);
+    }
+    REQUIRE_MYSQL_OR_SKIP(login);
+    testsupport::ScratchMysqlDatabase scratch(*login);
+    ScriptProject p(CountScript);
+    p.write("settings.ini",
+            QStringLiteral("[Options]\nDBMS=mysql\n[mysql]\nhost=%1\nport=%2\nusername=%3\n"
+                           "database=%4\nsavepassword=0\n")
+                .arg(login->host)
+                .arg(login->port)
+                .arg(login->user, scratch.name())
+                .toUtf8());
+    ASSERT_TRUE(p.start().completed) << p.texts().join('|').toStdString();
+    checkChangedRows(p, true);
+}
+
+// With a user there, the box closes itself after its time and the script learns it timed out.
+TEST(ScriptHost, MessageDlgTimeOutClosesItselfWithAUserThere)
+{
+    ScriptProject p(R"(
+function Ask(Ms: Integer): Integer;
+begin
+  Result := MessageDlgTimeOut('Go on?', 'Question', MB_YESNO, Ms);
+end;
+begin
+end.
+)");
+    ASSERT_TRUE(p.start().completed);
+    platform::QtUiServices desktop;
+    p.rt.setUi(&desktop);
+    p.rt.flags.Unattended = false;
+    // Should the box not close itself, it is closed here, later, and the answer is wrong.
+    QTimer rescue;
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    rescue.start(5000);
+    EXPECT_EQ(p.host().engine()->callFunction("Ask", {200}).toInt(), 32000);
+    rescue.stop();
+    p.rt.setUi(&p.ui);
+    p.rt.flags.Unattended = true;
+    // Without a user, no one answers in time either.
+    EXPECT_EQ(p.host().engine()->callFunction("Ask", {200}).toInt(), 32000);
+    ASSERT_EQ(p.texts().size(), 1);
+    EXPECT_EQ(p.texts()[0], "Go on?");
 }
 
 TEST(ScriptHost, CompileErrorReachesTheDesignerInDebugModeOnly)

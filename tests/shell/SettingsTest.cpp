@@ -5,11 +5,13 @@
 #include "controls/dbStringGridEx.h"
 #include "project/AForm.h"
 #include "store/IniFile.h"
+#include "store/RegistryStore.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,80 @@ TEST(Settings, TheWriteTestLeavesTheFileAsItWas)
     EXPECT_TRUE(SaveGridLayout(h.rt));
     EXPECT_EQ(testsupport::readFile(h.folder() + "settings.ini"), text);
     EXPECT_TRUE(h.ui.messages.isEmpty());
+}
+
+// Saving the login and the database location changes only the lines whose values changed and
+// adds new keys to their sections; the user's comments, commented-out keys, blank lines, line
+// ends and byte order mark stay as they were.
+TEST(Settings, SavingChangesOnlyTheLinesWhoseValuesChanged)
+{
+    StartupHarness h;
+    const QByteArray head = "\xEF\xBB\xBF; my notes\r\n[Options]\r\nDBMS = sqlite\r\n";
+    const QByteArray options = ";server=/old/x.db\r\n\r\n[mysql]\r\nhost=db.local\r\n";
+    const QByteArray tail = "# keep\r\n[Grids]\r\nMain.g.ColCount=3\r\n";
+    h.write("settings.ini", head + options + "port = 3306\r\nusername=ann\r\n" + tail);
+    h.rt.paths.SettingsFolder = h.folder();
+
+    MySqlLoginFields fields;
+    fields.server = "db.local";
+    fields.port = "3307";
+    fields.user = "ann";
+    fields.database = "crm";
+    ASSERT_TRUE(SaveMySQLSettings(h.rt, fields));
+    ASSERT_TRUE(SaveDatabaseLocation(h.rt, false, "/data/b.db", nullptr));
+    EXPECT_EQ(testsupport::readFile(h.folder() + "settings.ini"),
+              head + "server=/data/b.db\r\n" + options +
+                  "port = 3307\r\nusername=ann\r\ndatabase=crm\r\nsavepassword=0\r\n" + tail);
+
+    ASSERT_TRUE(SaveDatabaseLocation(h.rt, true, QString(), nullptr));
+    EXPECT_EQ(testsupport::readFile(h.folder() + "settings.ini"),
+              head + options + "port = 3307\r\nusername=ann\r\ndatabase=crm\r\nsavepassword=0\r\n" +
+                  tail);
+}
+
+// Two projects whose folders have one name never share their per-user values: the key
+// belongs to the first project that wrote into it, and the other gets a name of its own. A
+// key written before keys had owners is still found; any character of a folder name works.
+TEST(Settings, ProjectsOfOneNameKeepTheirOwnPerUserValues)
+{
+    QTemporaryDir shared;
+    const QString store = shared.filePath("registry.ini");
+    const auto project = [&](StartupHarness &h, const QString &name) {
+        h.rt.setRegistryFile(store);
+        h.rt.paths.ProgramFileName = name;
+        h.write("forms.xml", formsXml(false));
+        EXPECT_TRUE(h.start().completed);
+    };
+    {
+        // Values kept before keys had owners.
+        platform::RegistryStore legacy(store);
+        ASSERT_TRUE(legacy.writeString("Software\\QuorlinConfigs\\shop\\", "fordata", "old"));
+    }
+    StartupHarness a;
+    project(a, "shop");
+    EXPECT_EQ(a.rt.registryKey(), "Software\\QuorlinConfigs\\shop\\");
+    EXPECT_EQ(SavedPassword(a.rt, PasswordMode::Read),
+              ScramblePassword("old", PasswordKey(a.rt), PasswordMode::Read));
+    ASSERT_TRUE(WritePerUserValue(a.rt, "SettingsInAppData", "1"));
+
+    StartupHarness b; // another folder of the same name
+    project(b, "shop");
+    EXPECT_NE(b.rt.registryKey(), a.rt.registryKey());
+    EXPECT_FALSE(PerUserSettingsFolder(b.rt).endsWith("/shop/"));
+    EXPECT_FALSE(SettingsInAppData(b.rt));
+    SavedPassword(b.rt, PasswordMode::Write, "b's");
+    EXPECT_EQ(SavedPassword(b.rt, PasswordMode::Read), "b's");
+
+    StartupHarness again(a.folder()); // the first project, started again
+    project(again, "shop");
+    EXPECT_EQ(again.rt.registryKey(), a.rt.registryKey());
+    EXPECT_TRUE(SettingsInAppData(again.rt));
+    EXPECT_EQ(again.rt.paths.SettingsFolder, PerUserSettingsFolder(again.rt));
+
+    StartupHarness odd;
+    project(odd, "sh]op [1]");
+    ASSERT_TRUE(WritePerUserValue(odd.rt, "SettingsInAppData", "1"));
+    EXPECT_TRUE(SettingsInAppData(odd.rt));
 }
 
 // OK that picks a database file and moves the settings to the per-user folder in one go

@@ -142,6 +142,11 @@ TEST(Startup, FailingSchemaStatementStopsTheRest)
     EXPECT_FALSE(QFileInfo::exists(h.rt.paths.DatabaseFile));
     EXPECT_FALSE(h.rt.flags.DbConnected);
     EXPECT_FALSE(r.completed);
+    // Nothing later in this run (the script, a button) makes the file again: an empty one
+    // would pass for a complete database at the next start.
+    EXPECT_FALSE(h.rt.db().exec("CREATE TABLE a (x TEXT)"));
+    EXPECT_FALSE(h.rt.db().query("SELECT 1"));
+    EXPECT_FALSE(QFileInfo::exists(h.rt.paths.DatabaseFile));
 
     StartupHarness again(h.folder());
     again.write("tables.ini", "[a]\n-x=TEXT\n[b]\n-y=TEXT\n[c]\n-z=TEXT\n");
