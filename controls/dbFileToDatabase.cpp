@@ -11,6 +11,7 @@
 #include "records/LinkedFiles.h"
 #include "records/Runners.h"
 #include "ui/UiServices.h"
+#include "store/AtomicFile.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -187,9 +188,9 @@ void TdbFileToDatabase::saveFile()
         FInitialDir.isEmpty() ? proposed : QDir(FInitialDir).filePath(proposed), QString());
     if (target.isEmpty())
         return;
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size())
-        rt->ui().messageBox(FormOfControl(this), target + QStringLiteral(": ") + out.errorString(),
+    QString error;
+    if (!platform::writeFileAtomically(target, *bytes, &error))
+        rt->ui().messageBox(FormOfControl(this), target + QStringLiteral(": ") + error,
                             rt->Lang.Error, platform::MessageIcon::Error);
 }
 
@@ -210,7 +211,7 @@ void TdbFileToDatabase::deleteFile()
     if (rt->ui().messageBox(FormOfControl(this),
                             rt->Lang.Do_you_really_want_to_delete_the_file_from_the_database,
                             rt->Lang.Confirm, platform::MessageIcon::Question,
-                            platform::Yes | platform::No) != platform::Yes)
+                            platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
     ClearEx();
     FFileIsChanged = true;

@@ -11,6 +11,7 @@
 #include "records/TableDefinitions.h"
 #include "runtime/Runtime.h"
 #include "ui/UiServices.h"
+#include "store/AtomicFile.h"
 
 #include <QBuffer>
 #include <QCursor>
@@ -255,12 +256,15 @@ void TdbImageDataBase::savePictureAs()
     if (target.isEmpty())
         return;
     // The bytes as they were read keep the picture exactly; another format is encoded anew.
+    QString error;
     bool written = false;
     if (!m_data.isEmpty() && QFileInfo(target).suffix().compare(suffix, Qt::CaseInsensitive) == 0) {
-        QFile out(target);
-        written = out.open(QIODevice::WriteOnly) && out.write(m_data) == m_data.size();
+        written = platform::writeFileAtomically(target, m_data, &error);
     } else {
-        written = picture().save(target, PictureFormatOf(target));
+        const QImage shown = picture();
+        const char *format = PictureFormatOf(target);
+        written = platform::writeFileAtomically(
+            target, [&](QIODevice &out) { return shown.save(&out, format); }, &error);
     }
     if (!written)
         rt->ui().messageBox(FormOfControl(this), target, rt->Lang.Error,
@@ -275,7 +279,7 @@ void TdbImageDataBase::deletePicture()
     if (rt->ui().messageBox(FormOfControl(this),
                             rt->Lang.Are_you_sure_you_want_to_delete_the_image_from_the_database,
                             rt->Lang.Confirm, platform::MessageIcon::Question,
-                            platform::Yes | platform::No) != platform::Yes)
+                            platform::Yes | platform::No, platform::No) != platform::Yes)
         return;
     Clear();
     FImageIsChanged = true;

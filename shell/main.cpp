@@ -3,11 +3,13 @@
 #include "shell/Program.h"
 #include "script/ScriptHost.h"
 #include "runtime/Runtime.h"
+#include "store/AtomicFile.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
@@ -47,8 +49,11 @@ int takeScreenshots(platform::Runtime &runtime, const QString &folder)
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
         const QString file = QDir(folder).filePath(form->objectName() + QStringLiteral(".png"));
-        if (!form->grab().save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        const QPixmap picture = form->grab();
+        QString error;
+        if (!platform::writeFileAtomically(
+                file, [&](QIODevice &out) { return picture.save(&out, "PNG"); }, &error)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file), qPrintable(error));
             status = 1;
         } else {
             std::printf("%s\n", qPrintable(QFileInfo(file).absoluteFilePath()));
