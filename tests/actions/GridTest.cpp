@@ -583,6 +583,60 @@ TEST_P(Grid, SqlActionFillsPlaceholders)
     EXPECT_EQ(grid->FGetSqlStatement, "SELECT note, id FROM orders WHERE note LIKE 'fir%'");
 }
 
+// A typed placeholder takes the form of where it stands: inside a string of either quote, bare
+// (a list of numbers stays one), never inside a comment; quotes in strings and comments before
+// it do not count. A REAL edit's number reads with either decimal separator.
+TEST_P(Grid, SqlPlaceholdersFollowTheStatementsQuotesAndComments)
+{
+    auto *edit = new TdbEdit(form->client());
+    edit->setObjectName("edText");
+    TdbButton button(form->client());
+    const struct {
+        const char *typed, *sql, *expected;
+    } cases[] = {
+        {"say \"hi\"", "SELECT \"{edText}\"", "SELECT \"say \"\"hi\"\"\""},
+        {"1,2", "DELETE FROM t WHERE id IN ({edText})", "DELETE FROM t WHERE id IN (1,2)"},
+        {" 1, -2 ,3.5", "IN ({edText})", "IN ( 1, -2 ,3.5)"},
+        {"1,2) OR (1=1", "IN ({edText})", "IN ('1,2) OR (1=1')"},
+        {"a'b", "SELECT \"it's\", '{edText}'", "SELECT \"it's\", 'a''b'"},
+        {"a'b", "-- it's\nSELECT '{edText}'", "-- it's\nSELECT 'a''b'"},
+        {"a'b", "/* it's */ SELECT {edText}", "/* it's */ SELECT 'a''b'"},
+        {"x", "SELECT 1 -- {edText}", "SELECT 1 -- {edText}"},
+        {"x", "SELECT 1 /* {edText} */, {edText}", "SELECT 1 /* {edText} */, 'x'"},
+        {"a'b", "SELECT 'it''s', '{edText}'", "SELECT 'it''s', 'a''b'"},
+        {"inf", "SELECT {edText}", "SELECT 'inf'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        edit->setText(c.typed);
+        EXPECT_EQ(actions::ReplacePlaceholders(rt, button, form.get(), c.sql,
+                                               actions::PlaceholderRules::Sql)
+                      .toStdString(),
+                  c.expected);
+    }
+
+    // Run: the list of ids updates both records.
+    button.FActionType = TActionDbType::adbSQL;
+    button.FSQL = "UPDATE orders SET note='listed' WHERE id IN ({edText})";
+    edit->setText("1,2");
+    ASSERT_TRUE(actions::OnButtonClick(rt, button)) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE note='listed'"), "2");
+
+    // "2,5" in a REAL edit is 2.5 under a point, as under a comma.
+    edit->FTable = "orders";
+    edit->FField = "amount";
+    edit->setText("2,5");
+    for (QChar separator : {u'.', u','}) {
+        pascal::FormatSettings f = testsupport::commaFormats();
+        f.decimalSeparator = separator;
+        f.thousandSeparator = separator == u'.' ? u',' : u'.';
+        testsupport::ScopedFormatSettings scoped(f);
+        EXPECT_EQ(actions::ReplacePlaceholders(rt, button, form.get(), "SET amount={edText}",
+                                               actions::PlaceholderRules::Sql),
+                  "SET amount=2.5");
+    }
+}
+
 // While rows arrive the window keeps painting, but a click waits until the grid is full, and
 // Esc ends the load with the rows so far.
 TEST_P(Grid, ClicksWaitForTheLoadAndEscapeStopsIt)
