@@ -107,7 +107,9 @@ bool TdbStringGridEx::insertFromInputLine()
     const QString main = mainTable();
     for (int c = 0; c < columns.size(); ++c) {
         const GridColumn &column = columns[c];
-        if (column.hidden || column.kind == GridColumnKind::RowNumber ||
+        // Columns out of sight (also those a script hid) take no input: the table's default
+        // fills them.
+        if (column.hidden || isColumnHidden(c) || column.kind == GridColumnKind::RowNumber ||
             column.FFieldType == u"CALC")
             continue;
         if (isBlank(column, m_input->inputValue(c), m_input->inputItem(c)) &&
@@ -126,7 +128,7 @@ bool TdbStringGridEx::insertFromInputLine()
     bool anyValue = false;
     for (int c = 0; c < columns.size(); ++c) {
         const GridColumn &column = columns[c];
-        if (column.hidden || column.kind == GridColumnKind::RowNumber ||
+        if (column.hidden || isColumnHidden(c) || column.kind == GridColumnKind::RowNumber ||
             column.FFieldType == u"CALC" || column.FFieldName.isEmpty())
             continue;
         const bool fk = column.FFieldType == u"FK";

@@ -34,7 +34,7 @@ namespace
 
 const char *Tables = "[clients]\n-name=TEXT\n"
                      "[orders]\n-note=TEXT\n_amount=CURRENCY\n@3amount=2\n@4amount=1\n"
-                     "@1amount=\"( $ )\"\n_paid=BOOLEAN\n_day=DATE\n_qty=INTEGER\n"
+                     "@1amount=\"( $ )\"\n_paid=BOOLEAN\n_day=DATE\n_qty=INTEGER\n@qty=7\n"
                      "_at=DATETIME\n_starts=TIME\n"
                      ">id_clients=clients\n"
                      "[items]\n_text=TEXT\n^id_orders=orders\n"
@@ -248,6 +248,22 @@ TEST_P(Grid, InputLineInsertsWithTheParentLinkAndNulls)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE id=4 AND day IS NULL"), "1");
     EXPECT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->itemID(), 4);
+}
+
+// A column the script hid takes nothing from the input line: the table's default fills it.
+TEST_P(Grid, InputLineLeavesColumnsTheScriptHidToTheirDefault)
+{
+    grid->FListFields = "orders.note,orders.qty";
+    grid->FListFieldsNames = "Note,Qty";
+    grid->FListFooters.clear();
+    grid->setAllowCreate(true);
+    grid->dbExecute();
+    grid->setColumnHidden(1, true); // Columns[1].Visible := False
+    QLineEdit *note = qobject_cast<QLineEdit *>(grid->inputLine()->input(0));
+    ASSERT_NE(note, nullptr);
+    QTest::keyClicks(note, "defaulted");
+    QTest::keyClick(note, Qt::Key_Return);
+    EXPECT_EQ(scalar("SELECT qty FROM orders WHERE note='defaulted'"), "7");
 }
 
 TEST_P(Grid, CellEditUpdatesTheRecord)
