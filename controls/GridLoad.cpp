@@ -730,8 +730,11 @@ void TdbStringGridEx::dbExecute()
         }
         reader.kind = column.kind;
         reader.integerOnly = column.integerOnly;
-        column.editable = FAllowEdit && column.kind != GridColumnKind::RowNumber &&
-                          type != u"CALC" && type != u"COUNTER" && type != u"IMAGE";
+        column.writable =
+            column.FFieldType == u"FK" || item.table.compare(main, Qt::CaseInsensitive) == 0;
+        column.editable = FAllowEdit && column.writable &&
+                          column.kind != GridColumnKind::RowNumber && type != u"CALC" &&
+                          type != u"COUNTER" && type != u"IMAGE";
         column.rightAligned = layoutDirection() == Qt::RightToLeft;
         columns << column;
         readers << reader;

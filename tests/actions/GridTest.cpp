@@ -250,6 +250,31 @@ TEST_P(Grid, InputLineInsertsWithTheParentLinkAndNulls)
     EXPECT_EQ(grid->itemID(), 4);
 }
 
+// A column of a table the grid reaches through another one can neither be edited nor typed
+// into the input line: the grid could only write it into its own table.
+TEST_P(Grid, ColumnsOfOtherTablesAreReadOnly)
+{
+    grid->FListFields = "orders.note,items.text";
+    grid->FListFieldsNames = "Note,Item";
+    grid->FListFooters.clear();
+    grid->setAllowEdit(true);
+    grid->setAllowCreate(true);
+    grid->dbExecute();
+    ASSERT_EQ(grid->columnCount() >= 2, true) << ui.texts().join('|').toStdString();
+    EXPECT_TRUE(grid->gridColumn(0).editable);
+    EXPECT_FALSE(grid->gridColumn(1).editable);
+    auto *item = qobject_cast<QLineEdit *>(grid->inputLine()->input(1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isReadOnly());
+    auto *note = qobject_cast<QLineEdit *>(grid->inputLine()->input(0));
+    ASSERT_NE(note, nullptr);
+    QTest::keyClicks(note, "fourth");
+    QTest::keyClicks(item, "l9");
+    QTest::keyClick(note, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE note='fourth'"), "1");
+}
+
 // A column the script hid takes nothing from the input line: the table's default fills it.
 TEST_P(Grid, InputLineLeavesColumnsTheScriptHidToTheirDefault)
 {
