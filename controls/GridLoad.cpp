@@ -881,9 +881,13 @@ void TdbStringGridEx::finishQuery(const QList<int> &oldWidths, int oldSortColumn
     m_footer->setVisible(m_model->hasFooters());
     const int n = int(oldWidths.size());
     if (n > 0) {
+        // A width of 0 is the key column's or one hidden when the widths were kept: a column
+        // that shows never takes it, or it would vanish for good.
         for (int c = 0; c < columnCount(); ++c)
-            if (!isColumnHidden(c))
-                setColumnWidth(c, c < n - 1 || (!standard && c < n) ? oldWidths[c] : 80);
+            if (!isColumnHidden(c)) {
+                const int old = c < n - 1 || (!standard && c < n) ? oldWidths[c] : 0;
+                setColumnWidth(c, old > 0 ? old : 80);
+            }
     } else {
         for (int c = 0; c < columnCount(); ++c) {
             if (isColumnHidden(c))

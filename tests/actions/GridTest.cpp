@@ -275,6 +275,41 @@ TEST_P(Grid, ColumnsOfOtherTablesAreReadOnly)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE note='fourth'"), "1");
 }
 
+// Widths kept from one start to the next (hidden columns kept as 0) never hide a column that
+// shows, also when the grid lists more fields than captions.
+TEST_P(Grid, KeptWidthsNeverHideAColumn)
+{
+    grid->FListFields = "orders.note,orders.qty,orders.amount";
+    grid->FListFieldsNames = "Note,Qty";
+    grid->FListFooters.clear();
+    QList<int> kept;
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        auto *next = new TdbStringGridEx(form->client());
+        next->setObjectName(QString("gridNext%1").arg(start));
+        next->FGeneralTable = "orders";
+        next->FListFields = grid->FListFields;
+        next->FListFieldsNames = grid->FListFieldsNames;
+        next->FSortField = "orders.id";
+        next->setTextColumns(next->FListFieldsNames.split(u','));
+        // As the settings file gives them back at start-up.
+        if (!kept.isEmpty())
+            next->addLayoutColumns(int(kept.size()) - next->columnCount());
+        for (int c = 0; c < kept.size() && c < next->columnCount(); ++c)
+            if (!next->isColumnHidden(c))
+                next->setColumnWidth(c, kept[c]);
+        next->dbExecute();
+        kept.clear();
+        for (int c = 0; c < next->columnCount(); ++c) {
+            kept << (next->isColumnHidden(c) ? 0 : next->columnWidth(c));
+            if (!next->isColumnHidden(c)) {
+                EXPECT_GT(next->columnWidth(c), 0) << c;
+            }
+        }
+        delete next;
+    }
+}
+
 // A column the script hid takes nothing from the input line: the table's default fills it.
 TEST_P(Grid, InputLineLeavesColumnsTheScriptHidToTheirDefault)
 {
