@@ -285,6 +285,14 @@ public:
             error = m_rs->errorText();
             return false;
         }
+        // A column without a declared type (an expression or an aggregate on SQLite) is what
+        // its first value is: a number makes a number column, which sums and sorts as one.
+        for (int c = 0; m_pending && c < shape.classes.size(); ++c) {
+            const platform::ValueClass first = m_rs->valueClass(c);
+            if (shape.classes[c] == platform::ValueClass::Null &&
+                (first == platform::ValueClass::Integer || first == platform::ValueClass::Float))
+                shape.classes[c] = platform::ValueClass::Float;
+        }
         return true;
     }
 

@@ -310,6 +310,22 @@ TEST_P(Grid, KeptWidthsNeverHideAColumn)
     }
 }
 
+// Expressions and aggregates of a grid's own statement are numbers where their values are:
+// they sum in the footer and sort as numbers.
+TEST_P(Grid, CalculatedColumnsOfAStatementAreNumbers)
+{
+    grid->FSQL = "SELECT id_clients, SUM(qty) AS total, amount * 2 AS twice FROM orders "
+                 "GROUP BY id_clients, amount ORDER BY id_clients DESC, amount DESC";
+    grid->FListFieldsNames = "Client,Total,Twice";
+    grid->FListFooters = "None:^,Sum:S=^,Sum:T=^";
+    grid->dbSQLExecute();
+    ASSERT_EQ(grid->rowCount(), 3) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(grid->gridColumn(1).kind, GridColumnKind::Number);
+    EXPECT_EQ(grid->gridColumn(2).kind, GridColumnKind::Number);
+    EXPECT_EQ(grid->gridModel()->footerText(1), "S=15");
+    EXPECT_EQ(grid->gridModel()->footerText(2), "T=2489");
+}
+
 // A column the script hid takes nothing from the input line: the table's default fills it.
 TEST_P(Grid, InputLineLeavesColumnsTheScriptHidToTheirDefault)
 {
