@@ -69,8 +69,6 @@ void applyFooterDefinitions(QList<GridColumn> &columns, const QString &definitio
         column.footer = footerKindOf(item.left(colon));
         column.footerBefore = item.mid(colon + 1, caret - colon - 1);
         column.footerAfter = item.mid(caret + 1);
-        if (column.footer == FooterKind::None)
-            column.mask.clear();
     }
 }
 

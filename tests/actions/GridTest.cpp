@@ -326,6 +326,20 @@ TEST_P(Grid, CalculatedColumnsOfAStatementAreNumbers)
     EXPECT_EQ(grid->gridModel()->footerText(2), "T=2489");
 }
 
+// A "None" footer leaves the column's number format alone; the highest and lowest dates show
+// as dates.
+TEST_P(Grid, FootersKeepFormatsAndShowDates)
+{
+    grid->FListFields = "orders.amount,orders.day,orders.day";
+    grid->FListFieldsNames = "Amount,Last,First";
+    grid->FListFooters = "None:^,Maximum:^,Minimum:from ^";
+    grid->dbExecute();
+    grid->setItemID(1);
+    EXPECT_EQ(grid->Cells(0, grid->currentRow()), " $ 1.234,50");
+    EXPECT_EQ(grid->gridModel()->footerText(1), "02.03.2024");
+    EXPECT_EQ(grid->gridModel()->footerText(2), "from 01.03.2024");
+}
+
 // A column the script hid takes nothing from the input line: the table's default fills it.
 TEST_P(Grid, InputLineLeavesColumnsTheScriptHidToTheirDefault)
 {
