@@ -22,7 +22,10 @@
 #include "ui/UiServices.h"
 #include "ui/LiveChildren.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
+#include <optional>
 
 namespace actions
 {
@@ -47,10 +50,15 @@ PlaceholderValue valueOf(platform::Runtime &rt, QWidget *w, QWidget *form, Place
         QString text = edit->text();
         if (!text.isEmpty()) {
             const QString type = records::FieldTypeOf(rt.schema(), edit->FTable, edit->FField);
-            if (sql && (type == u"REAL" || type == u"CURRENCY"))
-                return {SqlNumber(edit->value()), false, true};
-            if (sql && type == u"INTEGER")
-                return {QString::number(qint64(std::trunc(edit->value()))), false, true};
+            // What an edit shows reads with either separator, as the report action reads it;
+            // a text that is no number goes in as the text typed.
+            const std::optional<double> number =
+                edit->FCurrencyEnabled ? std::optional<double>(edit->value())
+                                       : platform::ParseAnyNumber(text, pascal::formatSettings());
+            if (sql && number && (type == u"REAL" || type == u"CURRENCY"))
+                return {SqlNumber(*number), false, true};
+            if (sql && number && type == u"INTEGER")
+                return {QString::number(qint64(std::trunc(*number))), false, true};
             if (!sql && type == u"REAL")
                 text.replace(u',', u'.');
         }
@@ -95,6 +103,60 @@ PlaceholderValue valueOf(platform::Runtime &rt, QWidget *w, QWidget *form, Place
     return {};
 }
 
+enum class SqlPlace { Code, SingleQuoted, DoubleQuoted, BackQuoted, Comment };
+
+// Where position `at` of a statement lies: in its code, in a literal or quoted name (quotes
+// doubled or, where the dialect has them, escaped with a backslash), or in a comment.
+SqlPlace placeAt(const QString &sql, qsizetype at, bool backslashEscapes)
+{
+    SqlPlace place = SqlPlace::Code;
+    QChar quote;
+    bool lineComment = false;
+    for (qsizetype i = 0; i < at && i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
+        switch (place) {
+        case SqlPlace::Code:
+            if (c == u'\'' || c == u'"' || c == u'`') {
+                quote = c;
+                place = c == u'\''  ? SqlPlace::SingleQuoted
+                        : c == u'"' ? SqlPlace::DoubleQuoted
+                                    : SqlPlace::BackQuoted;
+            } else if ((c == u'-' && next == u'-') || (c == u'/' && next == u'*')) {
+                lineComment = c == u'-';
+                place = SqlPlace::Comment;
+                ++i;
+            }
+            break;
+        case SqlPlace::Comment:
+            if (lineComment ? (c == u'\n') : (c == u'*' && next == u'/')) {
+                place = SqlPlace::Code;
+                if (!lineComment)
+                    ++i;
+            }
+            break;
+        default:
+            if (c == u'\\' && backslashEscapes && place != SqlPlace::BackQuoted)
+                ++i;
+            else if (c == quote && next == quote)
+                ++i;
+            else if (c == quote)
+                place = SqlPlace::Code;
+            break;
+        }
+    }
+    return place;
+}
+
+// A number, or a list of numbers ("1,2, 3"), which a bare placeholder keeps as it is.
+bool isNumberList(const QString &text)
+{
+    static const QRegularExpression numbers(
+        QStringLiteral("^\\s*[-+]?\\d+(\\.\\d+)?([eE][-+]?\\d+)?(\\s*,\\s*[-+]?\\d+(\\.\\d+)?([eE]["
+                       "-+]?\\d+)?)*\\s*$"));
+    return numbers.match(text).hasMatch();
+}
+
 QString replaceId(const QString &sql, int id)
 {
     if (id == -1)
@@ -118,18 +180,26 @@ QString replaceNames(platform::Runtime &rt, QWidget *form, const QString &sql,
         const PlaceholderValue value = valueOf(rt, w, form, rules);
         if (!value.valid)
             continue;
+        const bool backslashEscapes = rt.dialect().escapeString(QStringLiteral("\\")).size() > 1;
         while (at >= 0) {
             QString text = value.text;
+            const SqlPlace place = placeAt(out, at, backslashEscapes);
+            if (place == SqlPlace::Comment) {
+                // A comment is never run: what is typed has no business there.
+                at = out.indexOf(token, at + token.size(), Qt::CaseInsensitive);
+                continue;
+            }
             if (value.typed) {
-                // Inside a string literal of the statement when an odd number of quotes
-                // comes before it.
-                const bool quoted = QStringView(out).left(at).count(u'\'') % 2 == 1;
-                bool number = false;
-                text.toDouble(&number);
-                if (quoted)
+                if (place == SqlPlace::SingleQuoted) {
                     text = rt.dialect().escapeString(text);
-                else if (!number)
+                } else if (place == SqlPlace::DoubleQuoted || place == SqlPlace::BackQuoted) {
+                    const QChar quote = place == SqlPlace::DoubleQuoted ? u'"' : u'`';
+                    if (backslashEscapes && place == SqlPlace::DoubleQuoted)
+                        text.replace(u'\\', QStringLiteral("\\\\"));
+                    text.replace(quote, QString(2, quote));
+                } else if (!isNumberList(text)) {
                     text = rt.dialect().textLiteral(text);
+                }
             }
             out.replace(at, token.size(), text);
             at = out.indexOf(token, at + text.size(), Qt::CaseInsensitive);

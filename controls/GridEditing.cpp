@@ -107,8 +107,10 @@ bool TdbStringGridEx::insertFromInputLine()
     const QString main = mainTable();
     for (int c = 0; c < columns.size(); ++c) {
         const GridColumn &column = columns[c];
-        if (column.hidden || column.kind == GridColumnKind::RowNumber ||
-            column.FFieldType == u"CALC")
+        // Columns out of sight (also those a script hid) take no input: the table's default
+        // fills them.
+        if (!column.writable || column.hidden || isColumnHidden(c) ||
+            column.kind == GridColumnKind::RowNumber || column.FFieldType == u"CALC")
             continue;
         if (isBlank(column, m_input->inputValue(c), m_input->inputItem(c)) &&
             column.FFieldType != u"COUNTER" &&
@@ -126,8 +128,9 @@ bool TdbStringGridEx::insertFromInputLine()
     bool anyValue = false;
     for (int c = 0; c < columns.size(); ++c) {
         const GridColumn &column = columns[c];
-        if (column.hidden || column.kind == GridColumnKind::RowNumber ||
-            column.FFieldType == u"CALC" || column.FFieldName.isEmpty())
+        if (!column.writable || column.hidden || isColumnHidden(c) ||
+            column.kind == GridColumnKind::RowNumber || column.FFieldType == u"CALC" ||
+            column.FFieldName.isEmpty())
             continue;
         const bool fk = column.FFieldType == u"FK";
         names << rt->dialect().quoteIdentifier(fk ? column.FForeignKey : column.FFieldName);
@@ -415,7 +418,7 @@ void GridInputLine::rebuild()
     const QList<GridColumn> &columns = m_grid->gridModel()->columns();
     for (const GridColumn &column : columns) {
         QWidget *input;
-        if (column.FFieldType == u"CALC" || column.FFieldType == u"COUNTER" ||
+        if (!column.writable || column.FFieldType == u"CALC" || column.FFieldType == u"COUNTER" ||
             column.kind == GridColumnKind::RowNumber || column.kind == GridColumnKind::Picture ||
             column.kind == GridColumnKind::CheckBox) {
             auto *edit = new QLineEdit(this);

@@ -69,8 +69,6 @@ void applyFooterDefinitions(QList<GridColumn> &columns, const QString &definitio
         column.footer = footerKindOf(item.left(colon));
         column.footerBefore = item.mid(colon + 1, caret - colon - 1);
         column.footerAfter = item.mid(caret + 1);
-        if (column.footer == FooterKind::None)
-            column.mask.clear();
     }
 }
 
@@ -284,6 +282,14 @@ public:
         if (!m_pending && !m_rs->errorText().isEmpty()) {
             error = m_rs->errorText();
             return false;
+        }
+        // A column without a declared type (an expression or an aggregate on SQLite) is what
+        // its first value is: a number makes a number column, which sums and sorts as one.
+        for (int c = 0; m_pending && c < shape.classes.size(); ++c) {
+            const platform::ValueClass first = m_rs->valueClass(c);
+            if (shape.classes[c] == platform::ValueClass::Null &&
+                (first == platform::ValueClass::Integer || first == platform::ValueClass::Float))
+                shape.classes[c] = platform::ValueClass::Float;
         }
         return true;
     }
@@ -730,8 +736,11 @@ void TdbStringGridEx::dbExecute()
         }
         reader.kind = column.kind;
         reader.integerOnly = column.integerOnly;
-        column.editable = FAllowEdit && column.kind != GridColumnKind::RowNumber &&
-                          type != u"CALC" && type != u"COUNTER" && type != u"IMAGE";
+        column.writable =
+            column.FFieldType == u"FK" || item.table.compare(main, Qt::CaseInsensitive) == 0;
+        column.editable = FAllowEdit && column.writable &&
+                          column.kind != GridColumnKind::RowNumber && type != u"CALC" &&
+                          type != u"COUNTER" && type != u"IMAGE";
         column.rightAligned = layoutDirection() == Qt::RightToLeft;
         columns << column;
         readers << reader;
@@ -878,9 +887,13 @@ void TdbStringGridEx::finishQuery(const QList<int> &oldWidths, int oldSortColumn
     m_footer->setVisible(m_model->hasFooters());
     const int n = int(oldWidths.size());
     if (n > 0) {
+        // A width of 0 is the key column's or one hidden when the widths were kept: a column
+        // that shows never takes it, or it would vanish for good.
         for (int c = 0; c < columnCount(); ++c)
-            if (!isColumnHidden(c))
-                setColumnWidth(c, c < n - 1 || (!standard && c < n) ? oldWidths[c] : 80);
+            if (!isColumnHidden(c)) {
+                const int old = c < n - 1 || (!standard && c < n) ? oldWidths[c] : 0;
+                setColumnWidth(c, old > 0 ? old : 80);
+            }
     } else {
         for (int c = 0; c < columnCount(); ++c) {
             if (isColumnHidden(c))

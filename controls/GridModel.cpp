@@ -71,6 +71,17 @@ QDateTime dateOf(double msecs)
                      QTime::fromMSecsSinceStartOfDay(int(rest)));
 }
 
+// A stored date, time or both as the column shows it.
+QString dateCellText(GridColumnKind kind, double msecs)
+{
+    const QDateTime value = dateOf(msecs);
+    if (kind == GridColumnKind::Date)
+        return platform::DateText(value);
+    if (kind == GridColumnKind::Time)
+        return platform::TimeText(value);
+    return platform::DateTimeText(value);
+}
+
 char16_t codeOf(QChar c)
 {
     return c.unicode();
@@ -614,14 +625,7 @@ QString GridModel::displayText(int row, int c) const
     case GridColumnKind::Time:
     case GridColumnKind::DateTime: {
         const double v = m_rows.number(c, s);
-        if (std::isnan(v))
-            return QString();
-        const QDateTime value = dateOf(v);
-        if (column.kind == GridColumnKind::Date)
-            return platform::DateText(value);
-        if (column.kind == GridColumnKind::Time)
-            return platform::TimeText(value);
-        return platform::DateTimeText(value);
+        return std::isnan(v) ? QString() : dateCellText(column.kind, v);
     }
     case GridColumnKind::Picture:
         return QString();
@@ -832,6 +836,12 @@ QString GridModel::footerText(int c) const
             return platform::FormatNumberPattern(v, column.mask, pascal::formatSettings());
         return platform::GeneralNumberText(v, pascal::formatSettings());
     };
+    // The highest and lowest date show as the column's dates do.
+    const bool dates = column.kind == GridColumnKind::Date || column.kind == GridColumnKind::Time ||
+                       column.kind == GridColumnKind::DateTime;
+    const auto asValue = [&](double v) {
+        return dates ? dateCellText(column.kind, v) : asNumber(v);
+    };
     switch (column.footer) {
     case FooterKind::Sum:
         value = asNumber(f.sum);
@@ -843,10 +853,10 @@ QString GridModel::footerText(int c) const
         value = f.count && numeric ? asNumber(f.sum / double(f.count)) : QString();
         break;
     case FooterKind::Maximum:
-        value = f.count && numeric ? asNumber(f.max) : QString();
+        value = f.count && numeric ? asValue(f.max) : QString();
         break;
     case FooterKind::Minimum:
-        value = f.count && numeric ? asNumber(f.min) : QString();
+        value = f.count && numeric ? asValue(f.min) : QString();
         break;
     case FooterKind::Distinct:
         value = QString::number(f.distinct.size());

@@ -50,6 +50,9 @@ struct GridColumn {
     QString textAfter;
     // Drop-down list columns: the choices, each carrying a record id.
     QList<records::ValueListItem> items;
+    // A column of the main table, or the list of its reference to another table: the only
+    // columns the grid can write back.
+    bool writable = false;
     bool editable = false;
     bool hidden = false;
     bool rightAligned = false;

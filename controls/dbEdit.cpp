@@ -175,18 +175,66 @@ void TdbEdit::setDecimalSeparator(QChar separator)
     const QChar old = decimalSeparator();
     if (!FCurrencyEnabled || separator == old || (separator != u',' && separator != u'.'))
         return;
-    // Every number edit of the program shows its number again with the new separator, so
-    // that all of them keep reading what they show.
+    // Every currency edit of the program shows its number again with the new separator, so
+    // that all of them keep reading what they show; other number edits keep their text
+    // ("00712") with the separator exchanged.
     QList<QPair<TdbEdit *, double>> numbers;
+    QList<TdbEdit *> texts;
     for (QWidget *w : QApplication::allWidgets())
-        if (auto *edit = qobject_cast<TdbEdit *>(w))
-            if ((edit->FCurrencyEnabled || edit->FNumbersOnly) && !edit->text().isEmpty())
+        if (auto *edit = qobject_cast<TdbEdit *>(w); edit && !edit->text().isEmpty()) {
+            if (edit->FCurrencyEnabled)
                 numbers.append({edit, edit->value()});
+            else if (edit->FNumbersOnly)
+                texts.append(edit);
+        }
     pascal::FormatSettings settings = pascal::formatSettings();
     settings.decimalSeparator = separator;
+    // Equal separators would read 1,234,50 as 1.2345: the thousands separator takes the old
+    // decimal one.
+    if (settings.thousandSeparator == separator)
+        settings.thousandSeparator = old;
     pascal::setFormatSettings(settings);
     for (const auto &[edit, number] : numbers)
         edit->setValue(number);
+    for (TdbEdit *edit : texts)
+        edit->setText(QString(edit->text()).replace(old, separator));
+}
+
+template <typename Change> void TdbEdit::reformat(Change change)
+{
+    // A text that reads as no number is left as it is.
+    const std::optional<double> number =
+        text().isEmpty()   ? std::nullopt
+        : FCurrencyEnabled ? std::optional<double>(value())
+                           : platform::ParseUserNumber(text(), pascal::formatSettings());
+    change();
+    if (number && (FCurrencyEnabled || FNumbersOnly))
+        setValue(*number);
+}
+
+void TdbEdit::setFormatSuffix(const QString &suffix)
+{
+    reformat([&] { FFormatSuffix = suffix; });
+}
+
+void TdbEdit::setFormatPrefix(const QString &prefix)
+{
+    reformat([&] { FFormatPrefix = prefix; });
+}
+
+void TdbEdit::setFormatAccuracy(int accuracy)
+{
+    reformat([&] { FFormatAccuracy = accuracy; });
+}
+
+void TdbEdit::setThousandSeparator(bool grouped)
+{
+    reformat([&] { FThousandSeparator = grouped; });
+}
+
+void TdbEdit::setCurrencyEnabled(bool currency)
+{
+    reformat([&] { FCurrencyEnabled = currency; });
 }
 
 void TdbEdit::Refresh()

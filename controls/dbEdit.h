@@ -30,12 +30,12 @@ class TdbEdit : public QLineEdit, public DataControl
     Q_PROPERTY(int dbDefaultFontColor MEMBER FDefaultFontColor)
     Q_PROPERTY(int dbDefaultFontStyle MEMBER FDefaultFontStyle)
     Q_PROPERTY(int dbDefaultCursor MEMBER FDefaultCursor)
-    Q_PROPERTY(QString dbSuffix MEMBER FFormatSuffix)
-    Q_PROPERTY(QString dbPrefix MEMBER FFormatPrefix)
-    Q_PROPERTY(int dbAccuracy MEMBER FFormatAccuracy)
-    Q_PROPERTY(bool dbThousandSeparator MEMBER FThousandSeparator)
+    Q_PROPERTY(QString dbSuffix MEMBER FFormatSuffix WRITE setFormatSuffix)
+    Q_PROPERTY(QString dbPrefix MEMBER FFormatPrefix WRITE setFormatPrefix)
+    Q_PROPERTY(int dbAccuracy MEMBER FFormatAccuracy WRITE setFormatAccuracy)
+    Q_PROPERTY(bool dbThousandSeparator MEMBER FThousandSeparator WRITE setThousandSeparator)
     Q_PROPERTY(QChar DecimalSeparator READ decimalSeparator WRITE setDecimalSeparator)
-    Q_PROPERTY(bool dbCurrency MEMBER FCurrencyEnabled)
+    Q_PROPERTY(bool dbCurrency MEMBER FCurrencyEnabled WRITE setCurrencyEnabled)
     Q_PROPERTY(QString dbEditMask READ editMask WRITE setEditMask)
     Q_PROPERTY(QString dbOnChange MEMBER FOnChange)
     Q_PROPERTY(QString dbOnClick MEMBER FOnClick)
@@ -105,6 +105,12 @@ public:
     // In currency mode, switches to "," or "." as decimal separator for the whole program;
     // any other write does nothing.
     void setDecimalSeparator(QChar separator);
+    // The format written by a script: the number shown stays, in the new format.
+    void setFormatSuffix(const QString &suffix);
+    void setFormatPrefix(const QString &prefix);
+    void setFormatAccuracy(int accuracy);
+    void setThousandSeparator(bool grouped);
+    void setCurrencyEnabled(bool currency);
 
     // Whether the control holds no value, as saving and searching see it.
     bool isEmpty() const;
@@ -146,6 +152,8 @@ protected:
 
 private:
     QString formatted(double value) const;
+    // Changes the format with `change` and shows the number shown before in it.
+    template <typename Change> void reformat(Change change);
     // The number a currency edit was given and the digits it showed for it: while it shows
     // them, that number is its value, with the digits its format rounds away or cannot
     // show (10^15 and above, below 10^-5).

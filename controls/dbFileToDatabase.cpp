@@ -118,7 +118,7 @@ void TdbFileToDatabase::chooseFile()
     FFileIsChanged = true;
 }
 
-std::optional<QByteArray> TdbFileToDatabase::storedBytes()
+std::optional<QByteArray> TdbFileToDatabase::storedBytes(QString *storedName)
 {
     platform::Runtime *rt = RuntimeOf(this);
     if (FID == -1 || !rt || FTable.isEmpty() || FField.isEmpty())
@@ -135,7 +135,11 @@ std::optional<QByteArray> TdbFileToDatabase::storedBytes()
     const QString name = rs->isNull(1) ? QString() : rs->text(1);
     if (rs->next())
         return std::nullopt; // the id is not unique: which file is meant is unknown
-    FFileName = name;
+    // A file chosen since keeps its name: the next save stores it.
+    if (!FFileIsChanged)
+        FFileName = name;
+    if (storedName)
+        *storedName = name;
     return bytes;
 }
 
@@ -155,14 +159,15 @@ void TdbFileToDatabase::runFile()
             rt->ui().shellOpen(linkedPath());
         return;
     }
-    const std::optional<QByteArray> bytes = storedBytes();
+    QString storedName;
+    const std::optional<QByteArray> bytes = storedBytes(&storedName);
     if (!bytes) {
         rt->ui().messageBox(FormOfControl(this), rt->Lang.There_is_no_file_to_save, rt->Lang.Error,
                             platform::MessageIcon::Error);
         return;
     }
     // Handed to the desktop's opener for its type: the file is shown, never run.
-    const QString written = WriteToPrivateTemporaryFolder(*bytes, FFileName);
+    const QString written = WriteToPrivateTemporaryFolder(*bytes, storedName);
     if (written.isEmpty()) {
         rt->ui().messageBox(FormOfControl(this), QDir::tempPath(), rt->Lang.Error,
                             platform::MessageIcon::Error);
@@ -176,13 +181,14 @@ void TdbFileToDatabase::saveFile()
     platform::Runtime *rt = RuntimeOf(this);
     if (!rt)
         return;
-    const std::optional<QByteArray> bytes = storedBytes();
+    QString storedName;
+    const std::optional<QByteArray> bytes = storedBytes(&storedName);
     if (!bytes) {
         rt->ui().messageBox(FormOfControl(this), rt->Lang.There_is_no_file_to_save, rt->Lang.Error,
                             platform::MessageIcon::Error);
         return;
     }
-    const QString proposed = SafeStoredFileName(FFileName);
+    const QString proposed = SafeStoredFileName(storedName);
     const QString target = rt->ui().saveFileName(
         FormOfControl(this), QString(),
         FInitialDir.isEmpty() ? proposed : QDir(FInitialDir).filePath(proposed), QString());

@@ -94,9 +94,10 @@ public:
     void saveFile();
     void openFolder();
     void deleteFile();
-    // The bytes stored in the record dbID, whose companion column becomes dbFileName; none
-    // without a record, or when the record does not come back exactly once with bytes.
-    std::optional<QByteArray> storedBytes();
+    // The bytes stored in the record dbID and the name its companion column holds, which
+    // becomes dbFileName unless a file was chosen since; none without a record, or when the
+    // record does not come back exactly once with bytes.
+    std::optional<QByteArray> storedBytes(QString *storedName = nullptr);
     // Sets the menu's captions and items for the mode, as before it opens.
     void prepareMenu();
 

@@ -27,13 +27,9 @@ QString TableOfForeignKey(const QString &qualifiedField)
         return qualifiedField;
     QString table = qualifiedField.mid(dot + 1).mid(3);
     // A table referenced more than once from one table gets numbered reference columns
-    // (id_customers2); a zero cannot be such a number, so id_customers10 names customers10.
-    for (int i = 0; i < 2 && !table.isEmpty(); ++i) {
-        const QChar last = table.back();
-        if (last < u'1' || last > u'9')
-            break;
+    // (id_customers2, id_customers10): up to two trailing digits are that number.
+    for (int i = 0; i < 2 && !table.isEmpty() && table.back() >= u'0' && table.back() <= u'9'; ++i)
         table.chop(1);
-    }
     return table;
 }
 

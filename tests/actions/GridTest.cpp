@@ -34,7 +34,7 @@ namespace
 
 const char *Tables = "[clients]\n-name=TEXT\n"
                      "[orders]\n-note=TEXT\n_amount=CURRENCY\n@3amount=2\n@4amount=1\n"
-                     "@1amount=\"( $ )\"\n_paid=BOOLEAN\n_day=DATE\n_qty=INTEGER\n"
+                     "@1amount=\"( $ )\"\n_paid=BOOLEAN\n_day=DATE\n_qty=INTEGER\n@qty=7\n"
                      "_at=DATETIME\n_starts=TIME\n"
                      ">id_clients=clients\n"
                      "[items]\n_text=TEXT\n^id_orders=orders\n"
@@ -248,6 +248,112 @@ TEST_P(Grid, InputLineInsertsWithTheParentLinkAndNulls)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE id=4 AND day IS NULL"), "1");
     EXPECT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->itemID(), 4);
+}
+
+// A column of a table the grid reaches through another one can neither be edited nor typed
+// into the input line: the grid could only write it into its own table.
+TEST_P(Grid, ColumnsOfOtherTablesAreReadOnly)
+{
+    grid->FListFields = "orders.note,items.text";
+    grid->FListFieldsNames = "Note,Item";
+    grid->FListFooters.clear();
+    grid->setAllowEdit(true);
+    grid->setAllowCreate(true);
+    grid->dbExecute();
+    ASSERT_EQ(grid->columnCount() >= 2, true) << ui.texts().join('|').toStdString();
+    EXPECT_TRUE(grid->gridColumn(0).editable);
+    EXPECT_FALSE(grid->gridColumn(1).editable);
+    auto *item = qobject_cast<QLineEdit *>(grid->inputLine()->input(1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isReadOnly());
+    auto *note = qobject_cast<QLineEdit *>(grid->inputLine()->input(0));
+    ASSERT_NE(note, nullptr);
+    QTest::keyClicks(note, "fourth");
+    QTest::keyClicks(item, "l9");
+    QTest::keyClick(note, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE note='fourth'"), "1");
+}
+
+// Widths kept from one start to the next (hidden columns kept as 0) never hide a column that
+// shows, also when the grid lists more fields than captions.
+TEST_P(Grid, KeptWidthsNeverHideAColumn)
+{
+    grid->FListFields = "orders.note,orders.qty,orders.amount";
+    grid->FListFieldsNames = "Note,Qty";
+    grid->FListFooters.clear();
+    QList<int> kept;
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        auto *next = new TdbStringGridEx(form->client());
+        next->setObjectName(QString("gridNext%1").arg(start));
+        next->FGeneralTable = "orders";
+        next->FListFields = grid->FListFields;
+        next->FListFieldsNames = grid->FListFieldsNames;
+        next->FSortField = "orders.id";
+        next->setTextColumns(next->FListFieldsNames.split(u','));
+        // As the settings file gives them back at start-up.
+        if (!kept.isEmpty())
+            next->addLayoutColumns(int(kept.size()) - next->columnCount());
+        for (int c = 0; c < kept.size() && c < next->columnCount(); ++c)
+            if (!next->isColumnHidden(c))
+                next->setColumnWidth(c, kept[c]);
+        next->dbExecute();
+        kept.clear();
+        for (int c = 0; c < next->columnCount(); ++c) {
+            kept << (next->isColumnHidden(c) ? 0 : next->columnWidth(c));
+            if (!next->isColumnHidden(c)) {
+                EXPECT_GT(next->columnWidth(c), 0) << c;
+            }
+        }
+        delete next;
+    }
+}
+
+// Expressions and aggregates of a grid's own statement are numbers where their values are:
+// they sum in the footer and sort as numbers.
+TEST_P(Grid, CalculatedColumnsOfAStatementAreNumbers)
+{
+    grid->FSQL = "SELECT id_clients, SUM(qty) AS total, amount * 2 AS twice FROM orders "
+                 "GROUP BY id_clients, amount ORDER BY id_clients DESC, amount DESC";
+    grid->FListFieldsNames = "Client,Total,Twice";
+    grid->FListFooters = "None:^,Sum:S=^,Sum:T=^";
+    grid->dbSQLExecute();
+    ASSERT_EQ(grid->rowCount(), 3) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(grid->gridColumn(1).kind, GridColumnKind::Number);
+    EXPECT_EQ(grid->gridColumn(2).kind, GridColumnKind::Number);
+    EXPECT_EQ(grid->gridModel()->footerText(1), "S=15");
+    EXPECT_EQ(grid->gridModel()->footerText(2), "T=2489");
+}
+
+// A "None" footer leaves the column's number format alone; the highest and lowest dates show
+// as dates.
+TEST_P(Grid, FootersKeepFormatsAndShowDates)
+{
+    grid->FListFields = "orders.amount,orders.day,orders.day";
+    grid->FListFieldsNames = "Amount,Last,First";
+    grid->FListFooters = "None:^,Maximum:^,Minimum:from ^";
+    grid->dbExecute();
+    grid->setItemID(1);
+    EXPECT_EQ(grid->Cells(0, grid->currentRow()), " $ 1.234,50");
+    EXPECT_EQ(grid->gridModel()->footerText(1), "02.03.2024");
+    EXPECT_EQ(grid->gridModel()->footerText(2), "from 01.03.2024");
+}
+
+// A column the script hid takes nothing from the input line: the table's default fills it.
+TEST_P(Grid, InputLineLeavesColumnsTheScriptHidToTheirDefault)
+{
+    grid->FListFields = "orders.note,orders.qty";
+    grid->FListFieldsNames = "Note,Qty";
+    grid->FListFooters.clear();
+    grid->setAllowCreate(true);
+    grid->dbExecute();
+    grid->setColumnHidden(1, true); // Columns[1].Visible := False
+    QLineEdit *note = qobject_cast<QLineEdit *>(grid->inputLine()->input(0));
+    ASSERT_NE(note, nullptr);
+    QTest::keyClicks(note, "defaulted");
+    QTest::keyClick(note, Qt::Key_Return);
+    EXPECT_EQ(scalar("SELECT qty FROM orders WHERE note='defaulted'"), "7");
 }
 
 TEST_P(Grid, CellEditUpdatesTheRecord)
@@ -581,6 +687,60 @@ TEST_P(Grid, SqlActionFillsPlaceholders)
     ASSERT_TRUE(actions::OnButtonClick(rt, *sql));
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(grid->FGetSqlStatement, "SELECT note, id FROM orders WHERE note LIKE 'fir%'");
+}
+
+// A typed placeholder takes the form of where it stands: inside a string of either quote, bare
+// (a list of numbers stays one), never inside a comment; quotes in strings and comments before
+// it do not count. A REAL edit's number reads with either decimal separator.
+TEST_P(Grid, SqlPlaceholdersFollowTheStatementsQuotesAndComments)
+{
+    auto *edit = new TdbEdit(form->client());
+    edit->setObjectName("edText");
+    TdbButton button(form->client());
+    const struct {
+        const char *typed, *sql, *expected;
+    } cases[] = {
+        {"say \"hi\"", "SELECT \"{edText}\"", "SELECT \"say \"\"hi\"\"\""},
+        {"1,2", "DELETE FROM t WHERE id IN ({edText})", "DELETE FROM t WHERE id IN (1,2)"},
+        {" 1, -2 ,3.5", "IN ({edText})", "IN ( 1, -2 ,3.5)"},
+        {"1,2) OR (1=1", "IN ({edText})", "IN ('1,2) OR (1=1')"},
+        {"a'b", "SELECT \"it's\", '{edText}'", "SELECT \"it's\", 'a''b'"},
+        {"a'b", "-- it's\nSELECT '{edText}'", "-- it's\nSELECT 'a''b'"},
+        {"a'b", "/* it's */ SELECT {edText}", "/* it's */ SELECT 'a''b'"},
+        {"x", "SELECT 1 -- {edText}", "SELECT 1 -- {edText}"},
+        {"x", "SELECT 1 /* {edText} */, {edText}", "SELECT 1 /* {edText} */, 'x'"},
+        {"a'b", "SELECT 'it''s', '{edText}'", "SELECT 'it''s', 'a''b'"},
+        {"inf", "SELECT {edText}", "SELECT 'inf'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        edit->setText(c.typed);
+        EXPECT_EQ(actions::ReplacePlaceholders(rt, button, form.get(), c.sql,
+                                               actions::PlaceholderRules::Sql)
+                      .toStdString(),
+                  c.expected);
+    }
+
+    // Run: the list of ids updates both records.
+    button.FActionType = TActionDbType::adbSQL;
+    button.FSQL = "UPDATE orders SET note='listed' WHERE id IN ({edText})";
+    edit->setText("1,2");
+    ASSERT_TRUE(actions::OnButtonClick(rt, button)) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE note='listed'"), "2");
+
+    // "2,5" in a REAL edit is 2.5 under a point, as under a comma.
+    edit->FTable = "orders";
+    edit->FField = "amount";
+    edit->setText("2,5");
+    for (QChar separator : {u'.', u','}) {
+        pascal::FormatSettings f = testsupport::commaFormats();
+        f.decimalSeparator = separator;
+        f.thousandSeparator = separator == u'.' ? u',' : u'.';
+        testsupport::ScopedFormatSettings scoped(f);
+        EXPECT_EQ(actions::ReplacePlaceholders(rt, button, form.get(), "SET amount={edText}",
+                                               actions::PlaceholderRules::Sql),
+                  "SET amount=2.5");
+    }
 }
 
 // While rows arrive the window keeps painting, but a click waits until the grid is full, and

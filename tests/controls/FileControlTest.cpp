@@ -228,5 +228,26 @@ TEST_P(FileControl, ScriptChangesUnreadableFilesAndCopiesBesideTheDatabase)
         QFileInfo(RecordContext::of(rt).databaseFile).absoluteDir().filePath("cv.odt")));
 }
 
+// Opening or saving the stored file from the menu keeps a file chosen since, which the next
+// save stores.
+TEST_P(FileControl, MenuOpenAndSaveKeepANewlyChosenFile)
+{
+    if (stopped())
+        return;
+    const QString cv = m_dir.filePath("new.odt");
+    testsupport::writeFile(m_dir.path(), "new.odt", "new");
+    control->FID = 1;
+    ui.fileAnswers = {cv};
+    control->leftButton()->trigger();
+    ASSERT_EQ(control->FFileName, cv);
+    control->mniRunFile()->trigger();
+    ASSERT_EQ(ui.openedFiles.size(), 1);
+    EXPECT_TRUE(ui.openedFiles[0].endsWith("/evil.sh")) << ui.openedFiles[0].toStdString();
+    ui.fileAnswers = {m_dir.filePath("copy.sh")};
+    control->mniSaveFile()->trigger();
+    EXPECT_EQ(control->FFileName, cv);
+    EXPECT_TRUE(control->FFileIsChanged);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, FileControl, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });

@@ -62,6 +62,48 @@ TEST(CurrencyEdit, DecimalSeparatorChangesForTheWholeProgram)
     EXPECT_DOUBLE_EQ(edit.value(), 2.5);
 }
 
+// What a script writes into the format shows at once, on the number shown; equal decimal
+// and thousands separators are swapped; other number edits keep their text.
+TEST(CurrencyEdit, ScriptFormatChangesShowAtOnce)
+{
+    testsupport::ScopedFormatSettings formats(separators(u'.', u','));
+    TdbEdit edit, digits;
+    edit.FCurrencyEnabled = true;
+    edit.setValue(1234.5);
+    const struct {
+        const char *property;
+        QVariant value;
+        const char *shown;
+    } cases[] = {
+        {"dbThousandSeparator", true, "1,234.50"}, {"dbAccuracy", 3, "1,234.500"},
+        {"dbPrefix", "$", "$1,234.500"},           {"dbSuffix", " USD", "$1,234.500 USD"},
+        {"dbAccuracy", 1, "$1,234.5 USD"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(edit.setProperty(c.property, c.value)) << c.property;
+        EXPECT_EQ(edit.text().toStdString(), c.shown) << c.property;
+        EXPECT_DOUBLE_EQ(edit.value(), 1234.5) << c.property;
+    }
+
+    digits.FNumbersOnly = true;
+    digits.setText("00712");
+    edit.setProperty("DecimalSeparator", QChar(u','));
+    EXPECT_EQ(pascal::formatSettings().decimalSeparator, QChar(u','));
+    EXPECT_EQ(pascal::formatSettings().thousandSeparator, QChar(u'.'));
+    EXPECT_EQ(edit.text(), "$1.234,5 USD");
+    EXPECT_DOUBLE_EQ(edit.value(), 1234.5);
+    EXPECT_EQ(digits.text(), "00712");
+
+    TdbEdit plain;
+    plain.setText("2,5");
+    plain.setProperty("dbCurrency", true);
+    EXPECT_EQ(plain.text(), "2,50");
+    TdbEdit words;
+    words.setText("none");
+    words.setProperty("dbCurrency", true);
+    EXPECT_EQ(words.text(), "none");
+}
+
 // One edit changing the separator must not make the others misread their numbers: every
 // edit reads with the separator in force at the time.
 TEST(CurrencyEdit, OtherEditsFollowAChangedSeparator)

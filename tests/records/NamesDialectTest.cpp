@@ -36,10 +36,11 @@ TEST(Names, TableOfForeignKey)
     } cases[] = {
         {"orders.id_customers", "customers"},
         {"orders.id_customers2", "customers"},
-        {"orders.id_customers10", "customers10"},
+        {"orders.id_customers10", "customers"},
         {"orders.id_customers12", "customers"},
         {"orders.id_t123", "t1"},
-        {"orders.id_customers0", "customers0"},
+        {"orders.id_customers0", "customers"},
+        {"orders.id_customers100", "customers1"},
         {"customers", "customers"},
         {"a.id", ""},
     };
