@@ -111,14 +111,14 @@ TEST_F(ContactsJourney, SearchesByNameCountryCompanyAndTheActiveBox)
         j->typeInto(name, "");
         j->choose(country, "Germany");
     });
-    j->step("the company box offers only the German company", [&] {
+    j->waitUntil("the company box offers only the German company", [&] {
         QStringList offered;
         for (int i = 0; i < company->count(); ++i)
             if (!company->itemText(i).isEmpty())
                 offered << company->itemText(i);
-        EXPECT_EQ(offered, QStringList{"Zuse Werke"});
-        j->click(search);
+        return offered == QStringList{"Zuse Werke"};
     });
+    j->step("search", [&] { j->click(search); });
     j->waitUntil("only Zuse is found", [&] { return Journey::columnTexts(grid, 0) == QStringList{"Zuse"}; });
     j->step("back to any country; tick Active only; search", [&] {
         j->choose(country, "");

@@ -516,17 +516,24 @@ QWidget *Journey::editCell(QTableView *grid, int row, int column)
 {
     if (!cellShown(grid, row, column))
         return nullptr;
-    // The second click must not count as a double click, and the editor opens only once
-    // the time for one has passed.
+    // A click chooses the cell, F2 opens its editor (the click must not join the previous one
+    // into a double click).
     const int pause = QApplication::doubleClickInterval() + 100;
+    const auto openEditor = [grid]() -> QWidget * {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus != grid->viewport() && grid->viewport()->isAncestorOf(focus)
+                   ? focus
+                   : nullptr;
+    };
     ++m_hold;
     click(grid->viewport(), cellCentre(grid, row, column));
     QTest::qWait(pause);
-    click(grid->viewport(), cellCentre(grid, row, column));
-    QTest::qWait(pause);
+    QTest::keyClick(grid, Qt::Key_F2);
+    for (int waited = 0; !openEditor() && waited < 5000; waited += 50)
+        QTest::qWait(50);
     --m_hold;
-    QWidget *editor = QApplication::focusWidget();
-    if (!editor || editor == grid->viewport() || !grid->viewport()->isAncestorOf(editor)) {
+    QWidget *editor = openEditor();
+    if (!editor) {
         ADD_FAILURE() << "no editor opened on the cell " << row << ", " << column;
         return nullptr;
     }

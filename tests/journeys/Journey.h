@@ -112,8 +112,8 @@ public:
     void clickCell(QTableView *grid, int row, int column);
     void doubleClickCell(QTableView *grid, int row, int column);
     void clickHeader(QTableView *grid, int column);
-    // Chooses the cell with a click and clicks it again, which opens its editor; the editor,
-    // or null (and a failure) when none opened.
+    // Chooses the cell with a click and opens its editor with F2; the editor, or null (and a
+    // failure) when none opened.
     QWidget *editCell(QTableView *grid, int row, int column);
     // Types a date or time into a date editor as a person does: a double click on each part
     // (the day, the month, the hour...) takes it, and the new part is typed over it.

@@ -99,12 +99,16 @@ TEST_F(OrdersJourney, OrdersAreFoundByEachKindOfSearchControl)
     j->step("France, then Paris in the linked box", [&] {
         j->typeInto(customer, "");
         j->choose(country, "France");
+    });
+    j->waitUntil("the city box offers the French cities", [&] {
         QStringList cities;
         for (int i = 0; i < city->count(); ++i)
             if (!city->itemText(i).isEmpty())
                 cities << city->itemText(i);
         cities.sort();
-        EXPECT_EQ(cities, (QStringList{"Lyon", "Paris"}));
+        return cities == QStringList{"Lyon", "Paris"};
+    });
+    j->step("Paris, search", [&] {
         j->choose(city, "Paris");
         j->click(search);
     });
@@ -232,12 +236,12 @@ TEST_F(OrdersJourney, AnOrderWithEveryKindOfValueIsSavedOpenedAndDeleted)
     });
     j->step("close the order", [&] { j->click(button("frmOrder", "btnCloseOrder")); });
     j->waitUntil("the form closed", [&] { return !order->isVisible(); });
-    j->step("the line was stored with its order", [&] {
-        EXPECT_EQ(j->rows("SELECT p.name, l.quantity FROM order_lines l JOIN products p ON "
-                          "p.id = l.id_products JOIN orders o ON o.id = l.id_orders "
-                          "WHERE o.record_count = 1004"),
-                  (QList<QStringList>{{"Coffee beans, 1 kg", "6"}}));
-    });
+    j->waitUntil("the line was stored with its order", [&] {
+        return j->rows("SELECT p.name, l.quantity FROM order_lines l JOIN products p ON "
+                       "p.id = l.id_products JOIN orders o ON o.id = l.id_orders "
+                       "WHERE o.record_count = 1004") ==
+               QList<QStringList>{{"Coffee beans, 1 kg", "6"}};
+    }, 5000);
     j->step("Mark shipped", [&] {
         j->clickCell(orders, orderRow("1004"), 0);
         j->click(button("frmMain", "btnMarkShipped"));
