@@ -4,6 +4,7 @@
 // menus and closing. Each journey ends with the database read back.
 #include "Journey.h"
 
+#include "Pictures.h"
 #include "TestSupport.h"
 #include "controls/dbButton.h"
 #include "controls/dbCheckBox.h"
@@ -43,17 +44,6 @@ namespace
 QString sample()
 {
     return testsupport::sourceFolder() + QStringLiteral("/examples/contacts");
-}
-
-QByteArray png(const QSize &size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 class ContactsJourney : public ::testing::Test
@@ -152,7 +142,7 @@ TEST_F(ContactsJourney, SearchesByNameCountryCompanyAndTheActiveBox)
 
 TEST_F(ContactsJourney, APersonIsEnteredOpenedAgainChangedAndDeleted)
 {
-    const QByteArray photo = png(QSize(60, 80));
+    const QByteArray photo = testsupport::png(QSize(60, 80));
     testsupport::writeFile(j->folder(), "in/ada.png", photo);
     testsupport::writeFile(j->folder(), "in/cv.odt", "curriculum vitae of Ada");
     const QString photoFile = j->folder() + "/in/ada.png";

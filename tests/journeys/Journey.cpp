@@ -433,19 +433,6 @@ void Journey::doubleClick(QWidget *target, QPoint at)
     QTest::mouseDClick(inner, Qt::LeftButton, Qt::NoModifier, p);
 }
 
-void Journey::rightClick(QWidget *target, QPoint at)
-{
-    QString why;
-    if (!reachable(target, &why)) {
-        ADD_FAILURE() << "cannot right-click: " << why.toStdString();
-        return;
-    }
-    const QPoint p = centreOr(target, at);
-    QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, p);
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, p, target->mapToGlobal(p));
-    QApplication::sendEvent(target, &menu);
-}
-
 void Journey::press(QWidget *target, int key, Qt::KeyboardModifiers modifiers)
 {
     QString why;

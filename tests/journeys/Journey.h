@@ -85,8 +85,6 @@ public:
     // steps end with the main form still open, the journey closes it through its menu.
     void run();
 
-    platform::Runtime &runtime() { return m_runtime; }
-    shell::Program &program() { return *m_program; }
     JourneyUi &ui() { return m_ui; }
     QString folder() const { return m_copy.path(); }
     QString databaseFile() const;
@@ -105,7 +103,6 @@ public:
     // --- input as a person gives it; each checks the target can be reached ---
     void click(QWidget *target, QPoint at = QPoint(-1, -1));
     void doubleClick(QWidget *target, QPoint at = QPoint(-1, -1));
-    void rightClick(QWidget *target, QPoint at = QPoint(-1, -1));
     void press(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Clicks into the field, selects what it holds and types `text` key by key.
     void typeInto(QWidget *field, const QString &text);
@@ -147,8 +144,6 @@ public:
 
     // Saves every visible window as a picture into the journey's picture folder.
     QString picture(const QString &name) const;
-    // Steps that ran, in order.
-    const QStringList &stepsRun() const { return m_ran; }
 
 private:
     struct Step {

@@ -5,6 +5,7 @@
 // the companies of the country chosen before it.
 #include "KeyInput.h"
 #include "ProjectDatabaseTest.h"
+#include "Pictures.h"
 #include "TestSupport.h"
 #include "actions/ButtonActions.h"
 #include "actions/FillDictionaries.h"
@@ -88,17 +89,6 @@ void picture(QWidget *window, const QString &name)
         window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
-QByteArray png(const QSize &size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 class Contacts : public testsupport::ProjectDatabaseTest
 {
 protected:
@@ -164,7 +154,7 @@ TEST_P(Contacts, APersonWithCompanyPhotoAndCvIsSavedAndShownAgain)
 {
     if (stopped())
         return;
-    const QByteArray photo = png(QSize(60, 80));
+    const QByteArray photo = testsupport::png(QSize(60, 80));
     testsupport::writeFile(m_dir.path(), "in/ann.png", photo);
     testsupport::writeFile(m_dir.path(), "in/cv.odt", "curriculum vitae of Ann");
 
