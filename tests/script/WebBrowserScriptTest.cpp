@@ -132,7 +132,8 @@ TEST(ScriptWebBrowser, APageThatNeverAnswersGivesEmptyAnswers)
     ASSERT_TRUE(p.ran) << p.ui.texts().join(" | ").toStdString();
     ASSERT_EQ(p.call("Open", {server.url("busy.html")}), "0 1");
     ASSERT_TRUE(waitFor(p, "State", "4"));
-    EXPECT_EQ(p.call("Body"), "");
+    // The page turns busy a moment after it says it is loaded; from then on it answers nothing.
+    EXPECT_TRUE(waitFor(p, "Body", ""));
     EXPECT_EQ(p.call("FillById", {"customer", "x"}), "false");
     p.call("Finish");
 }
